@@ -1,0 +1,48 @@
+// The engine log: one sink for every message the engine and the game write.
+// Tests capture it with a LogCapture; the backends forward it to stderr or
+// to the platform log.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace eng {
+
+enum class LogLevel { Info, Warning, Error };
+
+class Log {
+public:
+	using Sink = std::function<void(LogLevel, std::string_view)>;
+
+	static void Write(LogLevel level, std::string_view message);
+	static void Info(std::string_view message) { Write(LogLevel::Info, message); }
+	static void Warning(std::string_view message) { Write(LogLevel::Warning, message); }
+	static void Error(std::string_view message) { Write(LogLevel::Error, message); }
+
+	// Replaces the sink; returns the previous one. An empty sink writes to stderr.
+	static Sink SetSink(Sink sink);
+};
+
+// Collects every log line while it lives (and still forwards nothing), so a
+// test can assert on what was written.
+class LogCapture {
+public:
+	LogCapture();
+	~LogCapture();
+	LogCapture(const LogCapture &) = delete;
+	LogCapture &operator=(const LogCapture &) = delete;
+
+	const std::vector<std::string> &Lines() const { return lines; }
+	// Number of lines that contain the given text.
+	int Count(std::string_view text) const;
+	bool Contains(std::string_view text) const { return Count(text) > 0; }
+	void Clear() { lines.clear(); }
+
+private:
+	std::vector<std::string> lines;
+	Log::Sink previous;
+};
+
+} // namespace eng

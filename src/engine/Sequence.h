@@ -1,0 +1,104 @@
+// Timed sequences: C++20 coroutines that the world resumes between frames.
+//
+//     eng::Sequence Board::Refill()
+//     {
+//         DoFirstStep();                              // runs at once when started
+//         co_await eng::WaitUntil([this] { return _fallItem.empty(); });
+//         co_await eng::WaitSeconds(0.5f);            // scaled game time
+//         co_await eng::NextFrame();
+//         co_await OtherSequence();                   // runs a nested sequence to its end
+//     }
+//
+// Rules the game relies on:
+//  - Starting a sequence (Component::StartSequence) runs it up to its first
+//    wait before StartSequence returns.
+//  - A wait is first tested in the frame after the one in which it began, so
+//    a sequence never passes a wait inside the frame that started it.
+//  - A sequence resumes at most once per frame, in the frame's sequence phase,
+//    in the order the sequences were started.
+//  - It stops (its frame is destroyed) when its owner's object is destroyed
+//    or becomes inactive in the hierarchy.
+#pragma once
+
+#include <coroutine>
+#include <cstdint>
+#include <exception>
+#include <functional>
+#include <utility>
+
+namespace eng {
+
+class World;
+
+struct WaitSeconds {
+	float seconds;
+};
+struct WaitUntil {
+	std::function<bool()> condition;
+};
+struct NextFrame {};
+
+class Sequence {
+public:
+	struct promise_type;
+	using Handle = std::coroutine_handle<promise_type>;
+
+	enum class WaitKind { None, Seconds, Until, NextFrame, Child };
+
+	struct promise_type {
+		World *world = nullptr;
+		WaitKind wait = WaitKind::None;
+		double resumeAt = 0;
+		std::function<bool()> condition;
+		uint64_t waitFrame = 0;
+		Handle child;
+		std::exception_ptr error;
+
+		Sequence get_return_object() { return Sequence(Handle::from_promise(*this)); }
+		std::suspend_always initial_suspend() noexcept { return {}; }
+		std::suspend_always final_suspend() noexcept { return {}; }
+		void return_void() {}
+		void unhandled_exception() { error = std::current_exception(); }
+
+		std::suspend_always await_transform(WaitSeconds w);
+		std::suspend_always await_transform(WaitUntil w);
+		std::suspend_always await_transform(NextFrame);
+		struct ChildAwaiter {
+			bool ready;
+			bool await_ready() const noexcept { return ready; }
+			void await_suspend(std::coroutine_handle<>) const noexcept {}
+			void await_resume() const noexcept {}
+		};
+		ChildAwaiter await_transform(Sequence child);
+	};
+
+	Sequence() = default;
+	explicit Sequence(Handle h) : handle(h) {}
+	Sequence(Sequence &&other) noexcept : handle(std::exchange(other.handle, {})) {}
+	Sequence &operator=(Sequence &&other) noexcept;
+	Sequence(const Sequence &) = delete;
+	Sequence &operator=(const Sequence &) = delete;
+	~Sequence();
+
+	bool Valid() const { return static_cast<bool>(handle); }
+	bool Done() const { return !handle || handle.done(); }
+
+	// Runs the first steps (up to the first wait) in the given world.
+	void Begin(World &world);
+	// Resumes once if the current wait holds in this frame; returns true when finished.
+	// Rethrows an exception raised inside the sequence.
+	bool Tick();
+
+private:
+	static bool TickHandle(Handle h);
+	static void ResumeHandle(Handle h);
+	Handle handle;
+};
+
+// Identifies one running sequence so it can be stopped.
+struct SequenceHandle {
+	uint64_t id = 0;
+	bool operator==(const SequenceHandle &) const = default;
+};
+
+} // namespace eng
