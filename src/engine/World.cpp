@@ -346,6 +346,8 @@ void World::Step(float dt)
 
 	input.BeginFrame();
 	for(size_t i = 0; i < systems.size(); ++i)
+		systems[i].second->Tick(FramePhase::Input);
+	for(size_t i = 0; i < systems.size(); ++i)
 		systems[i].second->Tick(FramePhase::Physics);
 
 	// First-frame steps: loop, since a first-frame step may create components.

@@ -4,7 +4,8 @@
 // The frame (Step), in this order:
 //   1. time       frame count +1; game time advances by dt × time scale
 //   2. input      queued pointer and key events are applied
-//   3. physics    systems of phase Physics (rigid bodies, contact events)
+//   3. systems    of phase Input (UI pointer events and clicks), then of
+//                 phase Physics (rigid bodies, contact events)
 //   4. first      OnFirstFrame of every component waiting for it
 //   5. every      OnFrame of every active, enabled component, in creation order
 //   6. sequences  timed sequences resume (World.h / Sequence.h rules)
@@ -39,7 +40,11 @@ class RenderDevice;
 class SoundDevice;
 class ContentLibrary;
 
-enum class FramePhase { Physics, Animation, Layout };
+// Where systems do their frame work: Input right after the queued input is
+// applied (UI pointer events, clicks), Physics next (rigid bodies, contact
+// events), both before the components' every-frame steps; Animation after
+// the tweens; Layout last, before rendering.
+enum class FramePhase { Input, Physics, Animation, Layout };
 
 // A per-world service with frame work, created on first use by World::System<T>().
 class WorldSystem {
