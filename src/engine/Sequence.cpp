@@ -110,8 +110,9 @@ bool Sequence::TickHandle(Handle h)
 		case WaitKind::None: ready = true; break;
 		case WaitKind::NextFrame: ready = frame > p.waitFrame; break;
 		case WaitKind::Seconds:
-			// A small tolerance keeps sums of frame times from missing a whole-frame deadline.
-			ready = frame > p.waitFrame && w && w->Time() + 1e-9 >= p.resumeAt;
+			// Frame times are floats: a deadline within 10 microseconds of the game time counts
+			// as reached, so 5 frames of 0.01 s pass a wait of 0.05 s.
+			ready = frame > p.waitFrame && w && w->Time() + 1e-5 >= p.resumeAt;
 			break;
 		case WaitKind::Until: ready = frame > p.waitFrame && (!p.condition || p.condition()); break;
 		case WaitKind::Child:
