@@ -28,6 +28,14 @@ class World;
 class Sequence;
 struct SequenceHandle;
 
+// Where a component reports what is wrong with its content after loading.
+// Pointers are relative to the component's fields ("/_clearConditions/2").
+class ContentCheck {
+public:
+	virtual ~ContentCheck() = default;
+	virtual void Error(const std::string &fieldPointer, const std::string &expected) = 0;
+};
+
 class Component : public EngineObject {
 public:
 	Component() = default;
@@ -63,6 +71,9 @@ public:
 	// Called once after content has set the fields and resolved references
 	// (before OnCreate), so components can derive internal state.
 	virtual void OnLoaded() {}
+	// Called by the content check (and by every load) once references are
+	// resolved, on templates too: reports content this component cannot run with.
+	virtual void CheckContent(ContentCheck &) const {}
 
 private:
 	friend class SceneObject;

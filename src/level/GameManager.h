@@ -1,0 +1,89 @@
+// GameManager: the game controller. One per scene, published in THIS on
+// creation. It owns the level templates, the current level copy and the
+// level index kept in stored settings; wires the HUD's start and next-level
+// buttons; runs every stage's start sequence (GameStart); offers the reload
+// operations (GameReStart, Back, NextLevel); and keeps the three tallies and
+// the state of the character's reactions (WinOrFailNumShow, JudgeWinOrFail,
+// PropAnimShow, WinAnimShow).
+#pragma once
+
+#include "engine/Camera.h"
+#include "engine/Component.h"
+#include "engine/MeshCollider.h"
+#include "engine/Sequence.h"
+#include "engine/SkinnedMeshRenderer.h"
+#include "level/LevelItem.h"
+#include "level/Type.h"
+
+#include <array>
+#include <string>
+#include <vector>
+
+namespace wl {
+
+class CompoundManager;
+class Item;
+class UiManager;
+
+class GameManager : public eng::Component {
+	ENG_COMPONENT(GameManager, eng::Component)
+public:
+	static eng::Ref<GameManager> THIS;
+
+	eng::Ref<eng::Camera> _uiCamera;
+	eng::Ref<UiManager> _uiManager;
+	eng::Ref<CompoundManager> _compoundManager;
+	std::vector<eng::Ref<LevelItem>> _levelItems; // templates
+	eng::Ref<LevelItem> _nowlevel;
+	int32_t _levelNum = 0;
+	std::string _levelParaName;
+	int32_t _winNum = 0;
+	int32_t _failNum = 0;
+	int32_t _otherFailNum = 0;
+	std::vector<Type> _levelSetting;
+	eng::Ref<eng::SkinnedMeshRenderer> _meshRenderer;
+	eng::Ref<eng::MeshCollider> _collider;
+	std::array<int32_t, 3> _startTime = {0, 0, 0};
+	std::array<bool, 3> _startOver = {true, true, true};
+	bool _winAnimOver = true;
+
+	// The reaction flags the outcome sequences wait on.
+	std::array<bool, 3> &StartOver() { return _startOver; }
+	bool WinAnimOver() const { return _winAnimOver; }
+
+	void OnCreate() override;
+	void OnFirstFrame() override;
+	void OnFrame() override;
+	void OnAppPause(bool paused) override;
+	void OnAppQuit() override;
+	void CheckContent(eng::ContentCheck &check) const override;
+
+	// The start sequence of a stage: resets tallies and HUD, builds the board, plays the opening.
+	eng::Sequence GameStart();
+	// Reloads the current level after a fail or from the menu (content events).
+	void GameReStart();
+	void Back();
+	// After the last stage: re-wires the start button, shows the win menu, advances the level index.
+	void NextLevel();
+	// Bakes the role's current pose into its collider.
+	void UpdateMesh();
+
+	// Shows the tallies as "n/10" and, while the board takes touch, judges the stage.
+	void WinOrFailNumShow();
+	void JudgeWinOrFail();
+	// Steps the prop of the arrived tile's slot by tenths up to the tally.
+	eng::Sequence PropAnimShow(Item *item);
+	// Steps the level's win clip by tenths up to the wanted tally.
+	eng::Sequence WinAnimShow();
+
+	// The tally of a slot (0, 1, 2).
+	int32_t &Tally(int slot);
+
+private:
+	void LoadCurrentLevel();
+	void ResetTallies();
+	void SetCounterTexts();
+	void StoreProgress();
+};
+
+} // namespace wl
