@@ -7,6 +7,9 @@
 // it is moved aside (name.corrupt-N) and never silently overwritten.
 // Values set are kept in memory at once; Save() commits them (SetInt on a
 // file-backed store commits immediately unless autosave is turned off).
+// A write that fails (full disk, read-only folder) logs, leaves the old file
+// as it was and keeps the values pending, so the next write commits them.
+// A temporary file left by a crash is never read; opening removes it.
 #pragma once
 
 #include <filesystem>
@@ -28,6 +31,8 @@ public:
 	void DeleteKey(const std::string &key);
 	// Commits to the file; returns false (and logs) when it could not.
 	bool Save();
+	// Values set or deleted since the last successful commit (file-backed only).
+	bool HasUnsavedChanges() const { return unsaved; }
 
 	void SetAutoSave(bool value) { autoSave = value; }
 	const std::filesystem::path &File() const { return file; }
@@ -36,11 +41,23 @@ public:
 	// The per-user data folder for stored settings on desktop: $XDG_DATA_HOME
 	// or ~/.local/share, plus "wishlink".
 	static std::filesystem::path DefaultFolder();
+	// DefaultFolder() / "settings.json".
+	static std::filesystem::path DefaultFile();
+	// Where a commit writes before renaming: the file's name plus ".tmp", beside it.
+	static std::filesystem::path TemporaryFile(const std::filesystem::path &file);
 
 private:
+	void Load();
+	void Commit();
+	bool Write();
+	bool MoveCorruptAside(std::string &outcome);
+
 	std::map<std::string, int> values;
 	std::filesystem::path file;
 	bool autoSave = true;
+	bool unsaved = false;
+	// A corrupt file still sits at `file` (moving it aside failed); it must go before any write.
+	bool corruptInPlace = false;
 };
 
 } // namespace eng
