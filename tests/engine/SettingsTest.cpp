@@ -1,5 +1,5 @@
-#include "engine/Log.h"
 #include "engine/Settings.h"
+#include "engine/Log.h"
 
 #include <gtest/gtest.h>
 
@@ -9,9 +9,9 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <grp.h>
 #include <map>
 #include <optional>
-#include <grp.h>
 #include <sstream>
 #include <string>
 #include <sys/stat.h>
@@ -56,8 +56,8 @@ int RunUnprivileged(const std::function<int()> &fn)
 	const pid_t pid = ::fork();
 	if(pid == 0)
 	{
-		if(::geteuid() == 0 && (::setgroups(0, nullptr) != 0 || ::setgid(unprivilegedId) != 0 ||
-								  ::setuid(unprivilegedId) != 0))
+		if(::geteuid() == 0 &&
+			(::setgroups(0, nullptr) != 0 || ::setgid(unprivilegedId) != 0 || ::setuid(unprivilegedId) != 0))
 			::_exit(100);
 		::_exit(fn());
 	}
@@ -84,8 +84,9 @@ protected:
 		ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
 		folder = pattern;
 		// Readable by an unprivileged child; writable only by its owner.
-		fs::permissions(folder, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
-				fs::perms::others_read | fs::perms::others_exec);
+		fs::permissions(folder,
+			fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec | fs::perms::others_read |
+				fs::perms::others_exec);
 		file = folder / "settings.json";
 	}
 	void TearDown() override
@@ -115,8 +116,8 @@ TEST_F(SettingsTest, ValuesSurviveReopening)
 	}
 	eng::LogCapture log;
 	eng::Settings s = eng::Settings::OpenFile(file);
-	const std::map<std::string, int> expected = {
-		{"FirstPlay", 1}, {"GameLevelNum", 1}, {"Highest", INT_MAX}, {"Lowest", INT_MIN}};
+	const std::map<std::string, int> expected = {{"FirstPlay", 1}, {"GameLevelNum", 1}, {"Highest", INT_MAX},
+		{"Lowest", INT_MIN}};
 	EXPECT_EQ(s.Values(), expected);
 	EXPECT_FALSE(s.HasKey("Gone"));
 	EXPECT_TRUE(log.Lines().empty());
