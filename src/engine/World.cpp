@@ -354,7 +354,10 @@ void World::Step(float dt)
 	for(bool again = true; again;)
 	{
 		again = false;
-		std::vector<Component *> pending;
+		// Both lists keep their storage from frame to frame: components waiting
+		// for their first frame while inactive (hidden pools) cost no allocation.
+		std::vector<Component *> &pending = firstFramePending;
+		pending.clear();
 		pending.swap(firstFrameList);
 		for(Component *c : pending)
 		{
@@ -372,6 +375,7 @@ void World::Step(float dt)
 			if(!c->IsDestroyed() && !c->started && c->IsActiveAndEnabled())
 				again = true;
 	}
+	firstFramePending.clear();
 
 	const size_t count = updateList.size();
 	for(size_t i = 0; i < count; ++i)

@@ -171,6 +171,7 @@ private:
 	std::vector<Component *> destroyedComponents;
 	std::vector<Component *> updateList; // creation order; destroyed entries removed at cleanup
 	std::vector<Component *> firstFrameList;
+	std::vector<Component *> firstFramePending; // scratch of the first-frame step, reused
 	std::vector<RunningSequence> sequences;
 	uint64_t nextSequenceId = 1;
 	std::vector<std::pair<std::type_index, std::unique_ptr<WorldSystem>>> systems;

@@ -89,6 +89,29 @@ TEST_F(LifecycleTest, InactiveObjectIsCreatedWhenFirstActivated)
 	EXPECT_EQ(log, expected);
 }
 
+TEST_F(LifecycleTest, PooledObjectHiddenBeforeItsFirstFrameStartsWhenShown)
+{
+	eng::SceneObject &pool = world.CreateObject("Pool");
+	eng::SceneObject &a = world.CreateObject("A", &pool);
+	AddProbe(a, "a");
+	eng::SceneObject &b = world.CreateObject("B", &pool);
+	AddProbe(b, "b");
+	a.SetActive(false);
+	b.SetActive(false);
+	for(int i = 0; i < 5; ++i)
+		world.Step(0.1f);
+	b.SetActive(true);
+	world.Step(0.1f);
+	a.SetActive(true);
+	world.Step(0.1f);
+	world.Destroy(b);
+	world.Step(0.1f);
+	const std::vector<std::string> expected = {"a:create", "a:enable", "b:create", "b:enable", "a:disable",
+		"b:disable", "b:enable", "b:first", "b:frame", "a:enable", "a:first", "a:frame", "b:frame", "b:disable",
+		"a:frame"};
+	EXPECT_EQ(log, expected);
+}
+
 TEST_F(LifecycleTest, DestroyedObjectStopsAtOnceAndRefsReadNone)
 {
 	eng::SceneObject &a = world.CreateObject("A");
