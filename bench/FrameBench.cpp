@@ -1,0 +1,348 @@
+// Frame benchmark: the cost of one World::Step for a board-like scene,
+// side by side with an empty world's frame, and the heap allocations per
+// frame (counted by the replaced global operator new below). A frame in
+// steady state should allocate nothing. See bench/README.md.
+#include "engine/Component.h"
+#include "engine/SceneObject.h"
+#include "engine/Sequence.h"
+#include "engine/World.h"
+
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <new>
+#include <string>
+
+// --- allocation counting ------------------------------------------------------
+// Every form of operator new counts once; the matching deletes need no count.
+
+namespace {
+std::atomic<uint64_t> allocationCount{0};
+std::atomic<uint64_t> allocatedBytes{0};
+
+void *Allocate(std::size_t size)
+{
+	allocationCount.fetch_add(1, std::memory_order_relaxed);
+	allocatedBytes.fetch_add(size, std::memory_order_relaxed);
+	return std::malloc(size ? size : 1);
+}
+
+void *AllocateAligned(std::size_t size, std::align_val_t align)
+{
+	allocationCount.fetch_add(1, std::memory_order_relaxed);
+	allocatedBytes.fetch_add(size, std::memory_order_relaxed);
+	const std::size_t a = static_cast<std::size_t>(align);
+	return std::aligned_alloc(a, (size + a - 1) / a * a);
+}
+} // namespace
+
+void *operator new(std::size_t size)
+{
+	if(void *p = Allocate(size))
+		return p;
+	throw std::bad_alloc();
+}
+void *operator new[](std::size_t size)
+{
+	if(void *p = Allocate(size))
+		return p;
+	throw std::bad_alloc();
+}
+void *operator new(std::size_t size, const std::nothrow_t &) noexcept
+{
+	return Allocate(size);
+}
+void *operator new[](std::size_t size, const std::nothrow_t &) noexcept
+{
+	return Allocate(size);
+}
+void *operator new(std::size_t size, std::align_val_t align)
+{
+	if(void *p = AllocateAligned(size, align))
+		return p;
+	throw std::bad_alloc();
+}
+void *operator new[](std::size_t size, std::align_val_t align)
+{
+	if(void *p = AllocateAligned(size, align))
+		return p;
+	throw std::bad_alloc();
+}
+void *operator new(std::size_t size, std::align_val_t align, const std::nothrow_t &) noexcept
+{
+	return AllocateAligned(size, align);
+}
+void *operator new[](std::size_t size, std::align_val_t align, const std::nothrow_t &) noexcept
+{
+	return AllocateAligned(size, align);
+}
+void operator delete(void *p) noexcept
+{
+	std::free(p);
+}
+void operator delete[](void *p) noexcept
+{
+	std::free(p);
+}
+void operator delete(void *p, std::size_t) noexcept
+{
+	std::free(p);
+}
+void operator delete[](void *p, std::size_t) noexcept
+{
+	std::free(p);
+}
+void operator delete(void *p, const std::nothrow_t &) noexcept
+{
+	std::free(p);
+}
+void operator delete[](void *p, const std::nothrow_t &) noexcept
+{
+	std::free(p);
+}
+void operator delete(void *p, std::align_val_t) noexcept
+{
+	std::free(p);
+}
+void operator delete[](void *p, std::align_val_t) noexcept
+{
+	std::free(p);
+}
+void operator delete(void *p, std::size_t, std::align_val_t) noexcept
+{
+	std::free(p);
+}
+void operator delete[](void *p, std::size_t, std::align_val_t) noexcept
+{
+	std::free(p);
+}
+void operator delete(void *p, std::align_val_t, const std::nothrow_t &) noexcept
+{
+	std::free(p);
+}
+void operator delete[](void *p, std::align_val_t, const std::nothrow_t &) noexcept
+{
+	std::free(p);
+}
+
+namespace {
+
+constexpr float frameTime = 1.f / 60.f;
+// Frames run before measuring, so every list and pool has reached its size (20 s of game time).
+constexpr int warmUpFrames = 1200;
+
+// --- the scene ------------------------------------------------------------------
+
+// A tile-like component: a little arithmetic and a transform change every
+// frame, an endless pulse tween that restarts itself from its completion, and
+// an endless timed sequence that waits on seconds, a condition and a frame.
+class BenchTile : public eng::Component {
+	ENG_COMPONENT(BenchTile, eng::Component)
+public:
+	float period = 0.5f;
+	int beats = 0;
+	int flashes = 0;
+	float wobble = 0;
+
+	void OnFirstFrame() override;
+	void OnFrame() override;
+
+private:
+	void Pulse();
+	eng::Sequence Blink();
+	bool grown = false;
+};
+
+void BenchTile::Describe(eng::TypeBuilder<BenchTile> &t)
+{
+	t.Field("period", &BenchTile::period);
+}
+ENG_DEFINE_COMPONENT(BenchTile)
+
+void BenchTile::OnFirstFrame()
+{
+	Pulse();
+	StartSequence(Blink());
+}
+
+void BenchTile::OnFrame()
+{
+	++beats;
+	const glm::vec3 p = Object().Position();
+	wobble = std::sin(static_cast<float>(GetWorld().Time()) * 3.f + p.x) * 0.05f;
+	Object().SetLocalRotation(glm::angleAxis(wobble, glm::vec3(0, 0, 1)));
+}
+
+void BenchTile::Pulse()
+{
+	grown = !grown;
+	GetWorld().Tweens().Scale(Object(), glm::vec3(grown ? 1.08f : 1.f), period, [this] { Pulse(); });
+}
+
+eng::Sequence BenchTile::Blink()
+{
+	for(;;)
+	{
+		co_await eng::WaitSeconds{period * 0.5f};
+		co_await eng::WaitUntil{[this] { return beats % 3 == 0; }};
+		++flashes;
+		co_await eng::NextFrame{};
+	}
+}
+
+// The board: reads the pointer every frame and looks for the tile under it.
+class BenchBoard : public eng::Component {
+	ENG_COMPONENT(BenchBoard, eng::Component)
+public:
+	int hits = 0;
+	void OnFrame() override;
+};
+
+void BenchBoard::Describe(eng::TypeBuilder<BenchBoard> &) {}
+ENG_DEFINE_COMPONENT(BenchBoard)
+
+void BenchBoard::OnFrame()
+{
+	const glm::vec2 pointer = GetWorld().GetInput().PointerPosition();
+	for(eng::SceneObject *tile : Object().Children())
+	{
+		const glm::vec3 p = tile->Position();
+		if(glm::abs(p.x * 100.f - pointer.x) < 50.f && glm::abs(p.y * 100.f - pointer.y) < 50.f)
+			++hits;
+	}
+}
+
+// A pooled effect, made once and kept hidden until it is needed.
+class BenchEffect : public eng::Component {
+	ENG_COMPONENT(BenchEffect, eng::Component)
+public:
+	int shown = 0;
+	void OnFirstFrame() override { ++shown; }
+};
+
+void BenchEffect::Describe(eng::TypeBuilder<BenchEffect> &) {}
+ENG_DEFINE_COMPONENT(BenchEffect)
+
+constexpr int boardSize = 6;
+constexpr int effectPool = 12;
+
+void BuildBoard(eng::World &world)
+{
+	eng::SceneObject &board = world.CreateObject("Board");
+	board.AddComponent<BenchBoard>();
+	for(int row = 0; row < boardSize; ++row)
+		for(int column = 0; column < boardSize; ++column)
+		{
+			const std::string name = "Item - " + std::to_string(row) + "X" + std::to_string(column);
+			eng::SceneObject &tile = world.CreateObject(name, &board);
+			tile.SetLocalPosition({column - 2.5f, 2.5f - row, 0.f});
+			// Different periods spread the tween completions over many frames.
+			tile.AddComponent<BenchTile>()->period = 0.3f + 0.02f * static_cast<float>(row * boardSize + column);
+		}
+	eng::SceneObject &effects = world.CreateObject("Effects");
+	for(int i = 0; i < effectPool; ++i)
+	{
+		eng::SceneObject &effect = world.CreateObject("Effect", &effects);
+		effect.AddComponent<BenchEffect>();
+		effect.SetActive(false);
+	}
+}
+
+// Measures frames of a world; allocations are counted over the timed frames only.
+void MeasureFrames(benchmark::State &state, eng::World &world)
+{
+	for(int i = 0; i < warmUpFrames; ++i)
+		world.Step(frameTime);
+	const uint64_t allocationsBefore = allocationCount.load();
+	const uint64_t bytesBefore = allocatedBytes.load();
+	for(auto _ : state)
+		world.Step(frameTime);
+	state.counters["allocs/frame"] = benchmark::Counter(static_cast<double>(allocationCount.load() - allocationsBefore),
+		benchmark::Counter::kAvgIterations);
+	state.counters["bytes/frame"] = benchmark::Counter(static_cast<double>(allocatedBytes.load() - bytesBefore),
+		benchmark::Counter::kAvgIterations);
+}
+
+void EmptyWorldFrame(benchmark::State &state)
+{
+	eng::World world;
+	MeasureFrames(state, world);
+}
+BENCHMARK(EmptyWorldFrame)->Unit(benchmark::kMicrosecond);
+
+void BoardFrame(benchmark::State &state)
+{
+	eng::World world;
+	BuildBoard(world);
+	MeasureFrames(state, world);
+	state.counters["tweens"] = static_cast<double>(world.Tweens().Count());
+	state.counters["sequences"] = static_cast<double>(world.SequenceCount());
+}
+BENCHMARK(BoardFrame)->Unit(benchmark::kMicrosecond);
+
+// --- ratios -----------------------------------------------------------------------
+
+// The console table, then each case's time per frame as a multiple of the
+// empty world's frame, so figures from different machines can be compared.
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+	void ReportRuns(const std::vector<Run> &runs) override;
+	void Finalize() override;
+
+private:
+	struct Figures {
+		double cpuTime;
+		double allocations;
+	};
+	std::map<std::string, Figures> figures;
+	std::vector<std::string> order;
+};
+
+void RatioReporter::ReportRuns(const std::vector<Run> &runs)
+{
+	ConsoleReporter::ReportRuns(runs);
+	for(const Run &run : runs)
+	{
+		if(run.error_occurred)
+			continue;
+		// With repetitions, the median stands for the case.
+		if(run.run_type == Run::RT_Aggregate && run.aggregate_name != "median")
+			continue;
+		const std::string name = run.run_name.function_name;
+		if(!figures.count(name))
+			order.push_back(name);
+		auto allocations = run.counters.find("allocs/frame");
+		figures[name] = {run.GetAdjustedCPUTime(), allocations == run.counters.end() ? 0.0 : allocations->second.value};
+	}
+}
+
+void RatioReporter::Finalize()
+{
+	auto baseline = figures.find("EmptyWorldFrame");
+	if(baseline == figures.end() || baseline->second.cpuTime <= 0)
+		return;
+	std::printf("\nTime per frame as a multiple of the empty world's frame:\n");
+	for(const std::string &name : order)
+	{
+		const Figures &f = figures[name];
+		std::printf("  %-18s %8.1f x   %6.2f allocs/frame\n", name.c_str(), f.cpuTime / baseline->second.cpuTime,
+			f.allocations);
+	}
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+	benchmark::Initialize(&argc, argv);
+	if(benchmark::ReportUnrecognizedArguments(argc, argv))
+		return 1;
+	RatioReporter reporter;
+	benchmark::RunSpecifiedBenchmarks(&reporter);
+	benchmark::Shutdown();
+	return 0;
+}
