@@ -19,6 +19,9 @@
 
 // --- allocation counting ------------------------------------------------------
 // Every form of operator new counts once; the matching deletes need no count.
+// The replacements pair malloc with free, which g++ cannot see once they are
+// inlined into each other, so it warns of a mismatch that is not there.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 
 namespace {
 std::atomic<uint64_t> allocationCount{0};
@@ -134,6 +137,8 @@ namespace {
 constexpr float frameTime = 1.f / 60.f;
 // Frames run before measuring, so every list and pool has reached its size (20 s of game time).
 constexpr int warmUpFrames = 1200;
+// Frames whose allocations are counted (10 s of game time: every tween and sequence goes round many times).
+constexpr int countedFrames = 600;
 
 // --- the scene ------------------------------------------------------------------
 
@@ -252,19 +257,25 @@ void BuildBoard(eng::World &world)
 	}
 }
 
-// Measures frames of a world; allocations are counted over the timed frames only.
+// Times frames of a world in steady state, then counts the heap allocations
+// of a further run of frames (outside the timed loop, so nothing of the
+// benchmark library is counted).
 void MeasureFrames(benchmark::State &state, eng::World &world)
 {
 	for(int i = 0; i < warmUpFrames; ++i)
 		world.Step(frameTime);
-	const uint64_t allocationsBefore = allocationCount.load();
-	const uint64_t bytesBefore = allocatedBytes.load();
 	for(auto _ : state)
 		world.Step(frameTime);
-	state.counters["allocs/frame"] = benchmark::Counter(static_cast<double>(allocationCount.load() - allocationsBefore),
-		benchmark::Counter::kAvgIterations);
-	state.counters["bytes/frame"] = benchmark::Counter(static_cast<double>(allocatedBytes.load() - bytesBefore),
-		benchmark::Counter::kAvgIterations);
+
+	const uint64_t allocationsBefore = allocationCount.load();
+	const uint64_t bytesBefore = allocatedBytes.load();
+	for(int i = 0; i < countedFrames; ++i)
+		world.Step(frameTime);
+	// Both read before the counters are stored: storing one allocates.
+	const double allocations = static_cast<double>(allocationCount.load() - allocationsBefore);
+	const double bytes = static_cast<double>(allocatedBytes.load() - bytesBefore);
+	state.counters["allocs/frame"] = allocations / countedFrames;
+	state.counters["bytes/frame"] = bytes / countedFrames;
 }
 
 void EmptyWorldFrame(benchmark::State &state)
@@ -329,7 +340,7 @@ void RatioReporter::Finalize()
 	for(const std::string &name : order)
 	{
 		const Figures &f = figures[name];
-		std::printf("  %-18s %8.1f x   %6.2f allocs/frame\n", name.c_str(), f.cpuTime / baseline->second.cpuTime,
+		std::printf("  %-18s %8.1f x   %8.3f allocs/frame\n", name.c_str(), f.cpuTime / baseline->second.cpuTime,
 			f.allocations);
 	}
 }

@@ -26,7 +26,11 @@ std::string ErrorText(int error)
 
 std::string Quoted(const fs::path &p)
 {
-	return "'" + p.string() + "'";
+	// Built by appending: g++ 12 at -O3 warns falsely (-Wrestrict) on "'" + string.
+	std::string quoted(1, '\'');
+	quoted += p.native();
+	quoted += '\'';
+	return quoted;
 }
 
 // The whole file, or the reason it could not be read.
