@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,12 @@ struct FrameCase {
 	bool held;
 	glm::vec2 position;
 };
+
+// Test names show the case, not its bytes.
+void PrintTo(const FrameCase &c, std::ostream *os)
+{
+	*os << c.name;
+}
 
 void Queue(eng::Input &input, const Event &e)
 {

@@ -106,9 +106,8 @@ TEST_F(LifecycleTest, PooledObjectHiddenBeforeItsFirstFrameStartsWhenShown)
 	world.Step(0.1f);
 	world.Destroy(b);
 	world.Step(0.1f);
-	const std::vector<std::string> expected = {"a:create", "a:enable", "b:create", "b:enable", "a:disable",
-		"b:disable", "b:enable", "b:first", "b:frame", "a:enable", "a:first", "a:frame", "b:frame", "b:disable",
-		"a:frame"};
+	const std::vector<std::string> expected = {"a:create", "a:enable", "b:create", "b:enable", "a:disable", "b:disable",
+		"b:enable", "b:first", "b:frame", "a:enable", "a:first", "a:frame", "b:frame", "b:disable", "a:frame"};
 	EXPECT_EQ(log, expected);
 }
 

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <ostream>
 #include <set>
 #include <vector>
 
@@ -39,6 +40,12 @@ struct IntRange {
 	int min;
 	int max;
 };
+
+// Test names show the case, not its bytes.
+void PrintTo(const IntRange &c, std::ostream *os)
+{
+	*os << "[" << c.min << ", " << c.max << ")";
+}
 
 class RandomIntRangeTest : public ::testing::TestWithParam<IntRange> {};
 

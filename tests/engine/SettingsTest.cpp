@@ -12,6 +12,7 @@
 #include <grp.h>
 #include <map>
 #include <optional>
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <sys/stat.h>
@@ -154,6 +155,12 @@ struct CorruptCase {
 	const char *name;
 	std::string contents;
 };
+
+// Test names show the case, not its bytes.
+void PrintTo(const CorruptCase &c, std::ostream *os)
+{
+	*os << c.name;
+}
 
 class CorruptFileTest : public SettingsTest, public ::testing::WithParamInterface<CorruptCase> {};
 
@@ -355,6 +362,12 @@ struct FolderCase {
 	const char *home;
 	const char *expected;
 };
+
+// Test names show the case, not its bytes.
+void PrintTo(const FolderCase &c, std::ostream *os)
+{
+	*os << c.name;
+}
 
 class DefaultFolderTest : public ::testing::TestWithParam<FolderCase> {
 protected:
