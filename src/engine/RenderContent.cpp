@@ -671,8 +671,7 @@ std::shared_ptr<AudioClip> ParseSound(const std::filesystem::path &file, LoadCon
 // ---------------------------------------------------------------------------
 // [SECTION] Loaders
 // ---------------------------------------------------------------------------
-std::shared_ptr<Asset> LoadMeshAsset(const std::string &path, const std::filesystem::path &file, ContentLibrary &,
-	LoadContext &ctx)
+std::shared_ptr<Mesh> LoadMeshFile(const std::string &path, const std::filesystem::path &file, LoadContext &ctx)
 {
 	std::shared_ptr<Mesh> mesh = BuiltinMesh(path);
 	if(!mesh && path.starts_with("builtin:"))
@@ -692,8 +691,8 @@ std::shared_ptr<Asset> LoadMeshAsset(const std::string &path, const std::filesys
 	return mesh;
 }
 
-std::shared_ptr<Asset> LoadMaterialAsset(const std::string &path, const std::filesystem::path &file,
-	ContentLibrary &, LoadContext &ctx)
+std::shared_ptr<Material> LoadMaterialFile(const std::string &path, const std::filesystem::path &file,
+	LoadContext &ctx)
 {
 	Json j;
 	if(!ReadJsonFile(file, j, ctx))
@@ -704,8 +703,7 @@ std::shared_ptr<Asset> LoadMaterialAsset(const std::string &path, const std::fil
 	return material;
 }
 
-std::shared_ptr<Asset> LoadShaderAsset(const std::string &path, const std::filesystem::path &file, ContentLibrary &,
-	LoadContext &ctx)
+std::shared_ptr<Shader> LoadShaderFile(const std::string &path, const std::filesystem::path &file, LoadContext &ctx)
 {
 	Json j;
 	if(!ReadJsonFile(file, j, ctx))
@@ -716,7 +714,7 @@ std::shared_ptr<Asset> LoadShaderAsset(const std::string &path, const std::files
 	return shader;
 }
 
-std::shared_ptr<Asset> LoadSoundAsset(const std::string &path, const std::filesystem::path &file, ContentLibrary &,
+std::shared_ptr<AudioClip> LoadSoundFile(const std::string &path, const std::filesystem::path &file,
 	LoadContext &ctx)
 {
 	std::shared_ptr<AudioClip> clip = ParseSound(file, ctx);

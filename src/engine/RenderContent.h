@@ -9,8 +9,8 @@
 //   sound     a .wav or .ogg file; its length comes from the file's header
 // Every error goes to the LoadContext at the JSON pointer where it was
 // found, saying what was expected there; an asset with any error is not
-// made (null). The loaders have the ContentLibrary::Loader shape; the
-// parse functions can be called with any LoadContext.
+// made (null). Nothing here needs the content library: the parse and load
+// functions work with any LoadContext.
 #pragma once
 
 #include "engine/AudioClip.h"
@@ -24,8 +24,6 @@
 #include <string>
 
 namespace eng {
-
-class ContentLibrary;
 
 // --- parsing ---
 // The built-in mesh a "builtin:..." path names (a new mesh each call), or null for any other path.
@@ -43,14 +41,15 @@ std::string ShaderPathForName(const std::string &name);
 // `why` receives a reason when the file is not a readable sound file of its kind.
 float SoundFileLength(const std::filesystem::path &file, std::string *why = nullptr);
 
-// --- loaders, in the ContentLibrary::Loader shape ---
-std::shared_ptr<Asset> LoadMeshAsset(const std::string &path, const std::filesystem::path &file,
-	ContentLibrary &library, LoadContext &ctx);
-std::shared_ptr<Asset> LoadMaterialAsset(const std::string &path, const std::filesystem::path &file,
-	ContentLibrary &library, LoadContext &ctx);
-std::shared_ptr<Asset> LoadShaderAsset(const std::string &path, const std::filesystem::path &file,
-	ContentLibrary &library, LoadContext &ctx);
-std::shared_ptr<Asset> LoadSoundAsset(const std::string &path, const std::filesystem::path &file,
-	ContentLibrary &library, LoadContext &ctx);
+// --- whole files: `path` is the content path, `file` the checked file on disk ---
+// Each reads and parses the file (a JSON syntax error is reported against
+// the whole file) and names the asset after its path; RegisterRenderTypes
+// hands them to the content library as its loaders.
+std::shared_ptr<Mesh> LoadMeshFile(const std::string &path, const std::filesystem::path &file, LoadContext &ctx);
+std::shared_ptr<Material> LoadMaterialFile(const std::string &path, const std::filesystem::path &file,
+	LoadContext &ctx);
+std::shared_ptr<Shader> LoadShaderFile(const std::string &path, const std::filesystem::path &file, LoadContext &ctx);
+std::shared_ptr<AudioClip> LoadSoundFile(const std::string &path, const std::filesystem::path &file,
+	LoadContext &ctx);
 
 } // namespace eng

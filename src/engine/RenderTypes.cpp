@@ -23,10 +23,18 @@ void RegisterRenderTypes()
 	TypeRegistry::Register(Outline::StaticTypeInfo());
 	TypeRegistry::Register(SoundSource::StaticTypeInfo());
 
-	ContentLibrary::RegisterLoader(Mesh::AssetKind, LoadMeshAsset);
-	ContentLibrary::RegisterLoader(Material::AssetKind, LoadMaterialAsset);
-	ContentLibrary::RegisterLoader(Shader::AssetKind, LoadShaderAsset);
-	ContentLibrary::RegisterLoader(AudioClip::AssetKind, LoadSoundAsset);
+	ContentLibrary::RegisterLoader(Mesh::AssetKind,
+		[](const std::string &path, const std::filesystem::path &file, ContentLibrary &, LoadContext &ctx)
+			-> std::shared_ptr<Asset> { return LoadMeshFile(path, file, ctx); });
+	ContentLibrary::RegisterLoader(Material::AssetKind,
+		[](const std::string &path, const std::filesystem::path &file, ContentLibrary &, LoadContext &ctx)
+			-> std::shared_ptr<Asset> { return LoadMaterialFile(path, file, ctx); });
+	ContentLibrary::RegisterLoader(Shader::AssetKind,
+		[](const std::string &path, const std::filesystem::path &file, ContentLibrary &, LoadContext &ctx)
+			-> std::shared_ptr<Asset> { return LoadShaderFile(path, file, ctx); });
+	ContentLibrary::RegisterLoader(AudioClip::AssetKind,
+		[](const std::string &path, const std::filesystem::path &file, ContentLibrary &, LoadContext &ctx)
+			-> std::shared_ptr<Asset> { return LoadSoundFile(path, file, ctx); });
 }
 
 std::shared_ptr<Shader> FindShader(ContentLibrary &library, const std::string &name)
