@@ -41,7 +41,11 @@ std::string HeadlessRenderDevice::TextureName(const Texture *texture)
 {
 	if(!texture)
 		return "";
-	return texture->Path().empty() ? "#" + std::to_string(texture->DeviceId()) : texture->Path();
+	if(!texture->Path().empty())
+		return texture->Path();
+	std::string name = "#";
+	name += std::to_string(texture->DeviceId());
+	return name;
 }
 
 void HeadlessRenderDevice::RenderFrame(World &world)

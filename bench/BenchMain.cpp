@@ -1,0 +1,4 @@
+// The one main of the benchmark binary: every bench/*.cpp only registers benchmarks.
+#include <benchmark/benchmark.h>
+
+BENCHMARK_MAIN();
