@@ -13,7 +13,7 @@ void Outline::Describe(TypeBuilder<Outline> &t)
 }
 ENG_DEFINE_COMPONENT(Outline)
 
-void Outline::SetOutlineMode(Mode value)
+void Outline::SetMode(OutlineMode value)
 {
 	mode = value;
 	needsRefresh = true;
@@ -33,7 +33,7 @@ void Outline::SetOutlineWidth(float value)
 
 bool Outline::IsDrawn() const
 {
-	return mode == Mode::OutlineAll && IsActiveAndEnabled();
+	return mode == OutlineMode::OutlineAll && IsActiveAndEnabled();
 }
 
 void Outline::Refresh()

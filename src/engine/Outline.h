@@ -11,13 +11,13 @@
 
 namespace eng {
 
+enum class OutlineMode { OutlineAll, OutlineHidden };
+
 class Outline : public Component {
 	ENG_COMPONENT(Outline, Component)
 public:
-	enum class Mode { OutlineAll, OutlineHidden };
-
-	Mode OutlineMode() const { return mode; }
-	void SetOutlineMode(Mode value);
+	OutlineMode Mode() const { return mode; }
+	void SetMode(OutlineMode value);
 	Color OutlineColor() const { return outlineColor; }
 	void SetOutlineColor(const Color &value);
 	float OutlineWidth() const { return outlineWidth; }
@@ -34,7 +34,7 @@ public:
 	void OnLoaded() override { needsRefresh = true; }
 
 private:
-	Mode mode = Mode::OutlineAll;
+	OutlineMode mode = OutlineMode::OutlineAll;
 	Color outlineColor{1, 1, 1, 1};
 	float outlineWidth = 2.f; // screen pixels
 	bool needsRefresh = true;
@@ -43,5 +43,5 @@ private:
 
 } // namespace eng
 
-ENG_ENUM_NAMES(eng::Outline::Mode, {eng::Outline::Mode::OutlineAll, "OutlineAll"},
-	{eng::Outline::Mode::OutlineHidden, "OutlineHidden"})
+ENG_ENUM_NAMES(eng::OutlineMode, {eng::OutlineMode::OutlineAll, "OutlineAll"},
+	{eng::OutlineMode::OutlineHidden, "OutlineHidden"})

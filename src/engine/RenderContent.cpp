@@ -37,11 +37,16 @@ public:
 	{
 		inner.DeferRef(value, pointer, componentType, std::move(assign));
 	}
+	// An asset that fails to load makes what refers to it broken too; the
+	// content library has already recorded why, against this file and pointer.
 	std::shared_ptr<Asset> LoadAsset(const char *kind, const Json &value, const std::string &pointer) override
 	{
-		return inner.LoadAsset(kind, value, pointer);
+		std::shared_ptr<Asset> asset = inner.LoadAsset(kind, value, pointer);
+		if(!asset)
+			++errors;
+		return asset;
 	}
-	int errors = 0;
+	int errors = 0; // errors written, and assets that did not load
 
 private:
 	LoadContext &inner;
@@ -292,7 +297,7 @@ std::shared_ptr<Mesh> ParseMesh(const Json &j, LoadContext &ctx)
 // ---------------------------------------------------------------------------
 std::string ShaderPathForName(const std::string &name)
 {
-	return "shaders/" + name + ".json";
+	return "shaders/" + name + ".shader.json";
 }
 
 namespace {
@@ -320,8 +325,6 @@ void LoadProperty(Material &material, const std::string &name, const Json &v, co
 		auto texture = std::dynamic_pointer_cast<Texture>(asset);
 		if(asset && !texture)
 			ctx.Error(p, "a texture, found an asset of kind " + std::string(asset->Kind()));
-		else if(!asset)
-			ctx.Error(p, "a loadable texture at " + v.get<std::string>());
 		if(texture)
 			material.SetTexture(name, texture);
 	}
@@ -395,7 +398,7 @@ std::shared_ptr<Material> ParseMaterial(const Json &j, LoadContext &ctx)
 	if(!j.contains("shader"))
 		counted.Error("", "a material with a \"shader\" (a shader path or name)");
 	else if(!j["shader"].is_string() || j["shader"].get<std::string>().empty())
-		counted.Error("/shader", "a shader path (\"shaders/unlit.json\") or name (\"Wishlink/Unlit\"), found " +
+		counted.Error("/shader", "a shader path (\"shaders/unlit.shader.json\") or name (\"Wishlink/Unlit\"), found " +
 				JsonKind(j["shader"]));
 	else
 	{
@@ -406,9 +409,7 @@ std::shared_ptr<Material> ParseMaterial(const Json &j, LoadContext &ctx)
 		material->shader = std::dynamic_pointer_cast<Shader>(asset);
 		if(asset && !material->shader)
 			counted.Error("/shader", "a shader, found an asset of kind " + std::string(asset->Kind()));
-		else if(!asset)
-			counted.Error("/shader", "a loadable shader at " + path);
-		else if(!byPath && material->shader->name != given)
+		else if(asset && !byPath && material->shader->name != given)
 			counted.Error("/shader", "the shader named \"" + given + "\", but " + path + " names itself \"" +
 					material->shader->name + "\"");
 	}

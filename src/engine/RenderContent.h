@@ -1,11 +1,11 @@
 // RenderContent: reading the render and sound asset kinds from content.
 //
 // The formats are written down in docs/content-formats-render.md:
-//   mesh      a JSON mesh file, or one of the built-in names "builtin:quad",
-//             "builtin:cube", "builtin:sphere"
-//   material  a JSON file: shader (path or name), queue, properties
-//   shader    a JSON file: name and passes, whose GLSL sources are files
-//             next to it
+//   mesh      a JSON mesh file (*.mesh.json), or one of the built-in names
+//             "builtin:quad", "builtin:cube", "builtin:sphere"
+//   material  a JSON file (*.mat.json): shader (path or name), queue, properties
+//   shader    a JSON file (*.shader.json): name and passes, whose GLSL
+//             sources are files next to it
 //   sound     a .wav or .ogg file; its length comes from the file's header
 // Every error goes to the LoadContext at the JSON pointer where it was
 // found, saying what was expected there; an asset with any error is not
@@ -29,13 +29,13 @@ namespace eng {
 // The built-in mesh a "builtin:..." path names (a new mesh each call), or null for any other path.
 std::shared_ptr<Mesh> BuiltinMesh(const std::string &path);
 std::shared_ptr<Mesh> ParseMesh(const Json &json, LoadContext &ctx);
-// Shaders named without a path are looked up as "shaders/<name>.json".
+// A shader given by name rather than by path is read from ShaderPathForName(name).
 std::shared_ptr<Material> ParseMaterial(const Json &json, LoadContext &ctx);
 // `file` is the shader file on disk; pass sources are read relative to its folder.
 std::shared_ptr<Shader> ParseShader(const Json &json, const std::filesystem::path &file, LoadContext &ctx);
 std::shared_ptr<AudioClip> ParseSound(const std::filesystem::path &file, LoadContext &ctx);
 
-// The content path of a shader named without a path ("Hidden/PaintBlit" -> "shaders/Hidden/PaintBlit.json").
+// Where the shader of a name lives: "Hidden/PaintBlit" -> "shaders/Hidden/PaintBlit.shader.json".
 std::string ShaderPathForName(const std::string &name);
 // Length in seconds from a sound file's header (RIFF WAVE; Ogg Vorbis or Opus); 0 when unknown.
 // `why` receives a reason when the file is not a readable sound file of its kind.

@@ -15,8 +15,8 @@ class Shader;
 void RegisterRenderTypes();
 
 // The shader with this name from content ("Hidden/PaintBlit" is read from
-// shaders/Hidden/PaintBlit.json); null (and an error in the library) when
-// it is missing or names itself otherwise.
+// shaders/Hidden/PaintBlit.shader.json); null (and an error in the library)
+// when it is missing or names itself otherwise.
 std::shared_ptr<Shader> FindShader(ContentLibrary &library, const std::string &name);
 
 } // namespace eng

@@ -30,7 +30,7 @@ TEST_P(OutlineRefreshTest, ChangeRaisesTheRefreshFlag)
 INSTANTIATE_TEST_SUITE_P(Changes, OutlineRefreshTest,
 	::testing::Values(ChangeCase{"colour", [](eng::Outline &o) { o.SetOutlineColor(eng::Color(1, 0, 0)); }},
 		ChangeCase{"sameColour", [](eng::Outline &o) { o.SetOutlineColor(o.OutlineColor()); }},
-		ChangeCase{"mode", [](eng::Outline &o) { o.SetOutlineMode(eng::Outline::Mode::OutlineHidden); }},
+		ChangeCase{"mode", [](eng::Outline &o) { o.SetMode(eng::OutlineMode::OutlineHidden); }},
 		ChangeCase{"width", [](eng::Outline &o) { o.SetOutlineWidth(4); }}),
 	[](const auto &info) { return std::string(info.param.name); });
 
@@ -42,11 +42,11 @@ TEST(OutlineTest, ColourIsKeptAndHiddenModeIsNotDrawn)
 	outline->SetOutlineColor(kind);
 	EXPECT_EQ(outline->OutlineColor(), kind);
 	EXPECT_TRUE(outline->IsDrawn());
-	outline->SetOutlineMode(eng::Outline::Mode::OutlineHidden);
+	outline->SetMode(eng::OutlineMode::OutlineHidden);
 	EXPECT_FALSE(outline->IsDrawn());
 	// Hidden keeps the colour for when it is drawn again.
 	EXPECT_EQ(outline->OutlineColor(), kind);
-	outline->SetOutlineMode(eng::Outline::Mode::OutlineAll);
+	outline->SetMode(eng::OutlineMode::OutlineAll);
 	outline->Object().SetActive(false);
 	EXPECT_FALSE(outline->IsDrawn());
 }
@@ -54,10 +54,10 @@ TEST(OutlineTest, ColourIsKeptAndHiddenModeIsNotDrawn)
 TEST(OutlineTest, ModeLoadsByName)
 {
 	eng::ErrorCollector errors;
-	eng::Outline::Mode mode = eng::Outline::Mode::OutlineAll;
-	eng::FieldTraits<eng::Outline::Mode>::Load(mode, "OutlineHidden", errors, "/mode");
-	EXPECT_EQ(mode, eng::Outline::Mode::OutlineHidden);
-	eng::FieldTraits<eng::Outline::Mode>::Load(mode, "Hidden", errors, "/mode");
+	eng::OutlineMode mode = eng::OutlineMode::OutlineAll;
+	eng::FieldTraits<eng::OutlineMode>::Load(mode, "OutlineHidden", errors, "/mode");
+	EXPECT_EQ(mode, eng::OutlineMode::OutlineHidden);
+	eng::FieldTraits<eng::OutlineMode>::Load(mode, "Hidden", errors, "/mode");
 	ASSERT_EQ(errors.errors.size(), 1u);
 	EXPECT_NE(errors.errors[0].find("OutlineAll|OutlineHidden"), std::string::npos);
 }

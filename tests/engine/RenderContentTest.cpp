@@ -29,7 +29,8 @@ public:
 		auto it = assets.find(value.get<std::string>());
 		if(it == assets.end())
 		{
-			errors.push_back(pointer + ": missing " + value.get<std::string>());
+			if(!quietMissing)
+				errors.push_back(pointer + ": missing " + value.get<std::string>());
 			return nullptr;
 		}
 		return it->second;
@@ -42,6 +43,7 @@ public:
 		return s;
 	}
 	std::map<std::string, std::shared_ptr<eng::Asset>> assets;
+	bool quietMissing = false; // like the content library, which records a missing asset itself
 	std::vector<std::string> errors;
 	std::vector<std::string> requested;
 };
@@ -73,8 +75,8 @@ protected:
 	{
 		unlit = std::make_shared<eng::Shader>();
 		unlit->name = "Wishlink/Unlit";
-		ctx.assets["shaders/Wishlink/Unlit.json"] = unlit;
-		ctx.assets["shaders/unlit.json"] = unlit;
+		ctx.assets["shaders/Wishlink/Unlit.shader.json"] = unlit;
+		ctx.assets["shaders/unlit.shader.json"] = unlit;
 		apple = std::make_shared<eng::Texture>(2, 2);
 		ctx.assets["pictures/apple.png"] = apple;
 	}
@@ -120,12 +122,12 @@ TEST_F(MaterialContentTest, ReadsEveryPropertyKind)
 	EXPECT_EQ(std::get<std::vector<float>>(*m->Find("_Weights")), (std::vector<float>{1, 2, 3}));
 	EXPECT_EQ(std::get<std::vector<glm::vec4>>(*m->Find("_Points"))[1], glm::vec4(5, 6, 7, 1));
 	EXPECT_EQ(std::get<std::vector<glm::mat4>>(*m->Find("_Bones")).size(), 1u);
-	EXPECT_EQ(ctx.requested[0], "shader:shaders/Wishlink/Unlit.json");
+	EXPECT_EQ(ctx.requested[0], "shader:shaders/Wishlink/Unlit.shader.json");
 }
 
 TEST_F(MaterialContentTest, ShaderByPathIsLoadedAsItIs)
 {
-	auto m = eng::ParseMaterial(eng::Json::parse(R"({"shader": "shaders/unlit.json"})"), ctx);
+	auto m = eng::ParseMaterial(eng::Json::parse(R"({"shader": "shaders/unlit.shader.json"})"), ctx);
 	ASSERT_NE(m, nullptr) << ctx.AllErrors();
 	EXPECT_EQ(m->ShaderName(), "Wishlink/Unlit");
 	EXPECT_EQ(m->renderQueue, 2000);
@@ -156,7 +158,7 @@ INSTANTIATE_TEST_SUITE_P(Errors, MaterialErrorTest,
 		ErrorCase{"notAnObject", R"([1, 2])", "", "a material object"},
 		ErrorCase{"noShader", R"({"properties": {}})", "", "\"shader\""},
 		ErrorCase{"shaderNotAString", R"({"shader": 3})", "/shader", "a shader path"},
-		ErrorCase{"unknownShader", R"({"shader": "Wishlink/Nope"})", "/shader", "shaders/Wishlink/Nope.json"},
+		ErrorCase{"unknownShader", R"({"shader": "Wishlink/Nope"})", "/shader", "shaders/Wishlink/Nope.shader.json"},
 		ErrorCase{"unknownKey", R"({"shader": "Wishlink/Unlit", "colour": 1})", "/colour", "shader, queue, properties"},
 		ErrorCase{"queueNotWhole", R"({"shader": "Wishlink/Unlit", "queue": 2.5})", "/queue", "a whole number"},
 		ErrorCase{"propertiesNotObject", R"({"shader": "Wishlink/Unlit", "properties": [1]})", "/properties",
@@ -185,16 +187,25 @@ TEST_F(MaterialContentTest, ShaderNamedOtherwiseThanItsFileIsAnError)
 {
 	auto other = std::make_shared<eng::Shader>();
 	other->name = "Wishlink/Something";
-	ctx.assets["shaders/Wishlink/Lit.json"] = other;
+	ctx.assets["shaders/Wishlink/Lit.shader.json"] = other;
 	EXPECT_EQ(eng::ParseMaterial(eng::Json::parse(R"({"shader": "Wishlink/Lit"})"), ctx), nullptr);
 	ASSERT_EQ(ctx.errors.size(), 1u);
 	EXPECT_NE(ctx.errors[0].find("names itself \"Wishlink/Something\""), std::string::npos) << ctx.errors[0];
 }
 
+TEST_F(MaterialContentTest, AMissingAssetBreaksTheMaterialEvenWhenReportedElsewhere)
+{
+	ctx.quietMissing = true;
+	EXPECT_EQ(eng::ParseMaterial(eng::Json::parse(R"({"shader": "Wishlink/Unlit", "properties": {"_MainTex": "pictures/pear.png"}})"), ctx),
+		nullptr);
+	EXPECT_EQ(eng::ParseMaterial(eng::Json::parse(R"({"shader": "Wishlink/Gone"})"), ctx), nullptr);
+	EXPECT_TRUE(ctx.errors.empty()); // no second report of what the library reported
+}
+
 TEST_F(MaterialContentTest, TextureSlotGivenAnotherAssetKindIsAnError)
 {
-	ctx.assets["shaders/x.json"] = unlit;
-	EXPECT_EQ(eng::ParseMaterial(eng::Json::parse(R"({"shader": "Wishlink/Unlit", "properties": {"_MainTex": "shaders/x.json"}})"), ctx),
+	ctx.assets["shaders/x.shader.json"] = unlit;
+	EXPECT_EQ(eng::ParseMaterial(eng::Json::parse(R"({"shader": "Wishlink/Unlit", "properties": {"_MainTex": "shaders/x.shader.json"}})"), ctx),
 		nullptr);
 	ASSERT_EQ(ctx.errors.size(), 1u);
 	EXPECT_NE(ctx.errors[0].find("a texture, found an asset of kind shader"), std::string::npos);

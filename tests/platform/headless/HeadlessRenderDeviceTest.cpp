@@ -183,7 +183,7 @@ TEST_F(HeadlessRenderDeviceTest, AFrameDrawsOutlinesAndRefreshesThem)
 	auto *outline = world.CreateObject("Tile").AddComponent<eng::Outline>();
 	outline->SetOutlineColor(eng::Color(1, 0, 0));
 	auto *hidden = world.CreateObject("Other").AddComponent<eng::Outline>();
-	hidden->SetOutlineMode(eng::Outline::Mode::OutlineHidden);
+	hidden->SetMode(eng::OutlineMode::OutlineHidden);
 	world.Step(0.016f);
 	ASSERT_EQ(device.LastFrame().visible.size(), 1u);
 	EXPECT_EQ(device.LastFrame().visible[0].type, "Outline");
