@@ -1,4 +1,0 @@
-// The one main of the benchmark binary: every bench/*.cpp only registers benchmarks.
-#include <benchmark/benchmark.h>
-
-BENCHMARK_MAIN();
