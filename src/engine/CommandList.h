@@ -21,6 +21,7 @@ struct RenderCommand {
 	std::shared_ptr<RenderTexture> target; // SetTarget
 	Color clearColor;                      // Clear
 	bool clearDepth = true;                // Clear
+	bool clearColorBuffer = true;          // Clear
 	Ref<Renderer> renderer;                // DrawRenderer
 	std::shared_ptr<Material> material;    // DrawRenderer
 	int submesh = 0;                       // DrawRenderer
@@ -29,9 +30,15 @@ struct RenderCommand {
 
 class CommandList {
 public:
+	// Later commands draw into target; a null target is the screen.
 	void SetRenderTarget(std::shared_ptr<RenderTexture> target);
+	// Clears the current target's depth and/or colour (to clearColor).
 	void ClearRenderTarget(bool depth, bool color, const Color &clearColor);
+	// Draws sub-mesh `submesh` of the renderer's mesh with pass `pass` of the
+	// material (null: the renderer's own material of that slot). The renderer
+	// is held by reference: a destroyed renderer is skipped when the list runs.
 	void DrawRenderer(Renderer &renderer, std::shared_ptr<Material> material, int submesh = 0, int pass = 0);
+	// Forgets every recorded command.
 	void Clear() { commands.clear(); }
 	const std::vector<RenderCommand> &Commands() const { return commands; }
 

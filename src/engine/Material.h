@@ -54,9 +54,11 @@ public:
 	Color MainColor() const { return GetColor("_Color"); }
 	void SetMainColor(const Color &c) { SetColor("_Color", c); }
 
-	// Copies every property (and the shader and queue) of other into this material.
+	// Copies every property (and the shader and queue) of other into this
+	// material; afterwards it holds exactly other's properties.
 	void CopyPropertiesFrom(const Material &other);
-	// A new material with the same shader and properties.
+	// A new material with the same shader, queue and properties, named after
+	// this one ("materials/tile.json (Instance)").
 	std::shared_ptr<Material> Clone() const;
 
 	const std::map<std::string, MaterialValue> &Properties() const { return properties; }

@@ -27,6 +27,12 @@ public:
 	static constexpr const char *AssetKind = "mesh";
 	const char *Kind() const override { return AssetKind; }
 
+	Mesh();
+	// A copy holds the same data under its own device id, so the device never
+	// mistakes it for the original.
+	Mesh(const Mesh &other);
+	Mesh &operator=(const Mesh &other);
+
 	std::string name;
 	std::vector<glm::vec3> vertices;
 	std::vector<glm::vec3> normals;  // empty or one per vertex
@@ -45,6 +51,10 @@ public:
 	// Call after changing any list: bumps the version.
 	void MarkChanged() { ++version; }
 	uint64_t Version() const { return version; }
+	// Identifies the mesh to the render device; stable for its lifetime, unique among meshes.
+	uint64_t DeviceId() const { return deviceId; }
+	// Empties every list (one empty sub-mesh stays) and bumps the version.
+	void Clear();
 	// Recomputes smooth normals from the triangles.
 	void RecalculateNormals();
 	// Axis-aligned bounds of the vertices (min, max).
@@ -56,6 +66,7 @@ public:
 	static std::shared_ptr<Mesh> MakeSphere(int segments = 24, int rings = 16);
 
 private:
+	uint64_t deviceId;
 	uint64_t version = 1;
 };
 

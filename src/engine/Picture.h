@@ -21,7 +21,8 @@ public:
 	glm::vec2 pivot{0.5f, 0.5f}; // 0..1 in the rect
 	float pixelsPerUnit = 100.f;
 
-	// The region in texture coordinates: left, bottom, right, top (0..1).
+	// The region in texture coordinates: left, bottom, right, top (0..1); the
+	// whole texture (0, 0, 1, 1) while the rect is unset or there is no texture.
 	glm::vec4 OuterUV() const;
 };
 

@@ -25,7 +25,12 @@ public:
 	const char *Kind() const override { return AssetKind; }
 
 	Texture() : deviceId(NextDeviceId()) {}
+	// A readable texture with a zeroed CPU copy of the given size.
 	Texture(int width, int height, TextureFormat format = TextureFormat::RGBA8, bool mipmaps = false);
+	// A copy holds the same pixels under its own device id; assignment keeps
+	// the target's id and bumps its version.
+	Texture(const Texture &other);
+	Texture &operator=(const Texture &other);
 
 	int width = 0;
 	int height = 0;
@@ -47,6 +52,8 @@ public:
 	// RGBA of one texel of the CPU copy (0..1), or zero outside / without a copy.
 	glm::vec4 GetPixel(int x, int y) const;
 	void SetPixel(int x, int y, const glm::vec4 &rgba);
+	// Gives the CPU copy the size and format of the texture (zeroed); bumps the version.
+	void Resize(int newWidth, int newHeight, TextureFormat newFormat);
 
 	// A 1 × 1 opaque white texture, shared.
 	static const std::shared_ptr<Texture> &White();
