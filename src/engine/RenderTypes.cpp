@@ -8,6 +8,7 @@
 #include "engine/ParticleEmitter.h"
 #include "engine/RenderContent.h"
 #include "engine/SkinnedMeshRenderer.h"
+#include "engine/SpriteRenderer.h"
 #include "engine/SoundSource.h"
 
 namespace eng {
@@ -21,6 +22,7 @@ void RegisterRenderTypes()
 	TypeRegistry::Register(LineRenderer::StaticTypeInfo());
 	TypeRegistry::Register(ParticleEmitter::StaticTypeInfo());
 	TypeRegistry::Register(Outline::StaticTypeInfo());
+	TypeRegistry::Register(SpriteRenderer::StaticTypeInfo());
 	TypeRegistry::Register(SoundSource::StaticTypeInfo());
 
 	ContentLibrary::RegisterLoader(Mesh::AssetKind,
