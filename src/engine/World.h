@@ -39,6 +39,7 @@ class Settings;
 class RenderDevice;
 class SoundDevice;
 class ContentLibrary;
+class AndroidBridge;
 
 // Where systems do their frame work: Input right after the queued input is
 // applied (UI pointer events, clicks), Physics next (rigid bodies, contact
@@ -130,6 +131,9 @@ public:
 	void SetSoundDevice(SoundDevice *device) { soundDevice = device; }
 	ContentLibrary *Content() const { return content; }
 	void SetContent(ContentLibrary *library) { content = library; }
+	// The bridge to the Android runtime; null on desktop, where none exists.
+	AndroidBridge *Android() const { return android; }
+	void SetAndroid(AndroidBridge *bridge) { android = bridge; }
 
 	template <class T>
 	T &System();
@@ -186,6 +190,7 @@ private:
 	RenderDevice *renderDevice = nullptr;
 	SoundDevice *soundDevice = nullptr;
 	ContentLibrary *content = nullptr;
+	AndroidBridge *android = nullptr;
 
 	glm::ivec2 screenSize{1080, 1920};
 	uint64_t frameCount = 0;
