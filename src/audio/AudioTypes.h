@@ -1,0 +1,5 @@
+// The sound and haptics module's component types, for the content loader.
+#pragma once
+
+// Registers every component type of src/audio/ with eng::TypeRegistry.
+void RegisterAudioTypes();

@@ -1,0 +1,117 @@
+#include "audio/VibratorManager.h"
+
+#include "audio/AndroidTaptic.h"
+#include "engine/Log.h"
+#include "engine/Settings.h"
+
+#include <cctype>
+#include <string>
+#include <vector>
+
+namespace {
+const char *const StoredKey = "VibratorEnable";
+} // namespace
+
+void VibratorManager::Describe(eng::TypeBuilder<VibratorManager> &) {}
+ENG_DEFINE_COMPONENT(VibratorManager)
+
+void VibratorManager::OnCreate()
+{
+	eng::World &world = GetWorld();
+	VibratorEnable(world, world.GetSettings().GetInt(StoredKey, 1) == 1);
+}
+
+bool VibratorManager::VibratorEnable(eng::World &world)
+{
+	return world.System<State>()._vibratorEnable;
+}
+
+void VibratorManager::VibratorEnable(eng::World &world, bool value)
+{
+	State &s = world.System<State>();
+	s._vibratorEnable = value;
+	world.GetSettings().SetInt(StoredKey, value ? 1 : 0);
+	for(const State::Binding &b : LiveListeners(s))
+		b.callback(value);
+}
+
+void VibratorManager::Switch(eng::World &world)
+{
+	VibratorEnable(world, !VibratorEnable(world));
+}
+
+void VibratorManager::BindEvent(eng::World &world, Listener callback, const eng::Component *owner)
+{
+	State &s = world.System<State>();
+	State::Binding binding;
+	binding.callback = std::move(callback);
+	binding.owned = owner != nullptr;
+	binding.owner = const_cast<eng::Component *>(owner);
+	s._onSwitch.push_back(std::move(binding));
+	for(const State::Binding &b : LiveListeners(s))
+		b.callback(s._vibratorEnable);
+}
+
+void VibratorManager::Trigger(eng::World &world, int level)
+{
+	if(!VibratorEnable(world))
+		return;
+	try
+	{
+		AndroidTaptic::Haptic(world, static_cast<HapticTypes>(level));
+	}
+	catch(const std::exception &e)
+	{
+		eng::Log::Error("VibratorManager.Trigger(" + std::to_string(level) + "): " + e.what());
+	}
+	catch(...)
+	{
+		eng::Log::Error("VibratorManager.Trigger(" + std::to_string(level) + "): an unknown failure");
+	}
+}
+
+void VibratorManager::UpdateTrigger(eng::World &world, int level, float interval)
+{
+	State &s = world.System<State>();
+	const double now = world.Time();
+	if(now - s._lastTriggerTime < interval)
+		return;
+	Trigger(world, level);
+	s._lastTriggerTime = static_cast<float>(now);
+}
+
+std::vector<VibratorManager::State::Binding> VibratorManager::LiveListeners(State &s)
+{
+	std::erase_if(s._onSwitch, [](const State::Binding &b) { return b.owned && !b.owner; });
+	return s._onSwitch;
+}
+
+bool VibratorManager::IsiPadOriPod(eng::World &world)
+{
+	const std::string &model = world.Device().deviceModel;
+	return model.find("Pad") != std::string::npos || model.find("Pod") != std::string::npos;
+}
+
+bool VibratorManager::IsTapticEngine(eng::World &world)
+{
+	if(IsiPadOriPod(world))
+		return false;
+	const std::string &model = world.Device().deviceModel;
+	if(model.size() < 8)
+		return false;
+	const auto digit = [](char c) { return std::isdigit(static_cast<unsigned char>(c)) != 0; };
+	int generation = 0;
+	if(model[7] == ',')
+	{
+		if(!digit(model[6]))
+			return false;
+		generation = model[6] - '0';
+	}
+	else
+	{
+		if(!digit(model[6]) || !digit(model[7]))
+			return false;
+		generation = (model[6] - '0') * 10 + (model[7] - '0');
+	}
+	return generation > 8;
+}

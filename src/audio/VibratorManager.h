@@ -1,0 +1,65 @@
+// VibratorManager: the vibration switch, stored between runs as
+// "VibratorEnable" (1 on, anything else off; a first run is on), the toggles
+// listening to it, and the trigger that plays a haptic pattern while it is on.
+//
+// One sits in the scene; on creation it restores the stored switch. Its state
+// is shared by the whole run (held by the world, see State), so the static
+// operations take the world. Trigger never lets a failure escape: whatever
+// goes wrong on the way to the vibrator is written to the engine log.
+#pragma once
+
+#include "engine/Component.h"
+#include "engine/World.h"
+
+#include <functional>
+#include <vector>
+
+class VibratorManager : public eng::Component {
+	ENG_COMPONENT(VibratorManager, eng::Component)
+public:
+	using Listener = std::function<void(bool)>;
+
+	// The switch and its listeners, once per run.
+	class State : public eng::WorldSystem {
+	public:
+		explicit State(eng::World &) {}
+
+		struct Binding {
+			Listener callback;
+			bool owned = false;            // bound with an owner component
+			eng::Ref<eng::Component> owner; // the binding ends when the owner is destroyed
+		};
+		std::vector<Binding> _onSwitch;
+		bool _vibratorEnable = false;
+		float _lastTriggerTime = 0; // game time of the last rate-limited trigger
+	};
+
+	// Restores the stored switch (default on).
+	void OnCreate() override;
+
+	// Reads the switch.
+	static bool VibratorEnable(eng::World &world);
+	// Sets the switch, stores it (1 or 0) and tells every listener.
+	static void VibratorEnable(eng::World &world, bool value);
+	// Flips the switch.
+	static void Switch(eng::World &world);
+	// Adds a listener, then tells every listener the current state. A listener
+	// bound with an owner is dropped once the owner is destroyed.
+	static void BindEvent(eng::World &world, Listener callback, const eng::Component *owner = nullptr);
+
+	// Plays pattern `level` (a HapticTypes value) when the switch is on.
+	static void Trigger(eng::World &world, int level);
+	// Trigger, at most once per `interval` seconds of game time.
+	static void UpdateTrigger(eng::World &world, int level, float interval);
+
+	// True when the device model contains "Pad" or "Pod" (case-sensitive).
+	static bool IsiPadOriPod(eng::World &world);
+	// True on an iPhone model of generation 9 or later ("iPhone9,1"); false on
+	// iPads, iPods and any model string it cannot read.
+	static bool IsTapticEngine(eng::World &world);
+
+private:
+	// Drops the bindings whose owner is gone; returns a copy of the rest, so a
+	// listener may bind another one while they are told.
+	static std::vector<State::Binding> LiveListeners(State &state);
+};
