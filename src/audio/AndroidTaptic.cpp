@@ -5,6 +5,8 @@
 
 #include <cctype>
 
+namespace wl {
+
 namespace {
 using eng::AndroidArg;
 
@@ -71,9 +73,10 @@ void AndroidTaptic::AndroidVibrate(eng::World &world, int64_t milliseconds, int3
 	VibrationEffectClassInitialization(world);
 	if(!s->VibrationEffectClass)
 		return AndroidVibrate(world, milliseconds);
-	s->VibrationEffect = Check(s->bridge->CallStaticObject(s->VibrationEffectClass, "createOneShot",
-								   CreateOneShotSignature, {AndroidArg::Long(milliseconds), AndroidArg::Int(amplitude)}),
-		"VibrationEffect.createOneShot(long, int)");
+	s->VibrationEffect =
+		Check(s->bridge->CallStaticObject(s->VibrationEffectClass, "createOneShot", CreateOneShotSignature,
+				  {AndroidArg::Long(milliseconds), AndroidArg::Int(amplitude)}),
+			"VibrationEffect.createOneShot(long, int)");
 	if(!s->VibrationEffect || !s->AndroidVibrator)
 		return AndroidVibrate(world, milliseconds);
 	Check(s->bridge->CallVoid(s->AndroidVibrator, "vibrate", VibrateEffectSignature,
@@ -81,8 +84,8 @@ void AndroidTaptic::AndroidVibrate(eng::World &world, int64_t milliseconds, int3
 		"vibrate(VibrationEffect)");
 }
 
-void AndroidTaptic::AndroidVibrate(
-	eng::World &world, const std::vector<int64_t> &pattern, const std::vector<int32_t> &amplitudes, int32_t repeat)
+void AndroidTaptic::AndroidVibrate(eng::World &world, const std::vector<int64_t> &pattern,
+	const std::vector<int32_t> &amplitudes, int32_t repeat)
 {
 	State *s = Connected(world);
 	if(!s)
@@ -99,10 +102,10 @@ void AndroidTaptic::AndroidVibrate(
 	VibrationEffectClassInitialization(world);
 	if(!s->VibrationEffectClass)
 		return;
-	s->VibrationEffect = Check(s->bridge->CallStaticObject(s->VibrationEffectClass, "createWaveform",
-								   CreateWaveformAmplitudesSignature,
-								   {AndroidArg::LongArray(pattern), AndroidArg::IntArray(amplitudes), AndroidArg::Int(repeat)}),
-		"VibrationEffect.createWaveform(long[], int[], int)");
+	s->VibrationEffect =
+		Check(s->bridge->CallStaticObject(s->VibrationEffectClass, "createWaveform", CreateWaveformAmplitudesSignature,
+				  {AndroidArg::LongArray(pattern), AndroidArg::IntArray(amplitudes), AndroidArg::Int(repeat)}),
+			"VibrationEffect.createWaveform(long[], int[], int)");
 	if(!s->VibrationEffect || !s->AndroidVibrator)
 		return;
 	Check(s->bridge->CallVoid(s->AndroidVibrator, "vibrate", VibrateEffectSignature,
@@ -266,3 +269,5 @@ eng::AndroidHandle AndroidTaptic::Check(const eng::AndroidResult<eng::AndroidHan
 		throw CallFailed(std::string("AndroidTaptic: ") + call + " failed: " + result.Error());
 	return result.Value();
 }
+
+} // namespace wl

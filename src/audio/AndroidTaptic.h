@@ -27,6 +27,8 @@
 #include <string_view>
 #include <vector>
 
+namespace wl {
+
 class AndroidTaptic {
 public:
 	AndroidTaptic() = delete;
@@ -111,3 +113,5 @@ private:
 	static void Check(const eng::AndroidResult<void> &result, const char *call);
 	static eng::AndroidHandle Check(const eng::AndroidResult<eng::AndroidHandle> &result, const char *call);
 };
+
+} // namespace wl

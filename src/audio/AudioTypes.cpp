@@ -3,7 +3,11 @@
 #include "audio/VibratorManager.h"
 #include "engine/Reflection.h"
 
+namespace wl {
+
 void RegisterAudioTypes()
 {
 	eng::TypeRegistry::Register(VibratorManager::StaticTypeInfo());
 }
+
+} // namespace wl

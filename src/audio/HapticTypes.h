@@ -4,6 +4,8 @@
 
 #include "engine/Reflection.h"
 
+namespace wl {
+
 enum class HapticTypes {
 	Selection = 0,
 	LightImpact = 1,
@@ -14,6 +16,9 @@ enum class HapticTypes {
 	Failure = 6,
 };
 
-ENG_ENUM_NAMES(HapticTypes, {HapticTypes::Selection, "Selection"}, {HapticTypes::LightImpact, "LightImpact"},
-	{HapticTypes::MediumImpact, "MediumImpact"}, {HapticTypes::HeavyImpact, "HeavyImpact"},
-	{HapticTypes::Success, "Success"}, {HapticTypes::Warning, "Warning"}, {HapticTypes::Failure, "Failure"})
+} // namespace wl
+
+ENG_ENUM_NAMES(wl::HapticTypes, {wl::HapticTypes::Selection, "Selection"},
+	{wl::HapticTypes::LightImpact, "LightImpact"}, {wl::HapticTypes::MediumImpact, "MediumImpact"},
+	{wl::HapticTypes::HeavyImpact, "HeavyImpact"}, {wl::HapticTypes::Success, "Success"},
+	{wl::HapticTypes::Warning, "Warning"}, {wl::HapticTypes::Failure, "Failure"})

@@ -8,15 +8,21 @@
 #include <string>
 #include <vector>
 
+namespace wl {
+
 namespace {
 const char *const StoredKey = "VibratorEnable";
 } // namespace
 
-void VibratorManager::Describe(eng::TypeBuilder<VibratorManager> &) {}
+eng::Ref<VibratorManager> VibratorManager::Instance;
+
+void VibratorManager::Describe(eng::TypeBuilder<VibratorManager> &)
+{}
 ENG_DEFINE_COMPONENT(VibratorManager)
 
 void VibratorManager::OnCreate()
 {
+	Instance = this;
 	eng::World &world = GetWorld();
 	VibratorEnable(world, world.GetSettings().GetInt(StoredKey, 1) == 1);
 }
@@ -86,6 +92,18 @@ std::vector<VibratorManager::State::Binding> VibratorManager::LiveListeners(Stat
 	return s._onSwitch;
 }
 
+void VibratorManager::Trigger(int level)
+{
+	if(VibratorManager *manager = Instance.Get())
+		Trigger(manager->GetWorld(), level);
+}
+
+void VibratorManager::UpdateTrigger(int level, float interval)
+{
+	if(VibratorManager *manager = Instance.Get())
+		UpdateTrigger(manager->GetWorld(), level, interval);
+}
+
 bool VibratorManager::IsiPadOriPod(eng::World &world)
 {
 	const std::string &model = world.Device().deviceModel;
@@ -115,3 +133,5 @@ bool VibratorManager::IsTapticEngine(eng::World &world)
 	}
 	return generation > 8;
 }
+
+} // namespace wl

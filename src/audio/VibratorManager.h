@@ -2,10 +2,13 @@
 // "VibratorEnable" (1 on, anything else off; a first run is on), the toggles
 // listening to it, and the trigger that plays a haptic pattern while it is on.
 //
-// One sits in the scene; on creation it restores the stored switch. Its state
-// is shared by the whole run (held by the world, see State), so the static
-// operations take the world. Trigger never lets a failure escape: whatever
-// goes wrong on the way to the vibrator is written to the engine log.
+// One sits in the scene; on creation it restores the stored switch and
+// becomes Instance. Its state is shared by the whole run (held by the world,
+// see State), so the static operations take the world; Trigger and
+// UpdateTrigger also come without one, for the board, and then use the world
+// of Instance (with no manager in the scene the switch reads off and they do
+// nothing). Trigger never lets a failure escape: whatever goes wrong on the
+// way to the vibrator is written to the engine log.
 #pragma once
 
 #include "engine/Component.h"
@@ -13,6 +16,8 @@
 
 #include <functional>
 #include <vector>
+
+namespace wl {
 
 class VibratorManager : public eng::Component {
 	ENG_COMPONENT(VibratorManager, eng::Component)
@@ -26,13 +31,16 @@ public:
 
 		struct Binding {
 			Listener callback;
-			bool owned = false;            // bound with an owner component
+			bool owned = false;             // bound with an owner component
 			eng::Ref<eng::Component> owner; // the binding ends when the owner is destroyed
 		};
 		std::vector<Binding> _onSwitch;
 		bool _vibratorEnable = false;
 		float _lastTriggerTime = 0; // game time of the last rate-limited trigger
 	};
+
+	// The manager in the scene, set on creation.
+	static eng::Ref<VibratorManager> Instance;
 
 	// Restores the stored switch (default on).
 	void OnCreate() override;
@@ -51,6 +59,9 @@ public:
 	static void Trigger(eng::World &world, int level);
 	// Trigger, at most once per `interval` seconds of game time.
 	static void UpdateTrigger(eng::World &world, int level, float interval);
+	// The same, in the world of Instance.
+	static void Trigger(int level);
+	static void UpdateTrigger(int level, float interval);
 
 	// True when the device model contains "Pad" or "Pod" (case-sensitive).
 	static bool IsiPadOriPod(eng::World &world);
@@ -63,3 +74,5 @@ private:
 	// listener may bind another one while they are told.
 	static std::vector<State::Binding> LiveListeners(State &state);
 };
+
+} // namespace wl

@@ -41,8 +41,8 @@ public:
 	// A class by its Java name, dotted or slashed ("android.os.VibrationEffect").
 	virtual AndroidResult<AndroidHandle> FindClass(const std::string &javaName) = 0;
 	// A static field holding an object; type is its JNI type ("Landroid/app/Activity;").
-	virtual AndroidResult<AndroidHandle> GetStaticObjectField(
-		const AndroidHandle &javaClass, const std::string &name, const std::string &type) = 0;
+	virtual AndroidResult<AndroidHandle> GetStaticObjectField(const AndroidHandle &javaClass, const std::string &name,
+		const std::string &type) = 0;
 
 	// Instance calls on an object, by method name and JNI signature. A null
 	// object, a signature whose return type does not fit the call, or
