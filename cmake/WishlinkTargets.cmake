@@ -22,6 +22,33 @@ wl_glob(WL_HEADLESS_SOURCES ${PROJECT_SOURCE_DIR}/src/platform/headless/*.cpp)
 add_library(wl_headless STATIC ${WL_HEADLESS_SOURCES} ${PROJECT_SOURCE_DIR}/cmake/empty.cpp)
 target_link_libraries(wl_headless PUBLIC wl_engine)
 
+# --- Android bridge (JNI) -------------------------------------------------------
+# Only src/platform/android/ includes <jni.h>. On desktop the JNI headers come
+# from Debian's JDK (default-java, not any other JDK beside it); the library
+# itself needs no libjvm, the VM is handed over at run time (JavaVm::Use).
+if(EXISTS /usr/lib/jvm/default-java)
+  set(WL_JAVA_HOME /usr/lib/jvm/default-java CACHE PATH "JDK for the JNI headers and the JVM tests")
+else()
+  set(WL_JAVA_HOME "$ENV{JAVA_HOME}" CACHE PATH "JDK for the JNI headers and the JVM tests")
+endif()
+set(JAVA_HOME ${WL_JAVA_HOME})
+find_package(JNI COMPONENTS JVM)
+if(JNI_FOUND)
+  wl_glob(WL_ANDROID_SOURCES ${PROJECT_SOURCE_DIR}/src/platform/android/*.cpp)
+  add_library(wl_android_bridge STATIC ${WL_ANDROID_SOURCES})
+  target_include_directories(wl_android_bridge SYSTEM PUBLIC ${JNI_INCLUDE_DIRS})
+  target_link_libraries(wl_android_bridge PUBLIC wl_engine)
+else()
+  message(STATUS "No JNI headers (set WL_JAVA_HOME): wl_android_bridge and its tests are left out")
+endif()
+
+# --- SDL2_mixer sound backend -------------------------------------------------------
+# Audio only (no window): the SDL2+OpenGL backend in the same folder is a target of its own.
+find_package(SDL2 CONFIG REQUIRED)
+find_package(SDL2_mixer CONFIG REQUIRED)
+add_library(wl_sdl_audio STATIC ${PROJECT_SOURCE_DIR}/src/platform/sdl/SdlSoundDevice.cpp)
+target_link_libraries(wl_sdl_audio PUBLIC wl_engine PRIVATE SDL2::SDL2 SDL2_mixer::SDL2_mixer)
+
 # --- game subsystems --------------------------------------------------------
 # (WL_GAME_PENDING: the game folders are being brought up against the engine
 # modules; until then only src/audio/ builds.)
@@ -63,6 +90,40 @@ if(WL_BUILD_TESTS)
     gtest_discover_tests(game_tests DISCOVERY_TIMEOUT 60 PROPERTIES ENVIRONMENT "WL_CONTENT_DIR=${PROJECT_SOURCE_DIR}/content")
   endif()
 
+  # The Android bridge against a real JVM: stand-in Android classes compiled
+  # for the test, passed to the JVM as its class path.
+  find_program(WL_JAVAC javac HINTS ${WL_JAVA_HOME}/bin NO_DEFAULT_PATH)
+  if(TARGET wl_android_bridge AND WL_JAVAC)
+    file(GLOB_RECURSE WL_TEST_JAVA CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tests/platform/android/java/*.java)
+    set(WL_TEST_CLASSES ${PROJECT_BINARY_DIR}/android_test_classes)
+    add_custom_command(OUTPUT ${WL_TEST_CLASSES}/compiled.stamp
+      COMMAND ${CMAKE_COMMAND} -E rm -rf ${WL_TEST_CLASSES}
+      COMMAND ${WL_JAVAC} --release 11 -Xlint:all -Werror -d ${WL_TEST_CLASSES} ${WL_TEST_JAVA}
+      COMMAND ${CMAKE_COMMAND} -E touch ${WL_TEST_CLASSES}/compiled.stamp
+      DEPENDS ${WL_TEST_JAVA} COMMENT "Compiling the stand-in Android classes" VERBATIM)
+    add_custom_target(android_test_classes DEPENDS ${WL_TEST_CLASSES}/compiled.stamp)
+    wl_glob(WL_ANDROID_TESTS ${PROJECT_SOURCE_DIR}/tests/platform/android/*.cpp)
+    add_executable(android_bridge_tests ${WL_ANDROID_TESTS})
+    add_dependencies(android_bridge_tests android_test_classes)
+    target_link_libraries(android_bridge_tests PRIVATE wl_android_bridge wl_game wl_headless ${JAVA_JVM_LIBRARY}
+      GTest::gtest GTest::gtest_main)
+    target_include_directories(android_bridge_tests PRIVATE ${PROJECT_SOURCE_DIR}/tests)
+    target_compile_definitions(android_bridge_tests PRIVATE WL_TEST_CLASS_PATH="${WL_TEST_CLASSES}")
+    gtest_discover_tests(android_bridge_tests DISCOVERY_TIMEOUT 60
+      PROPERTIES LABELS jvm ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0")
+  endif()
+
+  # The sound backend against SDL's disk audio driver.
+  wl_glob(WL_SDL_AUDIO_TESTS ${PROJECT_SOURCE_DIR}/tests/platform/sdl/audio/*.cpp)
+  if(WL_SDL_AUDIO_TESTS)
+    add_executable(sdl_audio_tests ${WL_SDL_AUDIO_TESTS})
+    target_link_libraries(sdl_audio_tests PRIVATE wl_sdl_audio wl_headless SDL2::SDL2 SDL2_mixer::SDL2_mixer
+      GTest::gtest GTest::gtest_main)
+    target_include_directories(sdl_audio_tests PRIVATE ${PROJECT_SOURCE_DIR}/tests)
+    gtest_discover_tests(sdl_audio_tests DISCOVERY_TIMEOUT 60
+      PROPERTIES LABELS audio ENVIRONMENT "WL_CONTENT_DIR=${PROJECT_SOURCE_DIR}/content")
+  endif()
+
   add_test(NAME content_check COMMAND wishlink --check-content --content ${PROJECT_SOURCE_DIR}/content)
   add_test(NAME layering_check COMMAND ${PROJECT_SOURCE_DIR}/tools/check-layering ${PROJECT_SOURCE_DIR})
 endif()
@@ -81,7 +142,7 @@ endif()
 foreach(_t wl_engine wl_game)
   get_target_property(_libs ${_t} LINK_LIBRARIES)
   foreach(_l IN LISTS _libs)
-    if(_l MATCHES "SDL|[Ee]poxy|OpenGL|GL$|imgui|mixer|openal")
+    if(_l MATCHES "SDL|[Ee]poxy|OpenGL|GL$|imgui|mixer|openal|JNI|jvm|wl_android_bridge|wl_sdl_audio")
       message(FATAL_ERROR "${_t} may not link ${_l}: window, GL and audio libraries belong to src/platform/")
     endif()
   endforeach()
