@@ -49,6 +49,20 @@ find_package(SDL2_mixer CONFIG REQUIRED)
 add_library(wl_sdl_audio STATIC ${PROJECT_SOURCE_DIR}/src/platform/sdl/SdlSoundDevice.cpp)
 target_link_libraries(wl_sdl_audio PUBLIC wl_engine PRIVATE SDL2::SDL2 SDL2_mixer::SDL2_mixer)
 
+# --- the game's sounds ---------------------------------------------------------------
+# make_music synthesises the music loop and the button click. Their outputs are
+# committed in content/sounds/; `cmake --build build --target sounds` writes
+# them again (it needs sox with Ogg Vorbis for the music).
+add_executable(make_music ${PROJECT_SOURCE_DIR}/tools/make-music/MakeMusic.cpp)
+find_program(WL_SOX sox)
+if(WL_SOX)
+  add_custom_target(sounds
+    COMMAND make_music --out ${PROJECT_BINARY_DIR}/sounds
+    COMMAND ${WL_SOX} ${PROJECT_BINARY_DIR}/sounds/music.wav -C 3 ${PROJECT_SOURCE_DIR}/content/sounds/music.ogg
+    COMMAND ${CMAKE_COMMAND} -E copy ${PROJECT_BINARY_DIR}/sounds/click.wav ${PROJECT_SOURCE_DIR}/content/sounds/click.wav
+    DEPENDS make_music COMMENT "Synthesising content/sounds/music.ogg and click.wav" VERBATIM)
+endif()
+
 # --- game subsystems --------------------------------------------------------
 # (WL_GAME_PENDING: the game folders are being brought up against the engine
 # modules; until then only src/audio/ builds.)
