@@ -1,5 +1,6 @@
 #include "audio/VibratorManager.h"
 #include "audio/AndroidTaptic.h"
+#include "audio/AudioTypes.h"
 #include "audio/FakeAndroidBridge.h"
 #include "engine/Log.h"
 #include "engine/SceneObject.h"
@@ -8,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -100,6 +102,29 @@ TEST_F(VibratorFixture, TriggerBeforeAnyManagerExistsDoesNothing)
 {
 	VibratorManager::Trigger(world, 1);
 	EXPECT_TRUE(bridge.journal.empty());
+}
+
+TEST_F(VibratorFixture, BoardFormWithoutAWorldUsesTheManagerInTheScene)
+{
+	VibratorManager &manager = CreateManager();
+	VibratorManager::Trigger(1);
+	world.Step(0.2f);
+	VibratorManager::UpdateTrigger(1, 0.1f);
+	EXPECT_EQ(VibrateCalls(), 2);
+	world.Destroy(manager.Object());
+	VibratorManager::Trigger(1);
+	VibratorManager::UpdateTrigger(1, 0.f);
+	EXPECT_EQ(VibrateCalls(), 2);
+}
+
+TEST(AudioTypes, RegistersTheVibrationSwitchForContent)
+{
+	wl::RegisterAudioTypes();
+	const eng::TypeInfo *type = eng::TypeRegistry::Find("VibratorManager");
+	ASSERT_NE(type, nullptr);
+	ASSERT_TRUE(type->create);
+	const std::unique_ptr<eng::Component> made = type->create();
+	EXPECT_NE(dynamic_cast<VibratorManager *>(made.get()), nullptr);
 }
 
 TEST_F(VibratorFixture, SwitchStoresAndEveryBoundToggleFollows)

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -108,9 +109,15 @@ TEST(SdlSoundDevice, MoreVoicesThanChannelsStillAllPlay)
 		EXPECT_TRUE(device.IsPlaying(v)) << "voice " << v;
 }
 
-TEST(SdlSoundDevice, WithoutASoundDeviceItSaysSoOnceAndStaysSilent)
+// No audio driver at all, or a driver whose device cannot be opened.
+class NoDevice : public ::testing::TestWithParam<bool> {};
+
+TEST_P(NoDevice, SaysSoOnceAndStaysSilent)
 {
-	AudioDriver driver("wishlink-no-such-driver", "");
+	const bool driverExists = GetParam();
+	AudioDriver driver(driverExists ? "disk" : "wishlink-no-such-driver", "nodevice");
+	if(driverExists)
+		setenv("SDL_DISKAUDIOFILE", "/nonexistent/wishlink/out.raw", 1);
 	eng::LogCapture log;
 	SdlSoundDevice device(Mono);
 	EXPECT_FALSE(device.HasDevice());
@@ -127,6 +134,9 @@ TEST(SdlSoundDevice, WithoutASoundDeviceItSaysSoOnceAndStaysSilent)
 	ASSERT_EQ(log.Lines().size(), 1u);
 	EXPECT_EQ(log.Count("no sound device"), 1);
 }
+
+INSTANTIATE_TEST_SUITE_P(Drivers, NoDevice, ::testing::Bool(),
+	[](const ::testing::TestParamInfo<bool> &info) { return info.param ? "DeviceFailsToOpen" : "NoDriver"; });
 
 TEST(SdlSoundDevice, UnreadableClipIsReportedOnce)
 {
