@@ -50,15 +50,14 @@ std::optional<JniSignature> JniSignature::Parse(std::string_view text)
 	if(i >= text.size())
 		return std::nullopt;
 	++i;
-	if(i + 1 == text.size() && text[i] == 'V')
-		out.result = "V";
-	else
+	const bool returnsVoid = i + 1 == text.size() && text[i] == 'V';
+	if(!returnsVoid)
 	{
 		const size_t length = TypeLength(text, i);
 		if(!length || i + length != text.size())
 			return std::nullopt;
-		out.result = std::string(text.substr(i));
 	}
+	out.result = std::string(text.substr(i));
 	return out;
 }
 

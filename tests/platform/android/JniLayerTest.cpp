@@ -207,7 +207,7 @@ TEST_F(JniLayer, ManyCallsAndFailuresLeaveNoLocalReferenceBehind)
 	const JavaObject first = echo.GetStaticObjectField("first", "Lorg/wishlink/test/Echo;").Value();
 	for(int i = 0; i < 300; ++i)
 	{
-		const JavaObject made = Make("n" + std::to_string(i));
+		const JavaObject made = Make(std::to_string(i));
 		ASSERT_TRUE(echo.CallStaticString("describe", DescribeSignature,
 			{AndroidArg::Int(i), AndroidArg::Long(i), AndroidArg::IntArray({i}), AndroidArg::LongArray({i}),
 				AndroidArg::String("s"), AndroidArg::Object(made.Handle())}));
