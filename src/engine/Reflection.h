@@ -538,8 +538,12 @@ Json FieldTraits<T, std::enable_if_t<HasDescribe<T>::value && !std::is_base_of_v
 template <class T>
 std::string FieldTraits<Ref<T>>::Name()
 {
+	// By the declared name, not StaticTypeInfo(): a type that refers to itself (or two
+	// types that refer to each other) would otherwise recurse into its own construction.
 	if constexpr(std::is_same_v<T, SceneObject>)
 		return "ref(object)";
+	else if constexpr(requires { T::StaticTypeName; })
+		return std::string("ref(") + T::StaticTypeName + ")";
 	else
 		return "ref(" + T::StaticTypeInfo().name + ")";
 }
@@ -550,6 +554,7 @@ std::string FieldTraits<Ref<T>>::Name()
 #define ENG_COMPONENT(Class, Base)                                                                                     \
 public:                                                                                                                \
 	using Super = Base;                                                                                                \
+	static constexpr const char *StaticTypeName = #Class;                                                              \
 	static const ::eng::TypeInfo &StaticTypeInfo();                                                                    \
 	const ::eng::TypeInfo &GetTypeInfo() const override { return StaticTypeInfo(); }                                   \
 	static void Describe(::eng::TypeBuilder<Class> &t);                                                                \
