@@ -15,6 +15,7 @@
 #define STB_IMAGE_STATIC
 #define STBI_ONLY_PNG
 #define STBI_NO_STDIO
+#define STBI_FAILURE_USERMSG
 #include <stb/stb_image.h>
 
 namespace eng {
@@ -146,6 +147,19 @@ bool PictureLoader::ReadPngSize(const std::vector<uint8_t> &bytes, int &width, i
 	{
 		why = "a PNG image of positive width and height, found " + std::to_string(w) + " x " + std::to_string(h);
 		return false;
+	}
+	// Walks the chunks to IEND, so a file cut short says so.
+	for(size_t at = 8;;)
+	{
+		if(at + 12 > bytes.size() || BigEndian(&bytes[at]) > bytes.size() - at - 12)
+		{
+			why = "a complete PNG file, found one cut short";
+			return false;
+		}
+		const size_t length = BigEndian(&bytes[at]);
+		if(std::string(bytes.begin() + static_cast<long>(at) + 4, bytes.begin() + static_cast<long>(at) + 8) == "IEND")
+			break;
+		at += 12 + length;
 	}
 	width = static_cast<int>(w);
 	height = static_cast<int>(h);
