@@ -1,0 +1,125 @@
+#include "platform/headless/InputScript.h"
+
+#include <algorithm>
+#include <fstream>
+#include <sstream>
+
+namespace eng {
+
+bool InputScript::Parse(const Json &script, const std::string &file, std::vector<ContentError> &errors)
+{
+	const size_t before = errors.size();
+	std::vector<Event> parsed;
+	auto error = [&](const std::string &pointer, const std::string &expected) {
+		errors.push_back({file, pointer, expected});
+	};
+	if(!script.is_array())
+	{
+		error("", "a list of input events [{\"frame\": 1, \"down\": [x, y]}, ...], found " + JsonKind(script));
+		return false;
+	}
+	static const char *const actions[] = {"down", "move", "up", "key", "pause", "quit"};
+	for(size_t i = 0; i < script.size(); ++i)
+	{
+		const Json &e = script[i];
+		const std::string p = PointerAppend("", i);
+		if(!e.is_object())
+		{
+			error(p, "an event {\"frame\", and one of down, move, up, key, pause, quit}, found " + JsonKind(e));
+			continue;
+		}
+		Event event;
+		std::vector<std::string> given;
+		for(const auto &[key, value] : e.items())
+		{
+			if(key == "frame")
+				continue;
+			if(std::find(std::begin(actions), std::end(actions), key) == std::end(actions))
+				error(PointerAppend(p, key), "a key of an event (frame, down, move, up, key, pause, quit), found \"" + key + "\"");
+			else
+				given.push_back(key);
+		}
+		if(!e.contains("frame"))
+			error(p, "a \"frame\": the frame (from 1) before which the event applies");
+		else if(!e["frame"].is_number_integer() || e["frame"].get<long long>() < 1)
+			error(PointerAppend(p, "frame"), "a frame number, a whole number from 1 up, found " + e["frame"].dump());
+		else
+			event.frame = e["frame"].get<uint64_t>();
+		if(given.size() != 1)
+		{
+			if(given.empty())
+				error(p, "one action: down, move, up, key, pause or quit");
+			else
+				error(p, "one action per event, found " + std::to_string(given.size()));
+			continue;
+		}
+		const std::string &action = given[0];
+		const Json &value = e[action];
+		const std::string vp = PointerAppend(p, action);
+		if(action == "down" || action == "move" || action == "up")
+		{
+			event.action = action == "down" ? Action::Down : action == "move" ? Action::Move : Action::Up;
+			if(!value.is_array() || value.size() != 2 || !value[0].is_number() || !value[1].is_number())
+				error(vp, "a screen point [x, y] in pixels, found " + value.dump());
+			else
+				event.point = {value[0].get<float>(), value[1].get<float>()};
+		}
+		else if(action == "key")
+		{
+			event.action = Action::Key;
+			if(!value.is_string() || value.get<std::string>().empty())
+				error(vp, "a key name (a string), found " + value.dump());
+			else
+				event.key = value.get<std::string>();
+		}
+		else if(action == "pause")
+		{
+			event.action = Action::Pause;
+			if(!value.is_boolean())
+				error(vp, "true (to the background) or false (back), found " + value.dump());
+			else
+				event.paused = value.get<bool>();
+		}
+		else
+		{
+			event.action = Action::Quit;
+			if(value != true)
+				error(vp, "true, found " + value.dump());
+		}
+		parsed.push_back(event);
+	}
+	if(errors.size() > before)
+		return false;
+	std::stable_sort(parsed.begin(), parsed.end(), [](const Event &a, const Event &b) { return a.frame < b.frame; });
+	events = std::move(parsed);
+	return true;
+}
+
+bool InputScript::ParseFile(const std::filesystem::path &file, std::vector<ContentError> &errors)
+{
+	std::ifstream in(file);
+	if(!in)
+	{
+		errors.push_back({file.string(), "", "a readable script file"});
+		return false;
+	}
+	std::stringstream text;
+	text << in.rdbuf();
+	Json script;
+	try
+	{
+		script = Json::parse(text.str());
+	}
+	catch(const Json::parse_error &e)
+	{
+		std::string message = e.what();
+		const std::string marker = "parse error at ";
+		if(size_t at = message.find(marker); at != std::string::npos)
+			message = message.substr(at + marker.size());
+		errors.push_back({file.string(), "", "valid JSON; at " + message});
+		return false;
+	}
+	return Parse(script, file.string(), errors);
+}
+
+} // namespace eng
