@@ -139,6 +139,13 @@ if(WL_BUILD_TESTS)
   endif()
 
   add_test(NAME content_check COMMAND wishlink --check-content --content ${PROJECT_SOURCE_DIR}/content)
+  add_test(NAME content_check_lists_every_error COMMAND ${CMAKE_COMMAND} -DWISHLINK=$<TARGET_FILE:wishlink>
+    -DCONTENT=${PROJECT_SOURCE_DIR}/tests/fixtures/content-broken
+    -DEXPECTED=${PROJECT_SOURCE_DIR}/tests/fixtures/content-broken-errors.txt
+    -P ${PROJECT_SOURCE_DIR}/tests/fixtures/CheckBrokenContent.cmake)
+  add_test(NAME headless_run_dumps_state COMMAND wishlink --headless --seed 3 --frames 4 --dump-state -
+    --content ${PROJECT_SOURCE_DIR}/content)
+  set_tests_properties(headless_run_dumps_state PROPERTIES PASS_REGULAR_EXPRESSION "\"frame\": 4,")
   add_test(NAME layering_check COMMAND ${PROJECT_SOURCE_DIR}/tools/check-layering ${PROJECT_SOURCE_DIR})
 endif()
 

@@ -380,8 +380,13 @@ bool ContentLibrary::CheckAll()
 		const std::string path = relative.generic_string();
 		if(it->is_symlink())
 		{
-			std::string why;
-			if(Resolve(path, &why).empty())
+			// Judged by where it points, so a dangling link out of the folder is reported too.
+			std::error_code linkError;
+			fs::path target = fs::read_symlink(it->path(), linkError);
+			if(target.is_relative())
+				target = it->path().parent_path() / target;
+			const fs::path inside = fs::weakly_canonical(target, linkError).lexically_relative(root);
+			if(linkError || inside.empty() || *inside.begin() == "..")
 				AddError({path, "", "a file inside the content folder; this symbolic link leads outside it"});
 			else if(fs::is_regular_file(it->path()))
 				files.push_back(path);

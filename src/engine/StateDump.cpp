@@ -38,7 +38,10 @@ Json StateDump::Capture(const World &world)
 	for(const SceneObject *t : world.Templates())
 		if(!t->IsDestroyed())
 			templates.push_back(t->Name());
-	Json out = {{"frame", world.FrameCount()}, {"time", world.Time()}, {"objects", objects}, {"templates", templates}};
+	// Game time sums float frame times; microseconds are all that mean anything.
+	const double time = std::round(world.Time() * 1e6) / 1e6;
+	Json out = {{"frame", world.FrameCount()}, {"time", time}, {"seed", world.Rand().SeedValue()},
+		{"objects", objects}, {"templates", templates}};
 	Tidy(out);
 	return out;
 }

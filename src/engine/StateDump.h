@@ -1,6 +1,6 @@
 // StateDump: the world as JSON, for tests, scripted runs and bug reports.
 //
-//     {"frame": 12, "time": 0.2, "templates": ["Tile"],
+//     {"frame": 12, "time": 0.2, "seed": 1, "templates": ["Tile"],
 //      "objects": [{"name": "Canvas", "active": true, "layer": "UI",
 //                   "position": [0, 0, 0], "rotation": [0, 0, 0], "scale": [1, 1, 1],
 //                   "components": [{"type": "Hud", "enabled": true, "fields": {...}}],
@@ -12,7 +12,8 @@
 // its path ("/Canvas/Hud/Win"), one into a template as {"template": path};
 // a component reference as {"object": path, "component": type} (plus "index"
 // when the object has several of that type); an asset as its content path;
-// a missing or destroyed reference as null. Float values are written in
+// a missing or destroyed reference as null. Game time is rounded to
+// microseconds; "seed" is the random source's seed. Float values are written in
 // their shortest float form (0.1f as 0.1).
 #pragma once
 

@@ -121,6 +121,7 @@ public:
 	// --- services ---
 	Input &GetInput() { return input; }
 	Random &Rand() { return random; }
+	const Random &Rand() const { return random; }
 	TweenManager &Tweens() { return tweens; }
 	DeviceInfo &Device() { return device; }
 	Settings &GetSettings();

@@ -190,10 +190,13 @@ TEST_F(ContentLibraryTest, CheckAllListsEveryErrorOfTheFolderOnce)
 	content.Write("sounds/s.snd", "broken");
 	content.Write(".hidden/ignored.json", "not json");
 	content.Write("notes.txt", "nothing to check");
+	fs::create_symlink("../../nowhere.png", content.Root() / "pictures/gone.png"); // dangling, and out of the folder
 	eng::ContentLibrary library(content.Root());
 	eng::LogCapture log;
 	EXPECT_FALSE(library.CheckAll());
+	// The walk reports links first, then scenes (with what they reach), then every file no scene reached.
 	const std::vector<std::string> expected = {
+		"pictures/gone.png: expected a file inside the content folder; this symbolic link leads outside it",
 		"levels/shared.json: /components/0/type: expected a registered component type, found \"Gone\"",
 		"scenes/three.json: /objects/0/active: expected a boolean (true or false), found a string",
 		"levels/orphan.json: /children/0/name: expected a string, found a whole number",

@@ -27,10 +27,11 @@ TEST_F(StateDumpTest, TinySceneDumpsExactly)
 	eng::ContentLibrary library(content.Root());
 	eng::World world;
 	ASSERT_TRUE(library.LoadScene(world, "scenes/s.json")) << ::testing::PrintToString(ErrorTexts(library));
+	world.Rand().Seed(9);
 	world.Step(0.25f);
 	world.Step(0.25f);
 	const eng::Json expected = eng::Json::parse(R"({
-		"frame": 2, "time": 0.5, "templates": ["Tile"],
+		"frame": 2, "time": 0.5, "seed": 9, "templates": ["Tile"],
 		"objects": [
 			{"name": "Canvas", "active": true, "layer": "UI",
 			 "position": [1, 0.1, 0], "rotation": [30, 45, 60], "scale": [1, 1, 1],

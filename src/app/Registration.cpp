@@ -1,0 +1,8 @@
+#include "app/Registration.h"
+
+#include "engine/ContentLibrary.h"
+
+void RegisterAllTypes()
+{
+	eng::RegisterContentTypes();
+}
