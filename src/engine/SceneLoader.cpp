@@ -626,15 +626,14 @@ SceneLoader::Node *SceneLoader::WalkPath(File &file, const std::vector<Node *> &
 	for(const std::string &part : parts)
 	{
 		std::vector<Node *> matches;
-		std::string names;
 		for(Node *n : *list)
-		{
-			names += (names.empty() ? "" : ", ") + n->name;
 			if(n->name == part)
 				matches.push_back(n);
-		}
 		if(matches.empty())
 		{
+			std::string names;
+			for(const Node *n : *list)
+				names += (names.empty() ? "" : ", ") + n->name;
 			std::string expected;
 			if(at)
 				expected = "a path to an object: " + Quoted(at->DisplayPath()) + (at->file != &file ? " in " + at->file->path : "") +
