@@ -28,10 +28,12 @@
 
 #include <array>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <string>
 #include <type_traits>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace eng {
@@ -181,10 +183,23 @@ struct FieldTraits<T, std::enable_if_t<detail::IsNumber<T>>> {
 	{
 		if constexpr(std::is_integral_v<T>)
 		{
-			if(j.is_number_integer())
+			// A whole number that does not fit is refused, not truncated.
+			bool fits = false;
+			if(j.is_number_unsigned())
+				fits = std::in_range<T>(j.get<unsigned long long>());
+			else if(j.is_number_integer())
+				fits = std::in_range<T>(j.get<long long>());
+			else if(j.is_number_float())
+				fits = j.get<double>() >= static_cast<double>(std::numeric_limits<T>::min()) &&
+					j.get<double>() <= static_cast<double>(std::numeric_limits<T>::max());
+			if(j.is_number_integer() && fits)
 				v = j.get<T>();
-			else if(j.is_number_float() && j.get<double>() == static_cast<double>(static_cast<long long>(j.get<double>())))
+			else if(j.is_number_float() && fits &&
+				j.get<double>() == static_cast<double>(static_cast<long long>(j.get<double>())))
 				v = static_cast<T>(j.get<double>());
+			else if(j.is_number() && !fits)
+				ctx.Error(p, "a whole number from " + std::to_string(std::numeric_limits<T>::min()) + " to " +
+						std::to_string(std::numeric_limits<T>::max()) + ", found " + j.dump());
 			else
 				ctx.Error(p, "a whole number, found " + JsonKind(j));
 		}
