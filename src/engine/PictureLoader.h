@@ -24,7 +24,7 @@ public:
 	static constexpr const char *PictureKind = "picture";
 	static constexpr const char *TextureKind = "texture";
 
-	// Loader functions for ContentLibary::RegisterLoader.
+	// Loader functions for ContentLibrary::RegisterLoader.
 	static std::shared_ptr<Asset> LoadPicture(const std::string &path, const std::filesystem::path &file,
 		ContentLibrary &library, LoadContext &ctx);
 	static std::shared_ptr<Asset> LoadTexture(const std::string &path, const std::filesystem::path &file,

@@ -47,6 +47,8 @@ const BrokenCase brokenCases[] = {
 	{"UnknownField", {{"scenes/s.json", HudScene(R"({"cuont": 3})")}},
 		{Hud + "cuont: expected a field of TestHud (count, speed, title, flag, kind, tint, target, label, labels, icon, "
 			   "records, onClick, prefab, other), found \"cuont\""}},
+	{"WholeNumberOutOfRange", {{"scenes/s.json", HudScene(R"({"count": 10000000000, "records": [], "labels": []})")}},
+		{Hud + "count: expected a whole number from -2147483648 to 2147483647, found 10000000000"}},
 	{"WrongFieldType", {{"scenes/s.json", HudScene(R"({"count": "three", "kind": "Plum", "tint": [1, 0]})")}},
 		{Hud + "count: expected a whole number, found a string",
 			Hud + "kind: expected one of enum(Apple|Pear), found \"Plum\"",
