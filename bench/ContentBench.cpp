@@ -1,4 +1,4 @@
-// Loading speed of scene files and the state dump.
+// Loading speed of scene files and the state dump (the binary's main is in FrameBench.cpp).
 #include "engine/Component.h"
 #include "engine/ContentLibrary.h"
 #include "engine/SceneObject.h"
@@ -88,5 +88,3 @@ void DumpState(benchmark::State &state)
 BENCHMARK(DumpState)->Arg(36)->Arg(1000)->Unit(benchmark::kMillisecond);
 
 } // namespace
-
-BENCHMARK_MAIN();

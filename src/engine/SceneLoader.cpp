@@ -87,6 +87,31 @@ private:
 	File &file;
 };
 
+// A component built by this load, with where its fields were given.
+struct SceneLoader::Built {
+	Component *component;
+	File *file;
+	std::string pointer; // of the component: ".../components/2"
+};
+
+// Where a component's content check reports: below the component's "fields".
+class SceneLoader::FieldCheck : public ContentCheck {
+public:
+	FieldCheck(SceneLoader &loader, const File &file, std::string fields)
+		: loader(loader), file(file), fields(std::move(fields))
+	{
+	}
+	void Error(const std::string &fieldPointer, const std::string &expected) override
+	{
+		loader.Error(file, fields + fieldPointer, expected);
+	}
+
+private:
+	SceneLoader &loader;
+	const File &file;
+	std::string fields;
+};
+
 SceneLoader::SceneLoader(ContentLibrary &library, World &world)
 	: library(library), world(world), errorsBefore(library.Errors().size())
 {
@@ -401,7 +426,7 @@ void SceneLoader::LoadComponents(File &file, SceneObject &object, const Json &j,
 			continue;
 		}
 		Component *component = object.AddComponent(std::move(made));
-		components.push_back(component);
+		components.push_back({component, &file, p});
 		if(c.contains("enabled"))
 		{
 			if(c["enabled"].is_boolean())
@@ -670,8 +695,36 @@ SceneLoader::Node *SceneLoader::WalkPath(File &file, const std::vector<Node *> &
 	return found;
 }
 
+void SceneLoader::CheckComponents()
+{
+	const std::vector<ContentError> &errors = library.Errors();
+	for(const Built &b : components)
+	{
+		// A component whose own fields failed would only repeat those errors.
+		const std::string below = b.pointer + "/";
+		bool clean = true;
+		for(size_t i = errorsBefore; i < errors.size() && clean; ++i)
+			clean = !(errors[i].file == b.file->path &&
+				(errors[i].pointer == b.pointer || errors[i].pointer.compare(0, below.size(), below) == 0));
+		if(!clean)
+			continue;
+		const std::string fields = PointerAppend(b.pointer, "fields");
+		FieldCheck check(*this, *b.file, fields);
+		try
+		{
+			b.component->CheckContent(check);
+		}
+		catch(const std::exception &e)
+		{
+			Error(*b.file, fields,
+				"content a " + b.component->GetTypeInfo().name + " can run with; its check failed: " + e.what());
+		}
+	}
+}
+
 bool SceneLoader::Finish(bool runCreation)
 {
+	CheckComponents();
 	if(library.Errors().size() > errorsBefore)
 	{
 		for(auto it = built.rbegin(); it != built.rend(); ++it)
@@ -679,8 +732,8 @@ bool SceneLoader::Finish(bool runCreation)
 				world.Destroy(*object);
 		return false;
 	}
-	for(Component *c : components)
-		world.Guarded("OnLoaded", c, [c] { c->OnLoaded(); });
+	for(const Built &b : components)
+		world.Guarded("OnLoaded", b.component, [c = b.component] { c->OnLoaded(); });
 	for(const auto &[name, index] : sceneLayers)
 		world.DefineLayer(index, name);
 	for(const auto &[path, root] : newTemplateFiles)

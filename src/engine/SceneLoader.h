@@ -7,8 +7,10 @@
 // soon as they exist), fields are loaded through the reflection field lists,
 // and references are resolved once every tree of a file is built. When any
 // error was recorded, everything built is destroyed again and nothing of the
-// load stays in the world. Otherwise each component's OnLoaded runs (in
-// build order), the file's layers are defined, and the scene roots take
+// load stays in the world. Once every reference is resolved, each component
+// whose own fields loaded cleanly checks its content (Component::CheckContent,
+// templates too); what it reports fails the load like any other error.
+// Otherwise each component's OnLoaded runs (in build order), the file's layers are defined, and the scene roots take
 // their own active flags and run their creation steps, parents first.
 #pragma once
 
@@ -43,7 +45,9 @@ private:
 	struct Node;
 	struct File;
 	struct Deferred;
+	struct Built;
 	class Context;
+	class FieldCheck;
 
 	File *OpenTemplateFile(const std::string &path, const std::string &from, const std::string &pointer);
 	File *AdoptTemplate(const std::string &path, SceneObject &root);
@@ -56,6 +60,7 @@ private:
 	void Resolve(File &file, Deferred &ref);
 	Node *WalkPath(File &file, const std::vector<Node *> &start, const Node *base, const std::string &path,
 		const Deferred &ref, const std::string &pointer);
+	void CheckComponents();
 	bool Finish(bool runCreation);
 	void Error(const File &file, const std::string &pointer, const std::string &expected);
 
@@ -64,7 +69,7 @@ private:
 	size_t errorsBefore;
 	std::map<std::string, std::unique_ptr<File>> files;  // by content path
 	std::vector<File *> order;                          // in load order
-	std::vector<Component *> components;                // in build order
+	std::vector<Built> components;                      // in build order
 	std::vector<ObjectId> built;                        // roots and templates, for rolling back
 	std::vector<std::pair<std::string, SceneObject *>> newTemplateFiles;
 	std::map<std::string, int> sceneLayers;             // the top scene file's "layers"

@@ -47,6 +47,14 @@ void TestHud::Describe(eng::TypeBuilder<TestHud> &t)
 }
 ENG_DEFINE_COMPONENT(TestHud)
 
+void TestHud::CheckContent(eng::ContentCheck &check) const
+{
+	if(count == -99)
+		throw eng::MissingReference("reference is null");
+	if(count < 0)
+		check.Error("/count", "a count from 0 up, found " + std::to_string(count));
+}
+
 void TestJournal::Describe(eng::TypeBuilder<TestJournal> &t)
 {
 	t.Field("tag", &TestJournal::tag);

@@ -63,6 +63,8 @@ public:
 	eng::ContentEvent onClick;
 	eng::Ref<eng::SceneObject> prefab;
 	eng::Ref<TestHud> other;
+	// Reports a negative count, and throws for a count of -99 (a check that fails).
+	void CheckContent(eng::ContentCheck &check) const override;
 };
 
 // Writes its steps to Journal(): "loaded:<tag>:<partner text>", "create:<tag>".
