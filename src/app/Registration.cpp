@@ -1,8 +1,16 @@
 #include "app/Registration.h"
 
+#include "audio/AudioTypes.h"
 #include "engine/ContentLibrary.h"
+#include "engine/RenderTypes.h"
 
 void RegisterAllTypes()
 {
+	static bool done = false;
+	if(done)
+		return;
+	done = true;
 	eng::RegisterContentTypes();
+	eng::RegisterRenderTypes();
+	wl::RegisterAudioTypes();
 }

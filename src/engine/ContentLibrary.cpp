@@ -266,7 +266,7 @@ bool ContentLibrary::ReadJson(const std::string &contentPath, Json &out)
 std::shared_ptr<Asset> ContentLibrary::Load(const std::string &kind, const std::string &contentPath,
 	const std::string &from, const std::string &pointer)
 {
-	const std::string path = Normalize(contentPath);
+	const std::string path = contentPath.rfind("builtin:", 0) == 0 ? contentPath : Normalize(contentPath);
 	const std::string errorFile = from.empty() ? path : from;
 	const std::string key = kind + "\n" + path;
 	auto refer = [&](const std::string &expected) {
@@ -282,12 +282,14 @@ std::shared_ptr<Asset> ContentLibrary::Load(const std::string &kind, const std::
 	auto loader = Loaders().find(kind);
 	if(loader == Loaders().end())
 		return refer("an asset kind that has a loader, found \"" + kind + "\"");
+	// "builtin:" names assets the loader makes itself (built-in meshes); no file is read.
+	const bool builtin = contentPath.rfind("builtin:", 0) == 0;
 	std::string why;
-	const fs::path file = Resolve(contentPath, &why);
-	if(file.empty())
+	const fs::path file = builtin ? fs::path() : Resolve(contentPath, &why);
+	if(!builtin && file.empty())
 		return refer("a content path of a " + kind + ": " + why);
 	std::error_code ec;
-	if(!fs::is_regular_file(file, ec))
+	if(!builtin && !fs::is_regular_file(file, ec))
 		return refer("an existing " + kind + " file, found nothing at \"" + path + "\"");
 	if(loading.count(key))
 		return refer("a " + kind + " that does not refer back to itself: \"" + path + "\" is still being loaded");

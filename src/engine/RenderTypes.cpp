@@ -25,6 +25,11 @@ void RegisterRenderTypes()
 	TypeRegistry::Register(SpriteRenderer::StaticTypeInfo());
 	TypeRegistry::Register(SoundSource::StaticTypeInfo());
 
+	ContentLibrary::RegisterSuffix(".mesh.json", Mesh::AssetKind);
+	ContentLibrary::RegisterSuffix(".mat.json", Material::AssetKind);
+	ContentLibrary::RegisterSuffix(".shader.json", Shader::AssetKind);
+	ContentLibrary::RegisterSuffix(".wav", AudioClip::AssetKind);
+	ContentLibrary::RegisterSuffix(".ogg", AudioClip::AssetKind);
 	ContentLibrary::RegisterLoader(Mesh::AssetKind,
 		[](const std::string &path, const std::filesystem::path &file, ContentLibrary &, LoadContext &ctx)
 			-> std::shared_ptr<Asset> { return LoadMeshFile(path, file, ctx); });
