@@ -1,0 +1,20 @@
+// Registration of the animation module: kept apart from the system so that
+// code using players and animators does not pull the content library in.
+#include "engine/AnimationClip.h"
+#include "engine/AnimationSystem.h"
+#include "engine/Animator.h"
+#include "engine/AnimatorController.h"
+#include "engine/ClipPlayer.h"
+#include "engine/ContentLibrary.h"
+
+namespace eng {
+
+void RegisterAnimationTypes()
+{
+	TypeRegistry::Register(ClipPlayer::StaticTypeInfo());
+	TypeRegistry::Register(Animator::StaticTypeInfo());
+	ContentLibrary::RegisterLoader(AnimationClip::AssetKind, &AnimationClip::LoadFile);
+	ContentLibrary::RegisterLoader(AnimatorController::AssetKind, &AnimatorController::LoadFile);
+}
+
+} // namespace eng
