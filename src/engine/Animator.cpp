@@ -43,7 +43,7 @@ bool Animator::GetBool(const std::string &name) const
 	return index >= 0 && controller->parameters[index].defaultValue;
 }
 
-AnimatorStateInfo Animator::CurrentStateInfo(int layer) const
+AnimatorStateInfo Animator::GetCurrentStateInfo(int layer) const
 {
 	if(layer != 0)
 		Log::Error("Animator: only layer 0 exists (asked for layer " + std::to_string(layer) + " on '" +

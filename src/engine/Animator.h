@@ -51,7 +51,7 @@ public:
 	// A parameter's value; false for an unknown name.
 	bool GetBool(const std::string &name) const;
 	// The current state of a layer; only layer 0 exists (another is reported and reads layer 0).
-	AnimatorStateInfo CurrentStateInfo(int layer = 0) const;
+	AnimatorStateInfo GetCurrentStateInfo(int layer = 0) const;
 	// Whether a cross-fade into the current state is still running.
 	bool IsInTransition() const { return previous >= 0; }
 	// Makes a state current at once, at time 0, without a fade; unknown names are reported.

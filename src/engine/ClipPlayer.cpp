@@ -32,7 +32,7 @@ void ClipPlayer::AddClip(std::shared_ptr<AnimationClip> newClip, const std::stri
 		return;
 	}
 	SyncStates();
-	if(ClipState *state = Find(name))
+	if(AnimationState *state = Find(name))
 	{
 		if(state->clip != newClip)
 		{
@@ -41,7 +41,7 @@ void ClipPlayer::AddClip(std::shared_ptr<AnimationClip> newClip, const std::stri
 		}
 		return;
 	}
-	auto state = std::make_unique<ClipState>();
+	auto state = std::make_unique<AnimationState>();
 	state->name = name;
 	state->clip = std::move(newClip);
 	states.push_back(std::move(state));
@@ -60,7 +60,7 @@ void ClipPlayer::Play()
 void ClipPlayer::Play(const std::string &name)
 {
 	SyncStates();
-	ClipState *state = FindOrReport(name, "Play");
+	AnimationState *state = FindOrReport(name, "Play");
 	if(!state)
 		return;
 	for(const auto &other : states)
@@ -81,7 +81,7 @@ void ClipPlayer::CrossFade(const std::string &name, float fadeLength)
 		return;
 	}
 	SyncStates();
-	ClipState *state = FindOrReport(name, "CrossFade");
+	AnimationState *state = FindOrReport(name, "CrossFade");
 	if(!state)
 		return;
 	for(const auto &other : states)
@@ -107,7 +107,7 @@ bool ClipPlayer::IsPlaying() const
 
 bool ClipPlayer::IsPlaying(const std::string &name) const
 {
-	const ClipState *state = Find(name);
+	const AnimationState *state = Find(name);
 	return state && state->enabled;
 }
 
@@ -120,20 +120,20 @@ void ClipPlayer::Stop()
 void ClipPlayer::Stop(const std::string &name)
 {
 	SyncStates();
-	if(ClipState *state = FindOrReport(name, "Stop"))
+	if(AnimationState *state = FindOrReport(name, "Stop"))
 		StopState(*state);
 }
 
-ClipState *ClipPlayer::GetState(const std::string &name)
+AnimationState *ClipPlayer::GetState(const std::string &name)
 {
 	SyncStates();
 	return FindOrReport(name, "GetState");
 }
 
-std::vector<ClipState *> ClipPlayer::States()
+std::vector<AnimationState *> ClipPlayer::States()
 {
 	SyncStates();
-	std::vector<ClipState *> out;
+	std::vector<AnimationState *> out;
 	for(const auto &state : states)
 		out.push_back(state.get());
 	return out;
@@ -156,14 +156,14 @@ void ClipPlayer::Sample()
 void ClipPlayer::PauseState(const std::string &name)
 {
 	SyncStates();
-	if(ClipState *state = FindOrReport(name, "PauseState"))
+	if(AnimationState *state = FindOrReport(name, "PauseState"))
 		state->speed = 0;
 }
 
 void ClipPlayer::ResumeState(const std::string &name)
 {
 	SyncStates();
-	if(ClipState *state = FindOrReport(name, "ResumeState"))
+	if(AnimationState *state = FindOrReport(name, "ResumeState"))
 		state->speed = 1;
 }
 
@@ -172,11 +172,11 @@ void ClipPlayer::Advance(float dt)
 	SyncStates();
 	// Clips stay alive until the pose is written, whatever the steps below change.
 	std::vector<std::shared_ptr<AnimationClip>> alive;
-	std::vector<ClipState *> ended;
+	std::vector<AnimationState *> ended;
 	mixer.Clear();
 	for(const auto &owned : states)
 	{
-		ClipState &state = *owned;
+		AnimationState &state = *owned;
 		if(!state.enabled || !state.clip)
 			continue;
 		const AnimationClip &stateClip = *state.clip;
@@ -210,7 +210,7 @@ void ClipPlayer::Advance(float dt)
 			ended.push_back(&state);
 	}
 	mixer.Apply(Object());
-	for(ClipState *state : ended)
+	for(AnimationState *state : ended)
 		StopState(*state);
 	mixer.FireEvents(Object());
 }
@@ -233,7 +233,7 @@ void ClipPlayer::SyncStates()
 	auto ensure = [this](const std::shared_ptr<AnimationClip> &c) {
 		if(c && !Find(c->name))
 		{
-			auto state = std::make_unique<ClipState>();
+			auto state = std::make_unique<AnimationState>();
 			state->name = c->name;
 			state->clip = c;
 			states.push_back(std::move(state));
@@ -244,7 +244,7 @@ void ClipPlayer::SyncStates()
 		ensure(c);
 }
 
-ClipState *ClipPlayer::Find(const std::string &name) const
+AnimationState *ClipPlayer::Find(const std::string &name) const
 {
 	for(const auto &state : states)
 		if(state->name == name)
@@ -252,16 +252,16 @@ ClipState *ClipPlayer::Find(const std::string &name) const
 	return nullptr;
 }
 
-ClipState *ClipPlayer::FindOrReport(const std::string &name, const char *operation)
+AnimationState *ClipPlayer::FindOrReport(const std::string &name, const char *operation)
 {
-	ClipState *state = Find(name);
+	AnimationState *state = Find(name);
 	if(!state)
 		Log::Error(std::string("ClipPlayer: ") + operation + " of an unknown state \"" + name + "\" on '" +
 			Object().Path() + "'");
 	return state;
 }
 
-void ClipPlayer::StopState(ClipState &state)
+void ClipPlayer::StopState(AnimationState &state)
 {
 	state.enabled = false;
 	state.time = 0;

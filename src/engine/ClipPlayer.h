@@ -1,7 +1,7 @@
 // ClipPlayer: the clip player. Plays named animation clips on its scene
 // object and the objects below it.
 //
-// Each clip the player knows has a state (ClipState) under a name: the
+// Each clip the player knows has a state (AnimationState) under a name: the
 // default clip `clip` and the clips of `clips` under their own names, and
 // clips added by code under the name it gives. Playing advances, in the
 // frame's animation phase, the time of every playing state by the frame's
@@ -27,7 +27,7 @@
 
 #include "engine/AnimationClip.h"
 #include "engine/ClipMixer.h"
-#include "engine/ClipState.h"
+#include "engine/AnimationState.h"
 #include "engine/Component.h"
 
 #include <memory>
@@ -58,9 +58,9 @@ public:
 	void Stop();
 	void Stop(const std::string &name);
 	// The named state (code may set its time, speed and weight), or null.
-	ClipState *GetState(const std::string &name);
+	AnimationState *GetState(const std::string &name);
 	// Every state, in the order they were made.
-	std::vector<ClipState *> States();
+	std::vector<AnimationState *> States();
 	// Applies the current pose of the playing states at once.
 	void Sample();
 
@@ -79,11 +79,11 @@ public:
 private:
 	// Gives the default clip and the clip list their states.
 	void SyncStates();
-	ClipState *Find(const std::string &name) const;
-	ClipState *FindOrReport(const std::string &name, const char *operation);
-	static void StopState(ClipState &state);
+	AnimationState *Find(const std::string &name) const;
+	AnimationState *FindOrReport(const std::string &name, const char *operation);
+	static void StopState(AnimationState &state);
 
-	std::vector<std::unique_ptr<ClipState>> states;
+	std::vector<std::unique_ptr<AnimationState>> states;
 	ClipMixer mixer;
 };
 

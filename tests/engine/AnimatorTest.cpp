@@ -59,8 +59,8 @@ protected:
 		for(int i = 0; i < frames; ++i)
 			world.Step(0.05f);
 	}
-	std::string State() const { return animator->CurrentStateInfo().name; }
-	float Normalized() const { return animator->CurrentStateInfo().normalizedTime; }
+	std::string State() const { return animator->GetCurrentStateInfo().name; }
+	float Normalized() const { return animator->GetCurrentStateInfo().normalizedTime; }
 	float X() const { return role->LocalPosition().x; }
 
 	eng::World world;
@@ -110,7 +110,7 @@ TEST_P(AnimatorPlayThrough, NormalizedTimeKeepsGrowingPastOne)
 	animator->SetBool("Win", std::string(c.state) == "Win"); // Win stays while it is set, Idle while it is not
 	animator->Play(c.state);
 	Run(c.frames);
-	const eng::AnimatorStateInfo info = animator->CurrentStateInfo(0);
+	const eng::AnimatorStateInfo info = animator->GetCurrentStateInfo(0);
 	EXPECT_TRUE(info.IsName(c.state));
 	EXPECT_NEAR(info.normalizedTime, c.normalized, 1e-4f);
 	EXPECT_EQ(info.loop, c.loop);
@@ -218,7 +218,7 @@ TEST_F(AnimatorTest, PlayJumpsToAStateAndUnknownStatesAreReported)
 	animator->Play("Nope");
 	EXPECT_EQ(State(), "Fail");
 	EXPECT_EQ(capture.Count("Play of an unknown state \"Nope\""), 1);
-	animator->CurrentStateInfo(1);
+	animator->GetCurrentStateInfo(1);
 	EXPECT_EQ(capture.Count("only layer 0 exists"), 1);
 }
 
@@ -273,8 +273,8 @@ TEST(AnimatorStates, StateWithoutAClipLastsASecond)
 	a->controller = c;
 	for(int i = 0; i < 10; ++i)
 		world.Step(0.05f);
-	EXPECT_FLOAT_EQ(a->CurrentStateInfo().length, 1.f);
-	EXPECT_NEAR(a->CurrentStateInfo().normalizedTime, 1.f, 1e-5f); // speed 2
+	EXPECT_FLOAT_EQ(a->GetCurrentStateInfo().length, 1.f);
+	EXPECT_NEAR(a->GetCurrentStateInfo().normalizedTime, 1.f, 1e-5f); // speed 2
 	EXPECT_EQ(o.LocalPosition(), glm::vec3(0));
 }
 
@@ -287,7 +287,7 @@ TEST(AnimatorStates, WithoutAControllerNothingHappens)
 	a->SetBool("Win", true);
 	world.Step(0.1f);
 	EXPECT_FALSE(a->GetBool("Win"));
-	EXPECT_EQ(a->CurrentStateInfo().name, "");
+	EXPECT_EQ(a->GetCurrentStateInfo().name, "");
 	EXPECT_TRUE(capture.Lines().empty());
 }
 

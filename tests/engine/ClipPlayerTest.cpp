@@ -17,7 +17,7 @@ namespace {
 using eng::AnimationClip;
 using eng::ClipPlayer;
 using eng::ClipProperty;
-using eng::ClipState;
+using eng::AnimationState;
 using eng::ClipWrap;
 
 // A clip that slides "Lid" along x at 5 units a second: x = 5 t.
@@ -126,7 +126,7 @@ TEST_F(ClipPlayerTest, OnceClipEndsOnItsEndPoseAndStopsPlaying)
 TEST_F(ClipPlayerTest, ReversePlayEndsAtTheStart)
 {
 	player->clip = Slide("Open", 1);
-	ClipState *state = player->GetState("Open");
+	AnimationState *state = player->GetState("Open");
 	state->time = 1;
 	state->speed = -1;
 	player->Play();
@@ -495,7 +495,7 @@ TEST_F(ClipEvents, ClipEventCanPauseItsOwnState)
 	player->clip = clip;
 	player->Play();
 	Run(20);
-	ClipState *state = player->GetState("Level-01");
+	AnimationState *state = player->GetState("Level-01");
 	EXPECT_TRUE(player->IsPlaying("Level-01"));
 	EXPECT_EQ(state->speed, 0.f);
 	EXPECT_NEAR(state->time, 0.55f, 1e-4f); // paused by the frame that crossed 0.52 s

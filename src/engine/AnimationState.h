@@ -1,4 +1,4 @@
-// ClipState: one named clip of a clip player and how it plays. Code may
+// AnimationState: one named clip of a clip player and how it plays. Code may
 // change its time (seconds into the clip; a looping clip's time keeps
 // growing and wraps only when sampled), its speed (1 is normal, 0 holds) and
 // its weight; the player sets `enabled` (playing) and `weight` when it plays,
@@ -13,7 +13,7 @@ namespace eng {
 class AnimationClip;
 class ClipPlayer;
 
-class ClipState {
+class AnimationState {
 public:
 	std::string name;
 	std::shared_ptr<AnimationClip> clip;

@@ -1,15 +1,15 @@
-#include "engine/ClipState.h"
+#include "engine/AnimationState.h"
 
 #include "engine/AnimationClip.h"
 
 namespace eng {
 
-float ClipState::Length() const
+float AnimationState::Length() const
 {
 	return clip ? clip->length : 0.f;
 }
 
-float ClipState::NormalizedTime() const
+float AnimationState::NormalizedTime() const
 {
 	const float length = Length();
 	return length > 0 ? time / length : 0.f;
