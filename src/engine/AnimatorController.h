@@ -22,8 +22,9 @@
 //     ]
 //   }
 // "clip" is optional (a state without one lasts a second and drives
-// nothing), "loop" defaults to false and "speed" to 1; a transition names
-// exactly one of "from" and "anyState". Every problem is reported with its
+// nothing), "loop" defaults to false and "speed" to 1; a state's loop flag,
+// not its clip's wrap mode, decides whether it wraps. A transition names
+// exactly one of "from" and "anyState"; its "duration" is in seconds. Every problem is reported with its
 // JSON pointer and the controller is refused.
 #pragma once
 

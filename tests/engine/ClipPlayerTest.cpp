@@ -403,6 +403,27 @@ TEST_F(ClipPlayerTest, PlayersStepInTheOrderTheyWereEnabled)
 	EXPECT_EQ(world.FindSystem<eng::AnimationSystem>()->Count(), 1u);
 }
 
+TEST(ClipPlayerClones, CloneOfATemplatePlaysItsOwnObjectsAndTheTemplateNever)
+{
+	eng::World world;
+	eng::SceneObject &tile = world.CreateObject("Tile");
+	eng::SceneObject &tileLid = world.CreateObject("Lid", &tile);
+	auto *p = tile.AddComponent<ClipPlayer>();
+	p->clip = Slide("Select", 2, ClipWrap::Loop);
+	world.MakeTemplate(tile);
+	eng::SceneObject &clone = world.Instantiate(tile);
+	auto *cp = clone.GetComponent<ClipPlayer>();
+	ASSERT_NE(cp, nullptr);
+	EXPECT_EQ(cp->clip, p->clip);
+	EXPECT_TRUE(cp->playAutomatically);
+	EXPECT_TRUE(cp->IsPlaying("Select"));
+	EXPECT_FALSE(p->IsPlaying());
+	for(int i = 0; i < 10; ++i)
+		world.Step(0.05f);
+	EXPECT_NEAR(clone.FindChild("Lid")->LocalPosition().x, 2.5f, 1e-4f);
+	EXPECT_EQ(tileLid.LocalPosition().x, 0.f);
+}
+
 // --- events ---
 
 class ClipEvents : public ClipPlayerTest {
