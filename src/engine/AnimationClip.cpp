@@ -363,6 +363,12 @@ std::shared_ptr<AnimationClip> AnimationClip::FromJson(const Json &json, LoadCon
 	return clip;
 }
 
+std::string AnimationClip::NameFromPath(const std::string &contentPath)
+{
+	const std::string fileName = std::filesystem::path(contentPath).filename().string();
+	return fileName.substr(0, fileName.find('.'));
+}
+
 std::shared_ptr<Asset> AnimationClip::LoadFile(const std::string &path, const std::filesystem::path &file,
 	ContentLibrary &, LoadContext &ctx)
 {
@@ -370,7 +376,7 @@ std::shared_ptr<Asset> AnimationClip::LoadFile(const std::string &path, const st
 	const Json json = reader.ReadFile(file);
 	if(reader.Errors() > 0)
 		return nullptr;
-	std::shared_ptr<AnimationClip> clip = FromJson(json, ctx, std::filesystem::path(path).stem().string());
+	std::shared_ptr<AnimationClip> clip = FromJson(json, ctx, NameFromPath(path));
 	if(clip)
 		clip->SetPath(path);
 	return clip;

@@ -24,7 +24,7 @@
 //
 // The content file, content/clips/<name>.json:
 //   {
-//     "name": "PropShake",     optional; the file name without its extension
+//     "name": "PropShake",     optional; the file name up to its first dot
 //     "length": 2.0,           optional; the latest key or event time
 //     "wrap": "once",          once | loop | clampForever; optional, once
 //     "curves": [
@@ -127,7 +127,10 @@ public:
 
 	// Builds a clip from its content form; null when anything was reported.
 	static std::shared_ptr<AnimationClip> FromJson(const Json &json, LoadContext &ctx, const std::string &defaultName);
-	// The content loader of kind "clip".
+	// The name a clip file gives its clip when it names none: the file name up
+	// to its first dot ("clips/prop_shake.clip.json" gives "prop_shake").
+	static std::string NameFromPath(const std::string &contentPath);
+	// The content loader of kind "clip" (the library is not used).
 	static std::shared_ptr<Asset> LoadFile(const std::string &path, const std::filesystem::path &file,
 		ContentLibrary &library, LoadContext &ctx);
 };

@@ -6,7 +6,8 @@
 // clips added by code under the name it gives. Playing advances, in the
 // frame's animation phase, the time of every playing state by the frame's
 // scaled game time times the state's speed, and applies their blended pose;
-// a state played during a frame therefore already advances in that frame.
+// a state played earlier in a frame (by a frame step, a timed sequence or a
+// tween completion) therefore already advances in that frame.
 //
 // Rules the game relies on:
 //  - Play(name) plays that state from its current time (0 unless code set
@@ -26,8 +27,8 @@
 #pragma once
 
 #include "engine/AnimationClip.h"
-#include "engine/ClipMixer.h"
 #include "engine/AnimationState.h"
+#include "engine/ClipMixer.h"
 #include "engine/Component.h"
 
 #include <memory>
@@ -51,13 +52,13 @@ public:
 	void Play(const std::string &name);
 	// Fades the named state in and the others out over fadeLength seconds.
 	void CrossFade(const std::string &name, float fadeLength = 0.3f);
-	// Whether any state, or the named one, is playing.
+	// Whether any state, or the named one, is playing (false for an unknown name, unreported).
 	bool IsPlaying() const;
 	bool IsPlaying(const std::string &name) const;
 	// Stops every state, or the named one; the pose shown stays on the objects.
 	void Stop();
 	void Stop(const std::string &name);
-	// The named state (code may set its time, speed and weight), or null.
+	// The named state (code may set its time, speed and weight), or null (reported).
 	AnimationState *GetState(const std::string &name);
 	// Every state, in the order they were made.
 	std::vector<AnimationState *> States();

@@ -254,6 +254,13 @@ TEST(ClipLoader, ReportsEveryErrorNotJustTheFirst)
 	EXPECT_TRUE(ctx.Has("/events/0", "\"time\"")) << ctx.All();
 }
 
+TEST(ClipLoader, UnnamedClipIsNamedAfterItsFile)
+{
+	EXPECT_EQ(AnimationClip::NameFromPath("clips/prop_shake.json"), "prop_shake");
+	EXPECT_EQ(AnimationClip::NameFromPath("clips/Level-01.clip.json"), "Level-01");
+	EXPECT_EQ(AnimationClip::NameFromPath("Show.json"), "Show");
+}
+
 TEST(ClipLoader, BrokenJsonFileIsReportedAtTheTop)
 {
 	const std::filesystem::path file = std::filesystem::temp_directory_path() / "wl_anim_broken_clip.json";
