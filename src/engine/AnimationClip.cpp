@@ -142,8 +142,7 @@ glm::quat ClipCurve::EvaluateRotation(float time) const
 
 AnimationClip::AnimationClip(std::string name, float length, ClipWrap wrap)
 	: name(std::move(name)), length(length), wrap(wrap)
-{
-}
+{}
 
 ClipCurve &AnimationClip::AddCurve(const std::string &path, ClipProperty property, ClipInterpolation interpolation)
 {
@@ -156,7 +155,8 @@ ClipCurve &AnimationClip::AddCurve(const std::string &path, ClipProperty propert
 
 void AnimationClip::AddEvent(float time, const std::string &operation, Json argument)
 {
-	auto it = std::upper_bound(events.begin(), events.end(), time, [](float t, const ClipEvent &e) { return t < e.time; });
+	auto it =
+		std::upper_bound(events.begin(), events.end(), time, [](float t, const ClipEvent &e) { return t < e.time; });
 	events.insert(it, ClipEvent{time, operation, std::move(argument)});
 }
 
@@ -268,7 +268,8 @@ std::shared_ptr<AnimationClip> AnimationClip::FromJson(const Json &json, LoadCon
 				}
 				const auto key = std::make_pair(curve.path, curve.property);
 				if(auto it = defined.find(key); it != defined.end())
-					reader.Error(cp, "a path and property not curved before, but " + it->second + " already drives " +
+					reader.Error(cp,
+						"a path and property not curved before, but " + it->second + " already drives " +
 							PropertyName(curve.property) + " of \"" + curve.path + "\"");
 				else
 					defined.emplace(key, cp);
@@ -277,8 +278,10 @@ std::shared_ptr<AnimationClip> AnimationClip::FromJson(const Json &json, LoadCon
 				if(!keys || !keys->is_array() || keys->empty())
 				{
 					reader.Error(keys ? PointerAppend(cp, "keys") : cp,
-						std::string(keys ? "" : "a member \"keys\": ") + "an array of at least one key {\"time\", \"value\"}" +
-							(keys ? ", found " + (keys->is_array() ? std::string("an empty array") : JsonKind(*keys)) : ""));
+						std::string(keys ? "" : "a member \"keys\": ") +
+							"an array of at least one key {\"time\", \"value\"}" +
+							(keys ? ", found " + (keys->is_array() ? std::string("an empty array") : JsonKind(*keys))
+								  : ""));
 					continue;
 				}
 				std::string previousTime;
@@ -296,7 +299,8 @@ std::shared_ptr<AnimationClip> AnimationClip::FromJson(const Json &json, LoadCon
 						reader.Error(kp, "a member \"value\"");
 						continue;
 					}
-					if(!ReadKeyValue(curve.property, entry["value"], reader, PointerAppend(kp, "value"), clipKey.value) ||
+					if(!ReadKeyValue(curve.property, entry["value"], reader, PointerAppend(kp, "value"),
+						   clipKey.value) ||
 						!hasTime)
 						continue;
 					if(clipKey.time < 0)

@@ -102,7 +102,7 @@ public:
 	std::string name;
 	float length = 0; // seconds; set it, or call FitLength after adding keys
 	ClipWrap wrap = ClipWrap::Once;
-	std::deque<ClipCurve> curves; // a deque, so a curve being filled stays put while others are added
+	std::deque<ClipCurve> curves;  // a deque, so a curve being filled stays put while others are added
 	std::vector<ClipEvent> events; // rising times
 
 	AnimationClip() = default;

@@ -34,6 +34,7 @@ private:
 	float fadeTarget = 1;
 	float fadeRate = 0;
 	bool stopWhenFaded = false;
+	bool ending = false; // reached its end (or faded out) in this frame's step
 };
 
 } // namespace eng

@@ -30,9 +30,9 @@ void AnimationSystem::Tick(FramePhase phase)
 	if(phase != FramePhase::Animation)
 		return;
 	const float dt = world.DeltaTime();
-	// A copy: steps and events may enable, disable or destroy players.
-	const std::vector<Entry> now = entries;
-	for(const Entry &entry : now)
+	// A copy (into kept capacity): steps and events may enable, disable or destroy players.
+	ticking.assign(entries.begin(), entries.end());
+	for(const Entry &entry : ticking)
 	{
 		if(ClipPlayer *player = entry.player.Get())
 		{

@@ -44,6 +44,7 @@ private:
 	};
 	World &world;
 	std::vector<Entry> entries;
+	std::vector<Entry> ticking; // this frame's copy of entries
 };
 
 // Registers the animation component types (ClipPlayer, Animator) and the

@@ -51,8 +51,8 @@ AnimatorStateInfo Animator::GetCurrentStateInfo(int layer) const
 	if(bound && bound == controller && current >= 0)
 		return Info(*bound, current, time);
 	if(controller && !controller->states.empty())
-		return Info(*controller, std::clamp(controller->defaultState, 0, static_cast<int>(controller->states.size()) - 1),
-			0);
+		return Info(*controller,
+			std::clamp(controller->defaultState, 0, static_cast<int>(controller->states.size()) - 1), 0);
 	return {};
 }
 
@@ -79,15 +79,13 @@ void Animator::Advance(float dt)
 	const AnimatorStateDef &state = c.states[current];
 	const double from = time;
 	time += static_cast<double>(dt) * state.speed;
-	if(state.clip)
-		mixer.CollectEvents(*state.clip, from, time, state.loop);
+	mixer.CollectEvents(state.clip, from, time, state.loop);
 	if(previous >= 0)
 	{
 		const AnimatorStateDef &old = c.states[previous];
 		const double oldFrom = previousTime;
 		previousTime += static_cast<double>(dt) * old.speed;
-		if(old.clip)
-			mixer.CollectEvents(*old.clip, oldFrom, previousTime, old.loop);
+		mixer.CollectEvents(old.clip, oldFrom, previousTime, old.loop);
 		fadeElapsed += dt;
 		if(fadeElapsed >= fadeDuration)
 			previous = -1;
@@ -102,11 +100,11 @@ void Animator::Advance(float dt)
 	if(previous >= 0 && c.states[previous].clip)
 	{
 		const AnimatorStateDef &old = c.states[previous];
-		mixer.Add(*old.clip, AnimationClip::WrapTime(previousTime, old.clip->length, old.loop), 1.f - fadeIn);
+		mixer.Add(old.clip, AnimationClip::WrapTime(previousTime, old.clip->length, old.loop), 1.f - fadeIn);
 	}
 	const AnimatorStateDef &now = c.states[current];
 	if(now.clip)
-		mixer.Add(*now.clip, AnimationClip::WrapTime(time, now.clip->length, now.loop), fadeIn);
+		mixer.Add(now.clip, AnimationClip::WrapTime(time, now.clip->length, now.loop), fadeIn);
 	mixer.Apply(Object());
 	mixer.FireEvents(Object());
 }
@@ -149,8 +147,7 @@ int Animator::NextTransition() const
 		if(transitions[i].from == current && Holds(transitions[i]))
 			return static_cast<int>(i);
 	for(size_t i = 0; i < transitions.size(); ++i)
-		if(transitions[i].from == AnimatorController::AnyState && transitions[i].to != current &&
-			Holds(transitions[i]))
+		if(transitions[i].from == AnimatorController::AnyState && transitions[i].to != current && Holds(transitions[i]))
 			return static_cast<int>(i);
 	return -1;
 }

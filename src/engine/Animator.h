@@ -80,7 +80,7 @@ private:
 	std::shared_ptr<AnimatorController> bound;
 	std::vector<bool> values;
 	int current = -1;
-	double time = 0; // seconds into the current state's clip
+	double time = 0;   // seconds into the current state's clip
 	int previous = -1; // the state fading out, or -1
 	double previousTime = 0;
 	float fadeElapsed = 0;

@@ -24,8 +24,8 @@ std::string ParameterList(const AnimatorController &controller)
 }
 
 // A state named by a member of object; -1 (and an error) when it names none.
-int ReadStateName(const AnimatorController &controller, const Json &object, const char *key,
-	const std::string &pointer, AnimationReader &reader)
+int ReadStateName(const AnimatorController &controller, const Json &object, const char *key, const std::string &pointer,
+	AnimationReader &reader)
 {
 	std::string name;
 	if(!reader.ReadString(object, key, pointer, name, true))
@@ -97,8 +97,9 @@ std::shared_ptr<AnimatorController> AnimatorController::FromJson(const Json &jso
 
 	const Json *states = json.contains("states") ? &json["states"] : nullptr;
 	if(!states || !states->is_array() || states->empty())
-		reader.Error(states ? "/states" : "", std::string(states ? "" : "a member \"states\": ") +
-				"an array of at least one state" + (states ? ", found " + JsonKind(*states) : ""));
+		reader.Error(states ? "/states" : "",
+			std::string(states ? "" : "a member \"states\": ") + "an array of at least one state" +
+				(states ? ", found " + JsonKind(*states) : ""));
 	else
 	{
 		std::map<std::string, std::string> defined;
@@ -161,12 +162,14 @@ std::shared_ptr<AnimatorController> AnimatorController::FromJson(const Json &jso
 				if(t.contains("conditions"))
 				{
 					const std::string cp = PointerAppend(tp, "conditions");
-					if(reader.ExpectObject(t["conditions"], cp, "an object of parameter names and the values they must have"))
+					if(reader.ExpectObject(t["conditions"], cp,
+						   "an object of parameter names and the values they must have"))
 						for(const auto &[name, value] : t["conditions"].items())
 						{
 							if(controller->FindParameter(name) < 0)
 								reader.Error(PointerAppend(cp, name),
-									"a declared parameter (" + ParameterList(*controller) + "), found \"" + name + "\"");
+									"a declared parameter (" + ParameterList(*controller) + "), found \"" + name +
+										"\"");
 							else if(!value.is_boolean())
 								reader.Error(PointerAppend(cp, name), "true or false, found " + JsonKind(value));
 							else
@@ -183,9 +186,11 @@ std::shared_ptr<AnimatorController> AnimatorController::FromJson(const Json &jso
 				if(reader.ReadNumber(t, "duration", tp, transition.duration, false) && transition.duration < 0)
 					reader.Error(PointerAppend(tp, "duration"), "a cross-fade of 0 seconds or more");
 				// (Conditions that were all reported already need no second report.)
-				const bool conditionsGiven = t.contains("conditions") && t["conditions"].is_object() && !t["conditions"].empty();
+				const bool conditionsGiven =
+					t.contains("conditions") && t["conditions"].is_object() && !t["conditions"].empty();
 				if(transition.conditions.empty() && !transition.exitTime && !conditionsGiven)
-					reader.Error(tp, "a transition with \"conditions\" or an \"exitTime\" (else it would fire every frame)");
+					reader.Error(tp,
+						"a transition with \"conditions\" or an \"exitTime\" (else it would fire every frame)");
 				controller->transitions.push_back(std::move(transition));
 			}
 	}

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string_view>
 
 namespace eng {
 
@@ -23,25 +24,53 @@ ColorTarget *FindColorTarget(const SceneObject &object)
 				return target;
 	return nullptr;
 }
+
+// The object at a path of child names below root ("" and "." parts stay put),
+// like SceneObject::FindPath but without building strings for the parts.
+SceneObject *FindBelow(SceneObject &root, std::string_view path)
+{
+	SceneObject *o = &root;
+	while(o)
+	{
+		const size_t slash = path.find('/');
+		const std::string_view part = path.substr(0, slash);
+		if(!part.empty() && part != ".")
+		{
+			SceneObject *next = nullptr;
+			for(SceneObject *child : o->Children())
+				if(!child->IsDestroyed() && child->Name() == part)
+				{
+					next = child;
+					break;
+				}
+			o = next;
+		}
+		if(slash == std::string_view::npos)
+			break;
+		path.remove_prefix(slash + 1);
+	}
+	return o;
+}
 } // namespace
 
 void ClipMixer::Clear()
 {
 	channels.clear();
+	holding.clear();
 }
 
-void ClipMixer::Add(const AnimationClip &clip, float clipTime, float weight)
+void ClipMixer::Add(const std::shared_ptr<AnimationClip> &clip, float clipTime, float weight)
 {
-	if(!(weight > 0))
+	if(!clip || !(weight > 0))
 		return;
-	for(const ClipCurve &curve : clip.curves)
+	holding.push_back(clip);
+	for(const ClipCurve &curve : clip->curves)
 	{
 		if(curve.keys.empty())
 			continue;
 		const glm::vec4 value = curve.Evaluate(clipTime);
-		auto it = std::find_if(channels.begin(), channels.end(), [&](const Channel &c) {
-			return c.property == curve.property && *c.path == curve.path;
-		});
+		auto it = std::find_if(channels.begin(), channels.end(),
+			[&](const Channel &c) { return c.property == curve.property && *c.path == curve.path; });
 		if(it == channels.end())
 		{
 			channels.push_back({&curve.path, curve.property, glm::vec4(0.f), 0.f, 0.f, false});
@@ -67,14 +96,18 @@ void ClipMixer::Add(const AnimationClip &clip, float clipTime, float weight)
 
 void ClipMixer::Apply(SceneObject &root)
 {
-	for(const Channel &channel : channels)
+	// By index, on a copy of each channel: a component woken by an active
+	// curve may play or sample this very player, which refills the channels.
+	for(size_t i = 0; i < channels.size(); ++i)
 	{
+		const Channel channel = channels[i];
 		if(!(channel.weight > 0) || root.IsDestroyed())
 			continue;
-		SceneObject *target = root.FindPath(*channel.path);
+		SceneObject *target = FindBelow(root, *channel.path);
 		if(!target)
 		{
-			ReportOnce("Animation: no object at path \"" + *channel.path + "\" below '" + root.Path() + "'");
+			if(FirstReport(Report::MissingPath, *channel.path))
+				Log::Error("Animation: no object at path \"" + *channel.path + "\" below '" + root.Path() + "'");
 			continue;
 		}
 		const glm::vec4 mean = channel.sum / channel.weight;
@@ -102,19 +135,20 @@ void ClipMixer::Apply(SceneObject &root)
 			case ClipProperty::Color:
 				if(ColorTarget *colorTarget = FindColorTarget(*target))
 					colorTarget->SetAnimatedColor(Color(mean));
-				else
-					ReportOnce("Animation: '" + target->Path() + "' has no component that takes an animated colour");
+				else if(FirstReport(Report::NoColorTarget, *channel.path))
+					Log::Error("Animation: '" + target->Path() + "' has no component that takes an animated colour");
 				break;
 		}
 	}
 }
 
-void ClipMixer::CollectEvents(const AnimationClip &clip, double from, double to, bool loop)
+void ClipMixer::CollectEvents(const std::shared_ptr<AnimationClip> &clip, double from, double to, bool loop)
 {
-	if(clip.events.empty() || from == to || !std::isfinite(from) || !std::isfinite(to))
+	if(!clip || clip->events.empty() || from == to || !std::isfinite(from) || !std::isfinite(to))
 		return;
-	const double length = clip.length;
-	auto queue = [&](const ClipEvent &e) { pending.push_back({e.operation, e.argument}); };
+	const std::vector<ClipEvent> &events = clip->events;
+	const double length = clip->length;
+	auto queue = [&](size_t index) { pending.push_back({clip, index}); };
 	if(!loop || length <= 0)
 	{
 		const double a = std::clamp(from, 0.0, std::max(length, 0.0));
@@ -123,15 +157,15 @@ void ClipMixer::CollectEvents(const AnimationClip &clip, double from, double to,
 			return;
 		if(b > a)
 		{
-			for(const ClipEvent &e : clip.events)
-				if(e.time >= a && (e.time < b || b >= length))
-					queue(e);
+			for(size_t i = 0; i < events.size(); ++i)
+				if(events[i].time >= a && (events[i].time < b || b >= length))
+					queue(i);
 		}
 		else
 		{
-			for(auto it = clip.events.rbegin(); it != clip.events.rend(); ++it)
-				if(it->time <= a && (it->time > b || b <= 0))
-					queue(*it);
+			for(size_t i = events.size(); i-- > 0;)
+				if(events[i].time <= a && (events[i].time > b || b <= 0))
+					queue(i);
 		}
 		return;
 	}
@@ -139,22 +173,22 @@ void ClipMixer::CollectEvents(const AnimationClip &clip, double from, double to,
 	{
 		const double start = std::max(from, to - maxLoopRounds * length);
 		for(double round = std::floor(start / length); round * length < to; round += 1)
-			for(const ClipEvent &e : clip.events)
+			for(size_t i = 0; i < events.size(); ++i)
 			{
-				const double at = round * length + e.time;
+				const double at = round * length + events[i].time;
 				if(at >= start && at < to)
-					queue(e);
+					queue(i);
 			}
 	}
 	else
 	{
 		const double start = std::min(from, to + maxLoopRounds * length);
 		for(double round = std::floor(start / length); (round + 1) * length > to; round -= 1)
-			for(auto it = clip.events.rbegin(); it != clip.events.rend(); ++it)
+			for(size_t i = events.size(); i-- > 0;)
 			{
-				const double at = round * length + it->time;
+				const double at = round * length + events[i].time;
 				if(at <= start && at > to)
-					queue(*it);
+					queue(i);
 			}
 	}
 }
@@ -163,22 +197,22 @@ void ClipMixer::FireEvents(SceneObject &root)
 {
 	if(pending.empty())
 		return;
-	std::vector<PendingEvent> events;
-	events.swap(pending);
+	firing.swap(pending);
 	World &world = root.GetWorld();
-	for(const PendingEvent &event : events)
+	for(size_t e = 0; e < firing.size(); ++e)
 	{
 		if(root.IsDestroyed())
 			break;
+		const ClipEvent &event = firing[e].clip->events[firing[e].index];
 		// By id: a call may add or destroy components of the object.
-		std::vector<Ref<Component>> components;
+		targets.clear();
 		for(const auto &c : root.Components())
 			if(!c->IsDestroyed())
-				components.emplace_back(c.get());
+				targets.emplace_back(c.get());
 		bool offered = false;
-		for(const Ref<Component> &ref : components)
+		for(size_t t = 0; t < targets.size(); ++t)
 		{
-			Component *component = ref.Get();
+			Component *component = targets[t].Get();
 			if(!component)
 				continue;
 			const OperationInfo *op = component->GetTypeInfo().FindOperation(event.operation);
@@ -190,15 +224,19 @@ void ClipMixer::FireEvents(SceneObject &root)
 					Log::Error("Clip event: the argument of " + event.operation + " is not a " + op->argumentType);
 			});
 		}
-		if(!offered)
-			ReportOnce("Clip event: no component on '" + root.Path() + "' offers the operation " + event.operation);
+		if(!offered && FirstReport(Report::UnknownOperation, event.operation))
+			Log::Error("Clip event: no component on '" + root.Path() + "' offers the operation " + event.operation);
 	}
+	firing.clear();
 }
 
-void ClipMixer::ReportOnce(const std::string &message)
+bool ClipMixer::FirstReport(Report kind, const std::string &subject)
 {
-	if(reported.insert(message).second)
-		Log::Error(message);
+	for(const auto &[k, s] : reported)
+		if(k == kind && s == subject)
+			return false;
+	reported.emplace_back(kind, subject);
+	return true;
 }
 
 } // namespace eng

@@ -19,22 +19,26 @@
 
 #include "engine/AnimationClip.h"
 
-#include <set>
+#include "engine/Object.h"
+
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace eng {
 
+class Component;
 class SceneObject;
 
 class ClipMixer {
 public:
 	// Starts a new pose (nothing driven).
 	void Clear();
-	// Adds a clip's pose at a clip time (already wrapped) with a weight; weights of 0 or less add nothing.
-	void Add(const AnimationClip &clip, float clipTime, float weight);
-	// Writes the blended pose onto root and the objects below it. The clips
-	// added since Clear must still be alive.
+	// Adds a clip's pose at a clip time (already wrapped) with a weight;
+	// weights of 0 or less add nothing. The mixer holds the clip until Clear.
+	void Add(const std::shared_ptr<AnimationClip> &clip, float clipTime, float weight);
+	// Writes the blended pose onto root and the objects below it.
 	void Apply(SceneObject &root);
 
 	// Queues the events crossed when the play time moves from `from` to `to`:
@@ -42,29 +46,37 @@ public:
 	// those after `to` up to `from`. Reaching the end of a clip that does not
 	// loop (or its start, going back) also takes the events placed there.
 	// A looping clip repeats its events every length (at most 64 rounds a call).
-	void CollectEvents(const AnimationClip &clip, double from, double to, bool loop);
+	void CollectEvents(const std::shared_ptr<AnimationClip> &clip, double from, double to, bool loop);
 	// Calls the queued events on the components of root, in order, then clears the queue.
 	void FireEvents(SceneObject &root);
 	size_t PendingEvents() const { return pending.size(); }
 
 private:
+	// What was logged already, so each broken binding is logged once.
+	enum class Report { MissingPath, NoColorTarget, UnknownOperation };
+
 	struct Channel {
-		const std::string *path; // owned by the clip's curve
+		const std::string *path; // owned by a clip in `holding`
 		ClipProperty property;
-		glm::vec4 sum;   // weighted sum (a quaternion for rotations)
-		float weight;    // total weight
-		float heaviest;  // weight of the clip that set `active`
+		glm::vec4 sum;  // weighted sum (a quaternion for rotations)
+		float weight;   // total weight
+		float heaviest; // weight of the clip that set `active`
 		bool active;
 	};
 	struct PendingEvent {
-		std::string operation;
-		Json argument;
+		std::shared_ptr<AnimationClip> clip;
+		size_t index;
 	};
-	void ReportOnce(const std::string &message);
+	// True the first time a report of this kind is made about this subject.
+	bool FirstReport(Report kind, const std::string &subject);
 
+	// Every container keeps its capacity from frame to frame: a steady frame allocates nothing.
 	std::vector<Channel> channels;
+	std::vector<std::shared_ptr<AnimationClip>> holding;
 	std::vector<PendingEvent> pending;
-	std::set<std::string> reported;
+	std::vector<PendingEvent> firing;
+	std::vector<Ref<Component>> targets;
+	std::vector<std::pair<Report, std::string>> reported;
 };
 
 } // namespace eng

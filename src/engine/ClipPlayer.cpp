@@ -142,14 +142,10 @@ std::vector<AnimationState *> ClipPlayer::States()
 void ClipPlayer::Sample()
 {
 	SyncStates();
-	std::vector<std::shared_ptr<AnimationClip>> alive;
 	mixer.Clear();
 	for(const auto &state : states)
 		if(state->enabled && state->clip)
-		{
-			alive.push_back(state->clip);
-			mixer.Add(*state->clip, state->clip->WrapTime(state->time), state->weight);
-		}
+			mixer.Add(state->clip, state->clip->WrapTime(state->time), state->weight);
 	mixer.Apply(Object());
 }
 
@@ -170,17 +166,15 @@ void ClipPlayer::ResumeState(const std::string &name)
 void ClipPlayer::Advance(float dt)
 {
 	SyncStates();
-	// Clips stay alive until the pose is written, whatever the steps below change.
-	std::vector<std::shared_ptr<AnimationClip>> alive;
-	std::vector<AnimationState *> ended;
 	mixer.Clear();
-	for(const auto &owned : states)
+	// By index: steps below may add states.
+	for(size_t i = 0; i < states.size(); ++i)
 	{
-		AnimationState &state = *owned;
+		AnimationState &state = *states[i];
+		state.ending = false;
 		if(!state.enabled || !state.clip)
 			continue;
 		const AnimationClip &stateClip = *state.clip;
-		alive.push_back(state.clip);
 		const bool loop = stateClip.wrap == ClipWrap::Loop;
 		const float from = state.time;
 		float to = from + dt * state.speed;
@@ -204,14 +198,14 @@ void ClipPlayer::Advance(float dt)
 				state.weight += state.fadeTarget > state.weight ? step : -step;
 		}
 		state.time = to;
-		mixer.Add(stateClip, stateClip.WrapTime(to), state.weight);
-		mixer.CollectEvents(stateClip, from, to, loop);
-		if(end)
-			ended.push_back(&state);
+		mixer.Add(state.clip, stateClip.WrapTime(to), state.weight);
+		mixer.CollectEvents(state.clip, from, to, loop);
+		state.ending = end;
 	}
 	mixer.Apply(Object());
-	for(AnimationState *state : ended)
-		StopState(*state);
+	for(size_t i = 0; i < states.size(); ++i)
+		if(states[i]->ending)
+			StopState(*states[i]);
 	mixer.FireEvents(Object());
 }
 
@@ -268,6 +262,7 @@ void ClipPlayer::StopState(AnimationState &state)
 	state.weight = 0;
 	state.fadeRate = 0;
 	state.stopWhenFaded = false;
+	state.ending = false;
 }
 
 } // namespace eng

@@ -42,7 +42,9 @@ class ClipPlayer : public Component {
 public:
 	std::shared_ptr<AnimationClip> clip; // the default clip
 	std::vector<std::shared_ptr<AnimationClip>> clips;
-	bool playAutomatically = true; // play the default clip whenever the player is enabled
+	// Play the default clip whenever the player is enabled. Content sets the
+	// fields before that; code that adds a player and then sets `clip` plays it itself.
+	bool playAutomatically = true;
 
 	// Adds a state for a clip under a name. Adding the clip a state already
 	// has changes nothing; another clip replaces the state's clip and rewinds it.

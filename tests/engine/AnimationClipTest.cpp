@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <ostream>
 #include <string>
 
 namespace {
@@ -36,6 +37,13 @@ struct SampleCase {
 	glm::vec3 expected;
 };
 
+// Test names show the case, not its bytes.
+void PrintTo(const SampleCase &c, std::ostream *os)
+{
+	static const char *names[] = {"step", "linear", "smooth"};
+	*os << names[static_cast<int>(c.interpolation)] << " at " << c.time;
+}
+
 class CurveSampling : public ::testing::TestWithParam<SampleCase> {};
 
 TEST_P(CurveSampling, HoldsOutsideKeysAndInterpolatesBetweenThem)
@@ -50,12 +58,12 @@ TEST_P(CurveSampling, HoldsOutsideKeysAndInterpolatesBetweenThem)
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, CurveSampling,
-	::testing::Values(SampleCase{ClipInterpolation::Linear, -1, {0, 0, 0}}, SampleCase{ClipInterpolation::Linear, 0, {0, 0, 0}},
-		SampleCase{ClipInterpolation::Linear, 0.5f, {5, 0, 0}}, SampleCase{ClipInterpolation::Linear, 1, {10, 0, 0}},
-		SampleCase{ClipInterpolation::Linear, 2, {10, 10, 0}}, SampleCase{ClipInterpolation::Linear, 3, {10, 20, 0}},
-		SampleCase{ClipInterpolation::Linear, 7, {10, 20, 0}}, SampleCase{ClipInterpolation::Step, 0.5f, {0, 0, 0}},
-		SampleCase{ClipInterpolation::Step, 1, {10, 0, 0}}, SampleCase{ClipInterpolation::Step, 2.99f, {10, 0, 0}},
-		SampleCase{ClipInterpolation::Step, 3, {10, 20, 0}},
+	::testing::Values(SampleCase{ClipInterpolation::Linear, -1, {0, 0, 0}},
+		SampleCase{ClipInterpolation::Linear, 0, {0, 0, 0}}, SampleCase{ClipInterpolation::Linear, 0.5f, {5, 0, 0}},
+		SampleCase{ClipInterpolation::Linear, 1, {10, 0, 0}}, SampleCase{ClipInterpolation::Linear, 2, {10, 10, 0}},
+		SampleCase{ClipInterpolation::Linear, 3, {10, 20, 0}}, SampleCase{ClipInterpolation::Linear, 7, {10, 20, 0}},
+		SampleCase{ClipInterpolation::Step, 0.5f, {0, 0, 0}}, SampleCase{ClipInterpolation::Step, 1, {10, 0, 0}},
+		SampleCase{ClipInterpolation::Step, 2.99f, {10, 0, 0}}, SampleCase{ClipInterpolation::Step, 3, {10, 20, 0}},
 		// smoothstep(0.25) = 0.15625; the middle stays the middle
 		SampleCase{ClipInterpolation::Smooth, 0.25f, {1.5625f, 0, 0}},
 		SampleCase{ClipInterpolation::Smooth, 0.5f, {5, 0, 0}}, SampleCase{ClipInterpolation::Smooth, 2, {10, 10, 0}}));
@@ -130,6 +138,11 @@ struct WrapCase {
 	float expected;
 };
 
+void PrintTo(const WrapCase &c, std::ostream *os)
+{
+	*os << c.time << " in " << c.length << (c.loop ? " looping" : " once");
+}
+
 class WrapTime : public ::testing::TestWithParam<WrapCase> {};
 
 TEST_P(WrapTime, ClampsOrWrapsPlayTime)
@@ -178,6 +191,11 @@ struct LoaderCase {
 	const char *expected;
 };
 
+void PrintTo(const LoaderCase &c, std::ostream *os)
+{
+	*os << "error at \"" << c.pointer << "\"";
+}
+
 class ClipLoaderErrors : public ::testing::TestWithParam<LoaderCase> {};
 
 TEST_P(ClipLoaderErrors, NameTheJsonPointerAndRefuseTheClip)
@@ -191,8 +209,7 @@ TEST_P(ClipLoaderErrors, NameTheJsonPointerAndRefuseTheClip)
 
 #define KEYS0 R"("keys": [{"time": 0, "value": [0, 0, 0]}])"
 INSTANTIATE_TEST_SUITE_P(Table, ClipLoaderErrors,
-	::testing::Values(LoaderCase{"[]", "", "a clip object"},
-		LoaderCase{R"({"lenght": 1})", "/lenght", "unknown key"},
+	::testing::Values(LoaderCase{"[]", "", "a clip object"}, LoaderCase{R"({"lenght": 1})", "/lenght", "unknown key"},
 		LoaderCase{R"({"length": -2})", "/length", "above 0"},
 		LoaderCase{R"({"length": 1, "wrap": "pingpong"})", "/wrap", "once|loop|clampForever"},
 		LoaderCase{R"({"curves": {}})", "/curves", "an array of curves"},
@@ -234,8 +251,7 @@ INSTANTIATE_TEST_SUITE_P(Table, ClipLoaderErrors,
 		LoaderCase{R"({"length": 1, "events": [{"time": 0.5, "operation": ""}]})", "/events/0/operation", "empty"},
 		LoaderCase{R"({"length": 1, "events": [{"time": 3, "operation": "Bump"}]})", "/events/0/time",
 			"within the clip's length"},
-		LoaderCase{R"({"length": 1, "events": [{"time": "soon", "operation": "Bump"}]})", "/events/0/time",
-			"a number"},
+		LoaderCase{R"({"length": 1, "events": [{"time": "soon", "operation": "Bump"}]})", "/events/0/time", "a number"},
 		LoaderCase{R"({"curves": [{"property": "active", "keys": [{"time": 0, "value": true}]}]})", "", "lasts"}));
 #undef KEYS0
 

@@ -27,7 +27,10 @@ public:
 	std::vector<RecordedError> errors;
 	std::map<std::string, std::shared_ptr<eng::Asset>> assets; // by content path
 
-	void Error(const std::string &pointer, const std::string &expected) override { errors.push_back({pointer, expected}); }
+	void Error(const std::string &pointer, const std::string &expected) override
+	{
+		errors.push_back({pointer, expected});
+	}
 	void DeferRef(const eng::Json &, const std::string &pointer, const eng::TypeInfo *,
 		std::function<void(eng::EngineObject *)>) override
 	{

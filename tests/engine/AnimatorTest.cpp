@@ -1,6 +1,6 @@
+#include "engine/Animator.h"
 #include "engine/AnimationClip.h"
 #include "engine/AnimationTestSupport.h"
-#include "engine/Animator.h"
 #include "engine/AnimatorController.h"
 #include "engine/Log.h"
 #include "engine/SceneObject.h"
@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -23,7 +24,9 @@ using eng::ClipProperty;
 std::shared_ptr<AnimationClip> Ramp(const std::string &name, float length, float from)
 {
 	auto clip = std::make_shared<AnimationClip>(name, length);
-	clip->AddCurve("", ClipProperty::LocalPosition).Key(0, glm::vec3(from, 0, 0)).Key(length, glm::vec3(from + length, 0, 0));
+	clip->AddCurve("", ClipProperty::LocalPosition)
+		.Key(0, glm::vec3(from, 0, 0))
+		.Key(length, glm::vec3(from + length, 0, 0));
 	return clip;
 }
 
@@ -102,6 +105,12 @@ struct PlayThroughCase {
 	bool loop;
 };
 
+// Test names show the case, not its bytes.
+void PrintTo(const PlayThroughCase &c, std::ostream *os)
+{
+	*os << c.state << " for " << c.frames << " frames";
+}
+
 class AnimatorPlayThrough : public AnimatorTest, public ::testing::WithParamInterface<PlayThroughCase> {};
 
 TEST_P(AnimatorPlayThrough, NormalizedTimeKeepsGrowingPastOne)
@@ -119,7 +128,7 @@ TEST_P(AnimatorPlayThrough, NormalizedTimeKeepsGrowingPastOne)
 
 INSTANTIATE_TEST_SUITE_P(Table, AnimatorPlayThrough,
 	::testing::Values(PlayThroughCase{"Win", 30, 0.75f, 11.5f, false}, // 1.5 s of 2
-		PlayThroughCase{"Win", 50, 1.25f, 12, false},                    // played through: the end pose holds
+		PlayThroughCase{"Win", 50, 1.25f, 12, false},                  // played through: the end pose holds
 		PlayThroughCase{"Fail", 30, 1.5f, -4, false},
 		PlayThroughCase{"Idle", 50, 2.5f, 0.5f, true})); // a loop wraps its pose, not its normalized time
 
@@ -338,6 +347,11 @@ struct ControllerCase {
 	const char *expected;
 };
 
+void PrintTo(const ControllerCase &c, std::ostream *os)
+{
+	*os << "error at \"" << c.pointer << "\"";
+}
+
 class AnimatorLoaderErrors : public ::testing::TestWithParam<ControllerCase> {};
 
 TEST_P(AnimatorLoaderErrors, NameTheJsonPointerAndRefuseTheController)
@@ -365,7 +379,8 @@ INSTANTIATE_TEST_SUITE_P(Table, AnimatorLoaderErrors,
 		ControllerCase{"{" AB R"(, "transitions": {}})", "/transitions", "an array"},
 		ControllerCase{"{" AB R"(, "transitions": [{"to": "A", "conditions": {"Win": true}}]})", "/transitions/0",
 			"\"from\""},
-		ControllerCase{"{" AB R"(, "transitions": [{"anyState": true, "from": "A", "to": "B", "conditions": {"Win": true}}]})",
+		ControllerCase{"{" AB
+					   R"(, "transitions": [{"anyState": true, "from": "A", "to": "B", "conditions": {"Win": true}}]})",
 			"/transitions/0/from", "no \"from\""},
 		ControllerCase{"{" AB R"(, "transitions": [{"from": "A", "to": "C", "conditions": {"Win": true}}]})",
 			"/transitions/0/to", "the name of a state (A, B), found \"C\""},

@@ -1,11 +1,13 @@
+#include "engine/ClipMixer.h"
 #include "engine/AnimationClip.h"
 #include "engine/AnimationTestSupport.h"
-#include "engine/ClipMixer.h"
 #include "engine/SceneObject.h"
 #include "engine/World.h"
 
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -18,6 +20,12 @@ struct WindowCase {
 	std::vector<std::string> expected;
 };
 
+// Test names show the case, not its bytes.
+void PrintTo(const WindowCase &c, std::ostream *os)
+{
+	*os << (c.loop ? "loop " : "once ") << c.from << " to " << c.to;
+}
+
 class EventWindow : public ::testing::TestWithParam<WindowCase> {};
 
 TEST_P(EventWindow, TakesTheEventsBetweenTwoPlayTimesInPlayOrder)
@@ -26,10 +34,10 @@ TEST_P(EventWindow, TakesTheEventsBetweenTwoPlayTimesInPlayOrder)
 	eng::World world;
 	eng::SceneObject &o = world.CreateObject("Role");
 	auto *probe = o.AddComponent<animtest::EventProbe>();
-	eng::AnimationClip clip("Clip", 1, c.loop ? eng::ClipWrap::Loop : eng::ClipWrap::Once);
-	clip.AddEvent(0, "Note", "a");
-	clip.AddEvent(0.5f, "Note", "b");
-	clip.AddEvent(1, "Note", "c");
+	auto clip = std::make_shared<eng::AnimationClip>("Clip", 1, c.loop ? eng::ClipWrap::Loop : eng::ClipWrap::Once);
+	clip->AddEvent(0, "Note", "a");
+	clip->AddEvent(0.5f, "Note", "b");
+	clip->AddEvent(1, "Note", "c");
 	eng::ClipMixer mixer;
 	mixer.CollectEvents(clip, c.from, c.to, c.loop);
 	mixer.FireEvents(o);
@@ -53,8 +61,8 @@ TEST(EventWindow, HugeStepsOfALoopAreBounded)
 	eng::World world;
 	eng::SceneObject &o = world.CreateObject("Role");
 	auto *probe = o.AddComponent<animtest::EventProbe>();
-	eng::AnimationClip clip("Clip", 0.001f, eng::ClipWrap::Loop);
-	clip.AddEvent(0, "Bump");
+	auto clip = std::make_shared<eng::AnimationClip>("Clip", 0.001f, eng::ClipWrap::Loop);
+	clip->AddEvent(0, "Bump");
 	eng::ClipMixer mixer;
 	mixer.CollectEvents(clip, 0, 1e6, true);
 	mixer.FireEvents(o);
@@ -68,10 +76,11 @@ TEST(ClipMixer, PropertyDrivenByOneClipTakesItsWholeValue)
 	// drives keeps that clip's value rather than sliding towards zero.
 	eng::World world;
 	eng::SceneObject &o = world.CreateObject("Role");
-	eng::AnimationClip a("A", 1), b("B", 1);
-	a.AddCurve("", eng::ClipProperty::LocalPosition).Key(0, glm::vec3(4, 0, 0));
-	a.AddCurve("", eng::ClipProperty::LocalScale).Key(0, glm::vec3(3));
-	b.AddCurve("", eng::ClipProperty::LocalPosition).Key(0, glm::vec3(8, 0, 0));
+	auto a = std::make_shared<eng::AnimationClip>("A", 1);
+	auto b = std::make_shared<eng::AnimationClip>("B", 1);
+	a->AddCurve("", eng::ClipProperty::LocalPosition).Key(0, glm::vec3(4, 0, 0));
+	a->AddCurve("", eng::ClipProperty::LocalScale).Key(0, glm::vec3(3));
+	b->AddCurve("", eng::ClipProperty::LocalPosition).Key(0, glm::vec3(8, 0, 0));
 	eng::ClipMixer mixer;
 	mixer.Add(a, 0, 0.25f);
 	mixer.Add(b, 0, 0.75f);

@@ -1,7 +1,7 @@
+#include "engine/ClipPlayer.h"
 #include "engine/AnimationClip.h"
 #include "engine/AnimationSystem.h"
 #include "engine/AnimationTestSupport.h"
-#include "engine/ClipPlayer.h"
 #include "engine/Log.h"
 #include "engine/SceneObject.h"
 #include "engine/World.h"
@@ -9,15 +9,16 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
 namespace {
 
 using eng::AnimationClip;
+using eng::AnimationState;
 using eng::ClipPlayer;
 using eng::ClipProperty;
-using eng::AnimationState;
 using eng::ClipWrap;
 
 // A clip that slides "Lid" along x at 5 units a second: x = 5 t.
@@ -64,6 +65,12 @@ struct SpeedCase {
 	float speed;
 	float expectedX; // after 10 frames of 0.05 s
 };
+
+// Test names show the case, not its bytes.
+void PrintTo(const SpeedCase &c, std::ostream *os)
+{
+	*os << "time scale " << c.timeScale << ", speed " << c.speed;
+}
 
 class ClipPlayerSpeed : public ClipPlayerTest, public ::testing::WithParamInterface<SpeedCase> {};
 
@@ -342,6 +349,11 @@ struct AutoCase {
 	bool expectPlaying;
 };
 
+void PrintTo(const AutoCase &c, std::ostream *os)
+{
+	*os << (c.playAutomatically ? "automatic" : "manual") << (c.hasClip ? " with a clip" : " without a clip");
+}
+
 class ClipPlayerAuto : public ::testing::TestWithParam<AutoCase> {};
 
 TEST_P(ClipPlayerAuto, PlaysTheDefaultClipOnEnableWhenAsked)
@@ -443,6 +455,12 @@ struct EventCase {
 	int frames; // of 0.05 s
 	std::vector<std::string> expected;
 };
+
+void PrintTo(const EventCase &c, std::ostream *os)
+{
+	static const char *names[] = {"once", "loop", "clampForever"};
+	*os << names[static_cast<int>(c.wrap)] << " for " << c.frames << " frames";
+}
 
 class ClipEventTiming : public ClipEvents, public ::testing::WithParamInterface<EventCase> {};
 
