@@ -298,6 +298,43 @@ TEST_F(ClipPlayerTest, ActiveAndColorCurvesReachTheirTargets)
 	EXPECT_FLOAT_EQ(probe->color.g, 1.f);
 }
 
+// Woken by the clip's active curve, replaces the clip it was woken by and samples at once.
+class Waker : public eng::Component {
+	ENG_COMPONENT(Waker, eng::Component)
+public:
+	ClipPlayer *player = nullptr;
+	int wakes = 0;
+	void OnEnable() override
+	{
+		if(!player)
+			return;
+		++wakes;
+		player->AddClip(Hold("Blink", 9), "Blink");
+		player->Sample();
+	}
+};
+void Waker::Describe(eng::TypeBuilder<Waker> &) {}
+ENG_DEFINE_COMPONENT(Waker)
+
+TEST_F(ClipPlayerTest, ComponentWokenByThePoseMayChangeThePlayerMeanwhile)
+{
+	auto *waker = lid->AddComponent<Waker>();
+	lid->SetActive(false);
+	waker->player = player;
+	{
+		auto clip = std::make_shared<AnimationClip>("Blink", 1, ClipWrap::Loop);
+		clip->AddCurve("Lid", ClipProperty::Active).Key(0, true);
+		clip->AddCurve("Lid", ClipProperty::LocalScale).Key(0, glm::vec3(4));
+		player->AddClip(clip, "Blink");
+	} // the player holds the only reference: replacing it frees it
+	player->Play("Blink");
+	Run(2);
+	EXPECT_EQ(waker->wakes, 1);
+	EXPECT_TRUE(lid->ActiveSelf()); // the first clip's pose was written before the swap
+	EXPECT_FLOAT_EQ(X(), 9.f);
+	EXPECT_TRUE(player->IsPlaying("Blink"));
+}
+
 TEST_F(ClipPlayerTest, MissingPathAndMissingColorTargetAreLoggedOnce)
 {
 	eng::LogCapture capture;
