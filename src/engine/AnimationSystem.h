@@ -47,8 +47,4 @@ private:
 	std::vector<Entry> ticking; // this frame's copy of entries
 };
 
-// Registers the animation component types (ClipPlayer, Animator) and the
-// content loaders of kinds "clip" and "animator".
-void RegisterAnimationTypes();
-
 } // namespace eng

@@ -1,7 +1,6 @@
-// Registration of the animation module: kept apart from the system so that
-// code using players and animators does not pull the content library in.
+#include "engine/AnimationTypes.h"
+
 #include "engine/AnimationClip.h"
-#include "engine/AnimationSystem.h"
 #include "engine/Animator.h"
 #include "engine/AnimatorController.h"
 #include "engine/ClipPlayer.h"
