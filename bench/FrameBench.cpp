@@ -43,6 +43,12 @@ void *AllocateAligned(std::size_t size, std::align_val_t align)
 }
 } // namespace
 
+// The heap allocations counted so far, for the benchmarks of other files.
+uint64_t BenchAllocationCount()
+{
+	return allocationCount.load();
+}
+
 void *operator new(std::size_t size)
 {
 	if(void *p = Allocate(size))

@@ -274,7 +274,11 @@ struct FieldTraits<E, std::enable_if_t<std::is_enum_v<E>>> {
 		bool first = true;
 		for(const auto &[value, name] : EnumNames<E>::values)
 		{
-			s += (first ? "" : "|") + std::string(name);
+			// Appended piece by piece: "literal" + std::string&& trips a false
+			// -Wrestrict in GCC 12 at -O2 and above.
+			if(!first)
+				s += '|';
+			s += name;
 			first = false;
 		}
 		return s + ")";
