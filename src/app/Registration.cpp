@@ -1,6 +1,7 @@
 #include "app/Registration.h"
 
 #include "audio/AudioTypes.h"
+#include "engine/AnimationTypes.h"
 #include "engine/ContentLibrary.h"
 #include "engine/RenderTypes.h"
 
@@ -12,5 +13,6 @@ void RegisterAllTypes()
 	done = true;
 	eng::RegisterContentTypes();
 	eng::RegisterRenderTypes();
+	eng::RegisterAnimationTypes();
 	wl::RegisterAudioTypes();
 }

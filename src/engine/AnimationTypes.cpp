@@ -12,6 +12,8 @@ void RegisterAnimationTypes()
 {
 	TypeRegistry::Register(ClipPlayer::StaticTypeInfo());
 	TypeRegistry::Register(Animator::StaticTypeInfo());
+	ContentLibrary::RegisterSuffix(".clip.json", AnimationClip::AssetKind);
+	ContentLibrary::RegisterSuffix(".animator.json", AnimatorController::AssetKind);
 	ContentLibrary::RegisterLoader(AnimationClip::AssetKind, &AnimationClip::LoadFile);
 	ContentLibrary::RegisterLoader(AnimatorController::AssetKind, &AnimatorController::LoadFile);
 }
