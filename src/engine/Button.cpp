@@ -1,0 +1,48 @@
+#include "engine/Button.h"
+
+#include "engine/Graphic.h"
+#include "engine/Log.h"
+#include "engine/World.h"
+
+namespace eng {
+
+void Button::Describe(TypeBuilder<Button> &t)
+{
+	t.Field("interactable", &Button::interactable);
+	t.Field("targetGraphic", &Button::targetGraphic);
+	t.Field("onClick", &Button::onClick);
+	t.Operation("Click", &Button::Click);
+}
+ENG_DEFINE_COMPONENT(Button)
+
+void Button::AddListener(std::function<void()> listener)
+{
+	if(!listener)
+	{
+		Log::Error("Button: AddListener was given an empty listener");
+		return;
+	}
+	listeners.push_back(std::move(listener));
+}
+
+void Button::RemoveAllListeners()
+{
+	listeners.clear();
+}
+
+bool Button::IsInteractable() const
+{
+	return interactable && IsActiveAndEnabled();
+}
+
+void Button::Click()
+{
+	World &world = GetWorld();
+	world.Guarded("button click", this, [&] { onClick.Invoke(); });
+	// A copy: a listener may add or remove listeners (even itself) while it runs.
+	const std::vector<std::function<void()>> running = listeners;
+	for(const auto &listener : running)
+		world.Guarded("button listener", this, [&] { listener(); });
+}
+
+} // namespace eng
