@@ -5,14 +5,13 @@
 #pragma once
 
 #include "engine/Graphic.h"
+#include "engine/Picture.h"
 
 #include <glm/glm.hpp>
 
 #include <memory>
 
 namespace eng {
-
-class Picture;
 
 class Image : public Graphic {
 	ENG_COMPONENT(Image, Graphic)

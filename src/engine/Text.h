@@ -3,14 +3,13 @@
 // a Text builds is empty (a headless run only stores the string).
 #pragma once
 
+#include "engine/Font.h"
 #include "engine/Graphic.h"
 
 #include <memory>
 #include <string>
 
 namespace eng {
-
-class Font;
 
 // Where the text sits in its rectangle.
 enum class TextAnchor {
