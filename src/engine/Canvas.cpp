@@ -1,6 +1,7 @@
 #include "engine/Canvas.h"
 
 #include "engine/Camera.h"
+#include "engine/Log.h"
 #include "engine/RectTransform.h"
 #include "engine/SceneObject.h"
 #include "engine/UISystem.h"
@@ -70,6 +71,11 @@ void Canvas::ApplyLayout()
 	Camera *cam = camera.Get();
 	pixelSize = cam ? cam->PixelSize() : glm::max(GetWorld().ScreenSize(), glm::ivec2(1));
 	scaleFactor = ComputeScaleFactor(pixelSize);
+	if(!(referenceResolution.x > 0.f && referenceResolution.y > 0.f) && !reportedResolution)
+	{
+		Log::Error("Canvas '" + Object().Path() + "': referenceResolution must be positive; using scale 1");
+		reportedResolution = true;
+	}
 
 	rect->anchorMin = rect->anchorMax = glm::vec2(0.f);
 	rect->pivot = glm::vec2(0.5f);

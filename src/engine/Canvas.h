@@ -44,7 +44,8 @@ public:
 	// Pixels per canvas unit and the pixel size as of the last layout.
 	float ScaleFactor() const { return scaleFactor; }
 	glm::ivec2 PixelSize() const { return pixelSize; }
-	// The scale factor for a pixel size, from the reference resolution and match.
+	// The scale factor for a pixel size, from the reference resolution and match
+	// (1 when the reference resolution is not positive; layout reports that once).
 	float ComputeScaleFactor(glm::ivec2 pixels) const;
 
 	// Sizes and places a root canvas (does nothing for a nested one).
@@ -58,6 +59,7 @@ public:
 private:
 	float scaleFactor = 1.f;
 	glm::ivec2 pixelSize{0, 0};
+	bool reportedResolution = false;
 };
 
 } // namespace eng

@@ -1,5 +1,6 @@
 #include "engine/Camera.h"
 #include "engine/Canvas.h"
+#include "engine/Log.h"
 #include "engine/RectTransform.h"
 #include "engine/SceneObject.h"
 #include "engine/UISystem.h"
@@ -152,6 +153,23 @@ TEST(Canvas, IsLaidOutAsSoonAsItIsCreated)
 	// No frame has run: creation itself sized the canvas and carried the child along.
 	EXPECT_NEAR(corner.Position().x, 1080.f, 1e-3f);
 	EXPECT_NEAR(corner.Position().y, 2340.f, 1e-3f);
+}
+
+TEST(Canvas, ABadReferenceResolutionIsReportedOnceAndScalesByOne)
+{
+	eng::World world;
+	world.SetScreenSize({1080, 2340});
+	eng::SceneObject &root = world.CreateObject("Canvas");
+	root.SetActive(false);
+	auto *canvas = root.AddComponent<eng::Canvas>();
+	canvas->referenceResolution = {0, 1920};
+	eng::LogCapture log;
+	root.SetActive(true);
+	world.Step(0.f);
+	world.Step(0.f);
+	EXPECT_EQ(log.Count("referenceResolution must be positive"), 1);
+	EXPECT_FLOAT_EQ(canvas->ScaleFactor(), 1.f);
+	EXPECT_EQ(root.GetComponent<eng::RectTransform>()->Size(), glm::vec2(1080, 2340));
 }
 
 TEST(Canvas, ANestedCanvasIsLaidOutAsAnOrdinaryRectangle)

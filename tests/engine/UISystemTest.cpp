@@ -125,6 +125,27 @@ TEST_F(UITest, HitsComeTopmostFirst)
 	EXPECT_EQ(top.graphic->Object().Name(), "Above");
 }
 
+TEST_F(UITest, DrawListRunsBackToFront)
+{
+	eng::SceneObject &topRoot = world.CreateObject("TopCanvas");
+	topRoot.AddComponent<eng::Canvas>()->sortingOrder = 2;
+	AddPanel("Popup", &topRoot, {0, 0}, {10, 10});
+	Panel &back = AddPanel("Back", nullptr, {0, 0}, {10, 10});
+	back.raycastTarget = false; // drawn all the same
+	AddPanel("Front", &back.Object(), {500, 0}, {10, 10});
+	AddPanel("Hidden", nullptr, {0, 0}, {10, 10}).Object().SetActive(false);
+
+	std::vector<eng::UIEntry> list;
+	world.System<eng::UISystem>().DrawList(list);
+	std::vector<std::string> names;
+	for(const eng::UIEntry &e : list)
+		names.push_back(e.graphic->Object().Name());
+	EXPECT_EQ(names, (std::vector<std::string>{"Back", "Front", "Popup"}));
+	ASSERT_EQ(list.size(), 3u);
+	EXPECT_EQ(list[0].canvas, canvas);
+	EXPECT_EQ(list[2].sortingOrder, 2);
+}
+
 TEST_F(UITest, OnlyEnabledTouchTargetsOnActiveObjectsCount)
 {
 	Panel &off = AddPanel("NotATarget", nullptr, {0, 0}, {100, 100});
