@@ -13,6 +13,13 @@
 namespace eng {
 
 namespace {
+// The first live component of type T (by declared type, not a dynamic_cast: the hot paths ask often).
+template <class T>
+T *Find(const SceneObject &object)
+{
+	return static_cast<T *>(object.GetComponent(T::StaticTypeInfo()));
+}
+
 bool Near(const glm::vec3 &a, const glm::vec3 &b)
 {
 	const float scale = std::max({1.f, glm::length(a), glm::length(b)});
@@ -41,7 +48,7 @@ Canvas *Canvas::RootCanvas()
 {
 	Canvas *root = this;
 	for(const SceneObject *o = Object().Parent(); o; o = o->Parent())
-		if(Canvas *c = o->GetComponent<Canvas>())
+		if(Canvas *c = Find<Canvas>(*o))
 			root = c;
 	return root;
 }
@@ -65,7 +72,7 @@ void Canvas::ApplyLayout()
 {
 	if(!IsRootCanvas())
 		return;
-	RectTransform *rect = GetComponent<RectTransform>();
+	RectTransform *rect = Find<RectTransform>(Object());
 	if(!rect)
 		return;
 	Camera *cam = camera.Get();
@@ -112,14 +119,14 @@ void Canvas::ApplyLayout()
 Canvas *Canvas::Of(const SceneObject &object)
 {
 	for(const SceneObject *o = &object; o; o = o->Parent())
-		if(Canvas *c = o->GetComponent<Canvas>())
+		if(Canvas *c = Find<Canvas>(*o))
 			return c;
 	return nullptr;
 }
 
 void Canvas::OnCreate()
 {
-	if(!GetComponent<RectTransform>())
+	if(!Find<RectTransform>(Object()))
 		Object().AddComponent<RectTransform>();
 	UISystem &ui = GetWorld().System<UISystem>();
 	ui.AddCanvas(*this);

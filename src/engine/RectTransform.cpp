@@ -7,6 +7,15 @@
 
 namespace eng {
 
+namespace {
+// The first live component of type T (by declared type, not a dynamic_cast: the hot paths ask often).
+template <class T>
+T *Find(const SceneObject &object)
+{
+	return static_cast<T *>(object.GetComponent(T::StaticTypeInfo()));
+}
+} // namespace
+
 void RectTransform::Describe(TypeBuilder<RectTransform> &t)
 {
 	t.Field("anchorMin", &RectTransform::anchorMin);
@@ -124,7 +133,7 @@ void RectTransform::OnLoaded()
 eng::Rect RectTransform::ParentRect() const
 {
 	const SceneObject *parent = Object().Parent();
-	const RectTransform *p = parent ? parent->GetComponent<RectTransform>() : nullptr;
+	const RectTransform *p = parent ? Find<RectTransform>(*parent) : nullptr;
 	return p ? p->Rect() : eng::Rect{};
 }
 

@@ -13,13 +13,20 @@
 namespace eng {
 
 namespace {
+// The first live component of type T (by declared type, not a dynamic_cast: the hot paths ask often).
+template <class T>
+T *Find(const SceneObject &object)
+{
+	return static_cast<T *>(object.GetComponent(T::StaticTypeInfo()));
+}
+
 // Syncs every RectTransform of a tree, parents first, inactive objects included.
 void SyncTree(SceneObject &object)
 {
+	const TypeInfo &rectType = RectTransform::StaticTypeInfo();
 	for(const auto &c : object.Components())
-		if(!c->IsDestroyed())
-			if(auto *rect = dynamic_cast<RectTransform *>(c.get()))
-				rect->SyncWithParent();
+		if(!c->IsDestroyed() && c->GetTypeInfo().IsA(rectType))
+			static_cast<RectTransform *>(c.get())->SyncWithParent();
 	for(SceneObject *child : object.Children())
 		if(!child->IsDestroyed())
 			SyncTree(*child);
@@ -72,7 +79,7 @@ bool UISystem::WalkObject(SceneObject &object, Canvas &root, Canvas &nearest, Ca
 		return false;
 	Canvas *here = &nearest;
 	if(&object != &root.Object())
-		if(Canvas *nested = object.GetComponent<Canvas>())
+		if(Canvas *nested = Find<Canvas>(object))
 		{
 			// A disabled nested canvas hides what lies below it.
 			if(!nested->Enabled())
@@ -80,13 +87,13 @@ bool UISystem::WalkObject(SceneObject &object, Canvas &root, Canvas &nearest, Ca
 			here = nested;
 			sortingOrder = nested->sortingOrder;
 		}
+	const TypeInfo &graphicType = Graphic::StaticTypeInfo();
 	for(const auto &c : object.Components())
 	{
-		if(c->IsDestroyed() || !c->Enabled())
+		if(c->IsDestroyed() || !c->Enabled() || !c->GetTypeInfo().IsA(graphicType))
 			continue;
-		if(auto *graphic = dynamic_cast<Graphic *>(c.get()))
-			if(visit(UIEntry{graphic, here, camera, sortingOrder, drawOrder++}))
-				return true;
+		if(visit(UIEntry{static_cast<Graphic *>(c.get()), here, camera, sortingOrder, drawOrder++}))
+			return true;
 	}
 	for(SceneObject *child : object.Children())
 		if(WalkObject(*child, root, *here, camera, sortingOrder, drawOrder, visit))
