@@ -1,10 +1,17 @@
-// Frame benchmark: the cost of one World::Step for a board-like scene,
-// side by side with an empty world's frame, and the heap allocations per
+// Frame benchmark: the cost of one World::Step for a board-like scene (and
+// the same with the game's screen layer over it), side by side with an empty
+// world's frame, and the heap allocations per
 // frame (counted by the replaced global operator new below). A frame in
 // steady state should allocate nothing. See bench/README.md.
+#include "engine/Camera.h"
+#include "engine/Canvas.h"
 #include "engine/Component.h"
+#include "engine/Graphic.h"
+#include "engine/RaycastFilter.h"
+#include "engine/RectTransform.h"
 #include "engine/SceneObject.h"
 #include "engine/Sequence.h"
+#include "engine/UISystem.h"
 #include "engine/World.h"
 
 #include <benchmark/benchmark.h>
@@ -16,6 +23,7 @@
 #include <map>
 #include <new>
 #include <string>
+#include <vector>
 
 // --- allocation counting ------------------------------------------------------
 // Every form of operator new counts once; the matching deletes need no count.
@@ -263,6 +271,105 @@ void BuildBoard(eng::World &world)
 	}
 }
 
+// --- the HUD ----------------------------------------------------------------------
+
+// A plain UI quad.
+class BenchPanel : public eng::Graphic {
+	ENG_COMPONENT(BenchPanel, eng::Graphic)
+};
+
+void BenchPanel::Describe(eng::TypeBuilder<BenchPanel> &) {}
+ENG_DEFINE_COMPONENT(BenchPanel)
+
+// A hard-guide-like touch filter: the overlay catches every touch outside its target.
+class BenchSpotlight : public eng::Component, public eng::RaycastFilter {
+	ENG_COMPONENT(BenchSpotlight, eng::Component)
+public:
+	eng::Ref<eng::RectTransform> target;
+	bool IsRaycastLocationValid(glm::vec2 screenPoint, eng::Camera *eventCamera) override;
+};
+
+void BenchSpotlight::Describe(eng::TypeBuilder<BenchSpotlight> &) {}
+ENG_DEFINE_COMPONENT(BenchSpotlight)
+
+bool BenchSpotlight::IsRaycastLocationValid(glm::vec2 screenPoint, eng::Camera *eventCamera)
+{
+	return !eng::RectTransform::RectangleContainsScreenPoint(*target, screenPoint, eventCamera);
+}
+
+// Asks, as the board does every frame, whether the pointer is over the UI.
+class BenchTouchGate : public eng::Component {
+	ENG_COMPONENT(BenchTouchGate, eng::Component)
+public:
+	int blocked = 0;
+	void OnFrame() override;
+};
+
+void BenchTouchGate::Describe(eng::TypeBuilder<BenchTouchGate> &) {}
+ENG_DEFINE_COMPONENT(BenchTouchGate)
+
+void BenchTouchGate::OnFrame()
+{
+	if(GetWorld().GetInput().PointerHeld() && eng::UISystem::IsPointerOverUI(GetWorld()))
+		++blocked;
+}
+
+eng::RectTransform &AddPanel(eng::World &world, const std::string &name, eng::SceneObject &parent, glm::vec2 anchor,
+	glm::vec2 at, glm::vec2 size)
+{
+	eng::SceneObject &o = world.CreateObject(name, &parent);
+	auto *rect = o.AddComponent<eng::RectTransform>();
+	rect->anchorMin = rect->anchorMax = anchor;
+	rect->sizeDelta = size;
+	rect->SetAnchoredPosition(at);
+	o.AddComponent<BenchPanel>();
+	return *rect;
+}
+
+// The game's screen layer on a UI camera: three counters with icon and text,
+// the demand bubble, a start button, a hidden win menu, and the tutorial's
+// full-screen overlay with its touch filter over the top.
+void BuildHud(eng::World &world)
+{
+	world.SetScreenSize({1080, 2340});
+	eng::SceneObject &view = world.CreateObject("UiCamera");
+	view.SetPosition({0, 0, -10});
+	auto *camera = view.AddComponent<eng::Camera>();
+	camera->orthographic = true;
+	camera->orthographicSize = 9.6f;
+	eng::SceneObject &root = world.CreateObject("Canvas");
+	auto *canvas = root.AddComponent<eng::Canvas>();
+	canvas->camera = camera;
+	canvas->planeDistance = 10.f;
+	for(int slot = 0; slot < 3; ++slot)
+	{
+		eng::RectTransform &counter = AddPanel(world, "Counter", root, {0.5f, 1.f},
+			{static_cast<float>(slot - 1) * 300.f, -120.f}, {260, 120});
+		AddPanel(world, "Icon", counter.Object(), {0.f, 0.5f}, {60, 0}, {90, 90});
+		AddPanel(world, "Text", counter.Object(), {1.f, 0.5f}, {-70, 0}, {120, 80});
+	}
+	eng::RectTransform &bubble = AddPanel(world, "DemandBubble", root, {0.5f, 0.5f}, {0, 600}, {400, 250});
+	AddPanel(world, "DemandImage", bubble.Object(), {0.5f, 0.5f}, {0, 10}, {150, 150});
+	AddPanel(world, "StartButton", root, {0.5f, 0.f}, {0, 200}, {500, 160});
+	eng::RectTransform &menu = AddPanel(world, "WinMenu", root, {0.5f, 0.5f}, {0, 0}, {900, 1200});
+	AddPanel(world, "NextButton", menu.Object(), {0.5f, 0.f}, {0, 150}, {400, 140});
+	menu.Object().SetActive(false);
+	eng::RectTransform &marker = AddPanel(world, "ItemMove", root, {0.5f, 0.5f}, {-200, -300}, {150, 150});
+	marker.Object().SetActive(false);
+
+	eng::SceneObject &guide = world.CreateObject("Guide", &root);
+	auto *guideRect = guide.AddComponent<eng::RectTransform>();
+	guideRect->anchorMin = {0, 0};
+	guideRect->anchorMax = {1, 1};
+	guideRect->sizeDelta = {0, 0};
+	guide.AddComponent<BenchSpotlight>()->target = &marker;
+	eng::RectTransform &overlay = AddPanel(world, "Overlay", guide, {0, 0}, {0, 0}, {0, 0});
+	overlay.anchorMax = {1, 1};
+	world.CreateObject("TouchGate").AddComponent<BenchTouchGate>();
+	// A finger held on the board, inside the spotlight: the UI lets it through.
+	world.GetInput().QueuePointerDown({340, 870});
+}
+
 // Times frames of a world in steady state, then counts the heap allocations
 // of a further run of frames (outside the timed loop, so nothing of the
 // benchmark library is counted).
@@ -300,6 +407,18 @@ void BoardFrame(benchmark::State &state)
 	state.counters["sequences"] = static_cast<double>(world.SequenceCount());
 }
 BENCHMARK(BoardFrame)->Unit(benchmark::kMicrosecond);
+
+void HudFrame(benchmark::State &state)
+{
+	eng::World world;
+	BuildBoard(world);
+	BuildHud(world);
+	MeasureFrames(state, world);
+	std::vector<eng::UIEntry> drawn;
+	world.System<eng::UISystem>().DrawList(drawn);
+	state.counters["graphics"] = static_cast<double>(drawn.size());
+}
+BENCHMARK(HudFrame)->Unit(benchmark::kMicrosecond);
 
 // --- ratios -----------------------------------------------------------------------
 
