@@ -5,6 +5,7 @@
 #include "engine/Mesh.h"
 #include "engine/RectTransform.h"
 #include "engine/SceneObject.h"
+#include "engine/Texture.h"
 #include "engine/World.h"
 
 namespace eng {
@@ -71,7 +72,7 @@ const std::shared_ptr<Mesh> &Graphic::GetMesh()
 
 std::shared_ptr<Texture> Graphic::MainTexture() const
 {
-	return nullptr;
+	return Texture::White();
 }
 
 bool Graphic::Raycast(glm::vec2 screenPoint, Camera *eventCamera)

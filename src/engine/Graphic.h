@@ -53,7 +53,7 @@ public:
 
 	// The built mesh, rebuilt first when needed (its Version tells the renderer when it changed).
 	const std::shared_ptr<Mesh> &GetMesh();
-	// The texture to draw with; null: the white texture.
+	// The texture to draw with (the shared white texture unless a subclass has its own); never null.
 	virtual std::shared_ptr<Texture> MainTexture() const;
 
 	// Whether a touch at the screen point hits this graphic: by default, inside the rectangle.

@@ -12,7 +12,7 @@ ENG_DEFINE_COMPONENT(Image)
 
 std::shared_ptr<Texture> Image::MainTexture() const
 {
-	return sprite ? sprite->texture : nullptr;
+	return sprite && sprite->texture ? sprite->texture : Texture::White();
 }
 
 void Image::PopulateMesh(MeshBuilder &b)

@@ -18,7 +18,7 @@ class Image : public Graphic {
 public:
 	std::shared_ptr<Picture> sprite;
 
-	// The picture's texture, or null (white) without a picture.
+	// The picture's texture, or the white texture without a picture (or one without a texture).
 	std::shared_ptr<Texture> MainTexture() const override;
 
 protected:
