@@ -38,16 +38,16 @@ public:
 	Camera();
 
 	bool orthographic = false;
-	float fieldOfView = 60.f;      // vertical, degrees (perspective)
-	float orthographicSize = 5.f;  // half the view height in world units (orthographic)
+	float fieldOfView = 60.f;     // vertical, degrees (perspective)
+	float orthographicSize = 5.f; // half the view height in world units (orthographic)
 	float nearClip = 0.3f;
 	float farClip = 1000.f;
-	float depth = 0.f;             // draw order: lower first
+	float depth = 0.f; // draw order: lower first
 	bool isMain = false;
 	CameraClear clearMode = CameraClear::SolidColor;
 	Color backgroundColor{0.f, 0.f, 0.f, 1.f};
-	int cullingMask = -1;          // bit i set: the camera draws layer i
-	float aspect = 0.f;            // width / height; 0 = from the pixel size
+	int cullingMask = -1;                         // bit i set: the camera draws layer i
+	float aspect = 0.f;                           // width / height; 0 = from the pixel size
 	std::shared_ptr<RenderTexture> targetTexture; // null = the screen
 
 	// The target's size in pixels: the texture's, or the world's screen size (at least 1 × 1).

@@ -28,12 +28,12 @@ class RectTransform;
 class Canvas : public Component {
 	ENG_COMPONENT(Canvas, Component)
 public:
-	Ref<Camera> camera;                           // the UI camera; none = overlay in screen pixels
+	Ref<Camera> camera; // the UI camera; none = overlay in screen pixels
 	glm::vec2 referenceResolution{1080.f, 1920.f};
-	float matchWidthOrHeight = 0.f;              // 0 = match width, 1 = match height
-	float planeDistance = 100.f;                 // in front of the camera, world units
-	int sortingOrder = 0;                        // higher draws (and catches touches) on top
-	float referencePixelsPerUnit = 100.f;        // picture pixels per canvas unit at scale 1
+	float matchWidthOrHeight = 0.f;       // 0 = match width, 1 = match height
+	float planeDistance = 100.f;          // in front of the camera, world units
+	int sortingOrder = 0;                 // higher draws (and catches touches) on top
+	float referencePixelsPerUnit = 100.f; // picture pixels per canvas unit at scale 1
 
 	// True when no ancestor carries a canvas.
 	bool IsRootCanvas() const;

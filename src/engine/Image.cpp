@@ -22,9 +22,10 @@ void Image::PopulateMesh(MeshBuilder &b)
 	builtUV = SpriteUV();
 	const eng::Rect r = LocalRect();
 	const glm::vec4 uv = builtUV;
-	b.AddQuad({UIVertex{{r.x, r.y, 0.f}, color, {uv.x, uv.y}}, UIVertex{{r.x, r.y + r.height, 0.f}, color, {uv.x, uv.w}},
-		UIVertex{{r.x + r.width, r.y + r.height, 0.f}, color, {uv.z, uv.w}},
-		UIVertex{{r.x + r.width, r.y, 0.f}, color, {uv.z, uv.y}}});
+	b.AddQuad(
+		{UIVertex{{r.x, r.y, 0.f}, color, {uv.x, uv.y}}, UIVertex{{r.x, r.y + r.height, 0.f}, color, {uv.x, uv.w}},
+			UIVertex{{r.x + r.width, r.y + r.height, 0.f}, color, {uv.z, uv.w}},
+			UIVertex{{r.x + r.width, r.y, 0.f}, color, {uv.z, uv.y}}});
 }
 
 bool Image::MeshInputsChanged() const

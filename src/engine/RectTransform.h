@@ -32,7 +32,7 @@ class RectTransform : public Component {
 public:
 	glm::vec2 anchorMin{0.5f, 0.5f}; // 0..1 in the parent rectangle
 	glm::vec2 anchorMax{0.5f, 0.5f};
-	glm::vec2 pivot{0.5f, 0.5f};     // 0..1 in this rectangle; the local origin
+	glm::vec2 pivot{0.5f, 0.5f}; // 0..1 in this rectangle; the local origin
 	glm::vec2 sizeDelta{100.f, 100.f};
 
 	// The pivot's offset from the anchor reference point, in the parent's local units.

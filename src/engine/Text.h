@@ -13,9 +13,15 @@ namespace eng {
 
 // Where the text sits in its rectangle.
 enum class TextAnchor {
-	UpperLeft, UpperCenter, UpperRight,
-	MiddleLeft, MiddleCenter, MiddleRight,
-	LowerLeft, LowerCenter, LowerRight
+	UpperLeft,
+	UpperCenter,
+	UpperRight,
+	MiddleLeft,
+	MiddleCenter,
+	MiddleRight,
+	LowerLeft,
+	LowerCenter,
+	LowerRight
 };
 
 class Text : public Graphic {
@@ -25,7 +31,7 @@ public:
 	std::shared_ptr<Font> font; // null: the backend's default font
 	int fontSize = 14;          // in canvas units
 	TextAnchor alignment = TextAnchor::UpperLeft;
-	float lineSpacing = 1.f;    // times the font's line height
+	float lineSpacing = 1.f; // times the font's line height
 
 protected:
 	void PopulateMesh(MeshBuilder &builder) override;
@@ -33,8 +39,8 @@ protected:
 
 } // namespace eng
 
-ENG_ENUM_NAMES(eng::TextAnchor, {eng::TextAnchor::UpperLeft, "UpperLeft"}, {eng::TextAnchor::UpperCenter, "UpperCenter"},
-	{eng::TextAnchor::UpperRight, "UpperRight"}, {eng::TextAnchor::MiddleLeft, "MiddleLeft"},
-	{eng::TextAnchor::MiddleCenter, "MiddleCenter"}, {eng::TextAnchor::MiddleRight, "MiddleRight"},
-	{eng::TextAnchor::LowerLeft, "LowerLeft"}, {eng::TextAnchor::LowerCenter, "LowerCenter"},
-	{eng::TextAnchor::LowerRight, "LowerRight"})
+ENG_ENUM_NAMES(eng::TextAnchor, {eng::TextAnchor::UpperLeft, "UpperLeft"},
+	{eng::TextAnchor::UpperCenter, "UpperCenter"}, {eng::TextAnchor::UpperRight, "UpperRight"},
+	{eng::TextAnchor::MiddleLeft, "MiddleLeft"}, {eng::TextAnchor::MiddleCenter, "MiddleCenter"},
+	{eng::TextAnchor::MiddleRight, "MiddleRight"}, {eng::TextAnchor::LowerLeft, "LowerLeft"},
+	{eng::TextAnchor::LowerCenter, "LowerCenter"}, {eng::TextAnchor::LowerRight, "LowerRight"})

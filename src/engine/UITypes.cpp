@@ -22,8 +22,8 @@ void RegisterUITypes()
 	TypeRegistry::Register(Text::StaticTypeInfo());
 	TypeRegistry::Register(Button::StaticTypeInfo());
 	ContentLibrary::RegisterLoader(Font::AssetKind,
-		[](const std::string &path, const std::filesystem::path &file, ContentLibrary &, LoadContext &ctx)
-			-> std::shared_ptr<Asset> { return Font::Load(path, file, ctx); });
+		[](const std::string &path, const std::filesystem::path &file, ContentLibrary &,
+			LoadContext &ctx) -> std::shared_ptr<Asset> { return Font::Load(path, file, ctx); });
 }
 
 } // namespace eng

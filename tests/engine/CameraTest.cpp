@@ -89,12 +89,10 @@ TEST(Camera, KnownProjectionsKeepLeftHandedAxes)
 		glm::vec3 screen;
 	};
 	const Case cases[] = {
-		{&perspective, {0, 0, 5}, {500, 250, 5}},
-		{&perspective, {5, 0, 5}, {750, 250, 5}},  // +x is to the right
-		{&perspective, {0, 5, 5}, {500, 500, 5}},  // +y is up (pixel rows count from the bottom)
-		{&perspective, {-4, -2, 2}, {0, 0, 2}},    // bottom-left corner at distance 2
-		{&orthographic, {10, -5, 3}, {1000, 0, 3}},
-		{&orthographic, {-10, 5, 40}, {0, 500, 40}},
+		{&perspective, {0, 0, 5}, {500, 250, 5}}, {&perspective, {5, 0, 5}, {750, 250, 5}}, // +x is to the right
+		{&perspective, {0, 5, 5}, {500, 500, 5}}, // +y is up (pixel rows count from the bottom)
+		{&perspective, {-4, -2, 2}, {0, 0, 2}},   // bottom-left corner at distance 2
+		{&orthographic, {10, -5, 3}, {1000, 0, 3}}, {&orthographic, {-10, 5, 40}, {0, 500, 40}},
 		{&orthographic, {0, 0, -4}, {500, 250, -4}}, // behind the camera: z says so
 	};
 	for(const Case &c : cases)

@@ -1,5 +1,5 @@
-#include "engine/Camera.h"
 #include "engine/Canvas.h"
+#include "engine/Camera.h"
 #include "engine/Log.h"
 #include "engine/RectTransform.h"
 #include "engine/SceneObject.h"
@@ -24,11 +24,10 @@ struct ScaleCase {
 };
 
 const ScaleCase scaleCases[] = {
-	{{1080, 1920}, 0.f, 1.f, {1080, 1920}},
-	{{1080, 1920}, 1.f, 1.f, {1080, 1920}},
-	{{1080, 2340}, 0.f, 1.f, {1080, 2340}},
-	{{1080, 2340}, 1.f, 2340.f / 1920.f, {1080.f * 1920.f / 2340.f, 1920}},
-	{{1080, 2340}, 0.5f, std::sqrt(2340.f / 1920.f), {1080.f / std::sqrt(2340.f / 1920.f), 2340.f / std::sqrt(2340.f / 1920.f)}},
+	{{1080, 1920}, 0.f, 1.f, {1080, 1920}}, {{1080, 1920}, 1.f, 1.f, {1080, 1920}},
+	{{1080, 2340}, 0.f, 1.f, {1080, 2340}}, {{1080, 2340}, 1.f, 2340.f / 1920.f, {1080.f * 1920.f / 2340.f, 1920}},
+	{{1080, 2340}, 0.5f, std::sqrt(2340.f / 1920.f),
+		{1080.f / std::sqrt(2340.f / 1920.f), 2340.f / std::sqrt(2340.f / 1920.f)}},
 	{{540, 960}, 0.f, 0.5f, {1080, 1920}},
 	{{1440, 2560}, 0.3f, 1440.f / 1080.f, {1080, 1920}}, // same shape: every match agrees
 };

@@ -1,6 +1,6 @@
+#include "engine/Graphic.h"
 #include "engine/Canvas.h"
 #include "engine/Font.h"
-#include "engine/Graphic.h"
 #include "engine/Log.h"
 #include "engine/Mesh.h"
 #include "engine/MeshBuilder.h"
@@ -78,8 +78,14 @@ TEST(Graphic, RebuildsOnlyWhenSomethingChanged)
 	};
 	const Change changes[] = {
 		{"colour", [&] { panel.SetAnimatedColor(eng::Color(0, 1, 0)); }},
-		{"size", [&] { panel.GetRectTransform()->sizeDelta = {20, 10}; }},
-		{"pivot", [&] { panel.GetRectTransform()->pivot = {0, 0}; }},
+		{"size",
+			[&] {
+				panel.GetRectTransform()->sizeDelta = {20, 10};
+			}},
+		{"pivot",
+			[&] {
+				panel.GetRectTransform()->pivot = {0, 0};
+			}},
 		{"vertices dirty", [&] { panel.SetVerticesDirty(); }},
 		{"all dirty", [&] { panel.SetAllDirty(); }},
 	};

@@ -1,5 +1,5 @@
-#include "engine/Camera.h"
 #include "engine/RectTransform.h"
+#include "engine/Camera.h"
 #include "engine/Reflection.h"
 #include "engine/SceneObject.h"
 #include "engine/World.h"
@@ -88,14 +88,13 @@ TEST_P(AnchoredPosition, WritesAndReadsThroughTheLocalPosition)
 	ExpectNear2({-30, 5}, rect.AnchoredPosition(), 1e-4f, c.name);
 }
 
-INSTANTIATE_TEST_SUITE_P(Anchors, AnchoredPosition, ::testing::ValuesIn(anchorCases),
-	[](const auto &info) {
-		std::string n = info.param.name;
-		for(char &ch : n)
-			if(!isalnum(static_cast<unsigned char>(ch)))
-				ch = '_';
-		return n;
-	});
+INSTANTIATE_TEST_SUITE_P(Anchors, AnchoredPosition, ::testing::ValuesIn(anchorCases), [](const auto &info) {
+	std::string n = info.param.name;
+	for(char &ch : n)
+		if(!isalnum(static_cast<unsigned char>(ch)))
+			ch = '_';
+	return n;
+});
 
 TEST(RectTransform, SettingTheWorldPositionChangesTheAnchoredPosition)
 {

@@ -1,3 +1,4 @@
+#include "engine/UISystem.h"
 #include "engine/Button.h"
 #include "engine/Camera.h"
 #include "engine/Canvas.h"
@@ -6,7 +7,6 @@
 #include "engine/RaycastFilter.h"
 #include "engine/RectTransform.h"
 #include "engine/SceneObject.h"
-#include "engine/UISystem.h"
 #include "engine/World.h"
 
 #include <gtest/gtest.h>
@@ -230,7 +230,10 @@ TEST_F(UITest, AGraphicsOwnRaycastTestHasTheLastWord)
 {
 	class Ring : public Panel {
 	public:
-		bool Raycast(glm::vec2 screenPoint, eng::Camera *) override { return glm::distance(screenPoint, centre) > 20.f; }
+		bool Raycast(glm::vec2 screenPoint, eng::Camera *) override
+		{
+			return glm::distance(screenPoint, centre) > 20.f;
+		}
 	};
 	eng::SceneObject &o = world.CreateObject("Ring", canvasObject);
 	o.AddComponent<eng::RectTransform>()->sizeDelta = {200, 200};
