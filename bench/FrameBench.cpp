@@ -343,8 +343,8 @@ void BuildHud(eng::World &world)
 	canvas->planeDistance = 10.f;
 	for(int slot = 0; slot < 3; ++slot)
 	{
-		eng::RectTransform &counter = AddPanel(world, "Counter", root, {0.5f, 1.f},
-			{static_cast<float>(slot - 1) * 300.f, -120.f}, {260, 120});
+		eng::RectTransform &counter =
+			AddPanel(world, "Counter", root, {0.5f, 1.f}, {static_cast<float>(slot - 1) * 300.f, -120.f}, {260, 120});
 		AddPanel(world, "Icon", counter.Object(), {0.f, 0.5f}, {60, 0}, {90, 90});
 		AddPanel(world, "Text", counter.Object(), {1.f, 0.5f}, {-70, 0}, {120, 80});
 	}
