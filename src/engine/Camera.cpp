@@ -143,6 +143,20 @@ void Camera::OnCreate()
 	GetWorld().System<CameraRegistry>().Add(*this);
 }
 
+void Camera::CheckContent(ContentCheck &check) const
+{
+	if(!orthographic && !(nearClip > 0.f))
+		check.Error("/nearClip", "a near clip distance above 0 for a perspective camera");
+	if(!(farClip > nearClip))
+		check.Error("/farClip", "a far clip distance beyond the near clip distance");
+	if(!orthographic && !(fieldOfView > 0.f && fieldOfView < 180.f))
+		check.Error("/fieldOfView", "a vertical field of view between 0 and 180 degrees");
+	if(orthographic && !(orthographicSize > 0.f))
+		check.Error("/orthographicSize", "an orthographic size above 0");
+	if(aspect < 0.f)
+		check.Error("/aspect", "an aspect of 0 (from the pixel size) or above");
+}
+
 glm::vec2 Camera::PixelSizeF() const
 {
 	return glm::vec2(PixelSize());

@@ -80,6 +80,8 @@ public:
 	const std::vector<std::shared_ptr<CommandList>> &CommandLists() const { return commandLists; }
 
 	void OnCreate() override;
+	// Reports clip planes, field of view or size the projection cannot use.
+	void CheckContent(ContentCheck &check) const override;
 
 private:
 	// Pixel size and aspect as floats for the conversions.

@@ -124,6 +124,16 @@ Canvas *Canvas::Of(const SceneObject &object)
 	return nullptr;
 }
 
+void Canvas::CheckContent(ContentCheck &check) const
+{
+	if(!(referenceResolution.x > 0.f && referenceResolution.y > 0.f))
+		check.Error("/referenceResolution", "a reference resolution with both sides above 0");
+	if(!(matchWidthOrHeight >= 0.f && matchWidthOrHeight <= 1.f))
+		check.Error("/matchWidthOrHeight", "a match from 0 (width) to 1 (height)");
+	if(!(planeDistance > 0.f))
+		check.Error("/planeDistance", "a plane distance above 0");
+}
+
 void Canvas::OnCreate()
 {
 	if(!Find<RectTransform>(Object()))

@@ -55,6 +55,8 @@ public:
 	static Canvas *Of(const SceneObject &object);
 
 	void OnCreate() override;
+	// Reports a reference resolution or match the scaler cannot use.
+	void CheckContent(ContentCheck &check) const override;
 
 private:
 	float scaleFactor = 1.f;

@@ -130,6 +130,17 @@ void RectTransform::OnLoaded()
 	o.SetLocalPosition(glm::vec3(lastReference + anchoredPosition, local.z));
 }
 
+void RectTransform::CheckContent(ContentCheck &check) const
+{
+	auto unit = [](glm::vec2 v) { return v.x >= 0.f && v.x <= 1.f && v.y >= 0.f && v.y <= 1.f; };
+	if(!unit(anchorMin))
+		check.Error("/anchorMin", "anchors from 0 to 1");
+	if(!unit(anchorMax))
+		check.Error("/anchorMax", "anchors from 0 to 1");
+	else if(unit(anchorMin) && (anchorMin.x > anchorMax.x || anchorMin.y > anchorMax.y))
+		check.Error("/anchorMax", "anchors no lower than anchorMin");
+}
+
 eng::Rect RectTransform::ParentRect() const
 {
 	const SceneObject *parent = Object().Parent();

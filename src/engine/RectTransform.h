@@ -62,6 +62,8 @@ public:
 		glm::vec2 &local);
 
 	void OnLoaded() override;
+	// Reports anchors outside 0..1 or with a minimum above the maximum.
+	void CheckContent(ContentCheck &check) const override;
 
 private:
 	// The parent's rectangle in the parent's local units (empty without a parent RectTransform).

@@ -24,6 +24,8 @@ void RegisterUITypes()
 	ContentLibrary::RegisterLoader(Font::AssetKind,
 		[](const std::string &path, const std::filesystem::path &file, ContentLibrary &,
 			LoadContext &ctx) -> std::shared_ptr<Asset> { return Font::Load(path, file, ctx); });
+	for(const char *suffix : {".ttf", ".otf", ".ttc"})
+		ContentLibrary::RegisterSuffix(suffix, Font::AssetKind);
 }
 
 } // namespace eng
