@@ -4,6 +4,7 @@
 #include "engine/AnimationTypes.h"
 #include "engine/ContentLibrary.h"
 #include "engine/RenderTypes.h"
+#include "engine/UITypes.h"
 
 void RegisterAllTypes()
 {
@@ -14,5 +15,6 @@ void RegisterAllTypes()
 	eng::RegisterContentTypes();
 	eng::RegisterRenderTypes();
 	eng::RegisterAnimationTypes();
+	eng::RegisterUITypes();
 	wl::RegisterAudioTypes();
 }
