@@ -15,6 +15,8 @@ void Collider::Describe(TypeBuilder<Collider> &t)
 }
 ENG_DEFINE_COMPONENT(Collider)
 
+Collider::Collider() = default;
+
 Collider::~Collider()
 {
 	LeaveWorld();

@@ -36,7 +36,7 @@ class Collider : public Component {
 public:
 	bool isTrigger = false;
 
-	Collider() = default;
+	Collider();
 	~Collider() override;
 
 	// The scene object's layer index.

@@ -650,6 +650,8 @@ size_t PhysicsSystem::SphereCastAll(const glm::vec3 &origin, float radius, const
 	bullet->probe.setWorldTransform(start);
 	OverlapCollector overlaps(&bullet->probe, layerMask, out);
 	bullet->world.contactTest(&bullet->probe, overlaps);
+	auto nearer = [](const RaycastHit &a, const RaycastHit &b) { return a.distance < b.distance; };
+	std::stable_sort(out.begin(), out.end(), nearer); // deepest overlap first
 	for(RaycastHit &h : out)
 		h.distance = 0;
 
@@ -671,8 +673,7 @@ size_t PhysicsSystem::SphereCastAll(const glm::vec3 &origin, float radius, const
 			h.triangleIndex = -1;
 			c->DescribeSurface(h, triangle);
 		}
-	std::stable_sort(out.begin(), out.end(),
-		[](const RaycastHit &a, const RaycastHit &b) { return a.distance < b.distance; });
+	std::stable_sort(out.begin(), out.end(), nearer);
 	return out.size();
 }
 

@@ -66,8 +66,9 @@ public:
 	// Every collider a sphere of the radius touches while it sweeps from
 	// origin along direction for maxDistance, once each, nearest first. A
 	// collider the sphere already overlaps at the origin is reported at
-	// distance 0, with the point of it deepest inside the sphere and the
-	// normal from its surface towards the sphere's centre. Clears and fills
+	// distance 0 (the deepest of those first), with the point of it deepest
+	// inside the sphere and the normal from its surface towards the sphere's
+	// centre. Clears and fills
 	// out (reusing its capacity); returns the number of hits.
 	size_t SphereCastAll(const glm::vec3 &origin, float radius, const glm::vec3 &direction, float maxDistance,
 		uint32_t layerMask, std::vector<RaycastHit> &out);
