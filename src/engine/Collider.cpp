@@ -37,12 +37,17 @@ void Collider::OnDisable()
 	LeaveWorld();
 }
 
+void Collider::Report(const char *message) const
+{
+	Log::Error(std::string(message) + " ('" + Object().Path() + "')");
+}
+
 void Collider::ReportOnce(const char *message)
 {
 	if(reported)
 		return;
 	reported = true;
-	Log::Error(std::string(message) + " ('" + Object().Path() + "')");
+	Report(message);
 }
 
 void Collider::LeaveWorld()

@@ -70,7 +70,9 @@ protected:
 	// Fills the mesh-only parts of a hit on a known triangle (point set).
 	virtual void DescribeSurface(RaycastHit &, int /*triangleIndex*/) const {}
 
-	// Logs one error per collider (misuse that content can cause).
+	// Logs an error (misuse that content can cause) with the object's path;
+	// ReportOnce logs only the first of them for this collider.
+	void Report(const char *message) const;
 	void ReportOnce(const char *message);
 	// Takes the collider out of the physics world before its shape goes.
 	void LeaveWorld();

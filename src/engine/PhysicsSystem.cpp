@@ -226,6 +226,8 @@ void PhysicsSystem::Sync()
 Rigidbody *PhysicsSystem::BodyFor(Collider &collider, bool &leftOut)
 {
 	leftOut = false;
+	if(bodies.empty())
+		return nullptr;
 	const SceneObject &object = collider.Object();
 	for(const auto &component : object.Components())
 	{
@@ -392,15 +394,15 @@ void PhysicsSystem::ApplyBodySettings(Collider &c, Rigidbody &body, bool inWorld
 {
 	auto *rb = btRigidBody::upcast(c.bulletObject.get());
 	Rigidbody::Settings s = DesiredSettings(c, body);
-	if(s.kinematic && !body.isKinematic && !body.reportedMass)
+	if(s.kinematic && !body.isKinematic && !body.reported)
 	{
-		body.reportedMass = true;
-		c.ReportOnce("MeshCollider on a non-kinematic Rigidbody: the body moves as if kinematic");
+		body.reported = true;
+		c.Report("MeshCollider on a non-kinematic Rigidbody: the body moves as if kinematic");
 	}
-	if(!s.kinematic && !(std::isfinite(body.mass) && body.mass > 0) && !body.reportedMass)
+	if(!s.kinematic && !(std::isfinite(body.mass) && body.mass > 0) && !body.reported)
 	{
-		body.reportedMass = true;
-		c.ReportOnce("Rigidbody mass must be above zero; 1 is used");
+		body.reported = true;
+		c.Report("Rigidbody mass must be above zero; 1 is used");
 	}
 	body.applied = s;
 

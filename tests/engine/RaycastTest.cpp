@@ -123,6 +123,7 @@ struct RemovalCase {
 	const char *name;
 	void (*remove)(eng::World &, eng::BoxCollider &);
 	void (*restore)(eng::World &, eng::BoxCollider &); // null: cannot come back
+	friend void PrintTo(const RemovalCase &c, std::ostream *os) { *os << c.name; }
 };
 
 const RemovalCase removals[] = {
