@@ -1,5 +1,6 @@
 #include "engine/Collider.h"
 
+#include "engine/BulletMath.h"
 #include "engine/Log.h"
 #include "engine/PhysicsSystem.h"
 #include "engine/SceneObject.h"
@@ -35,6 +36,30 @@ void Collider::OnEnable()
 void Collider::OnDisable()
 {
 	LeaveWorld();
+}
+
+bool Collider::SphereSweep(const Ray &ray, float radius, float maxDistance, RaycastHit &hit) const
+{
+	btCollisionObject *object = bulletObject.get();
+	if(!object || mode == Mode::Out)
+		return false;
+	if(radius <= 0)
+		return RayTest(ray, maxDistance, placement, hit);
+	btSphereShape sphere(radius);
+	btTransform from, to;
+	from.setIdentity();
+	to.setIdentity();
+	from.setOrigin(ToBullet(ray.origin));
+	to.setOrigin(ToBullet(ray.origin + ray.direction * maxDistance));
+	btCollisionWorld::ClosestConvexResultCallback result(from.getOrigin(), to.getOrigin());
+	btCollisionWorld::objectQuerySingle(&sphere, from, to, object, object->getCollisionShape(),
+		object->getWorldTransform(), result, 0);
+	if(!result.hasHit())
+		return false;
+	hit.point = FromBullet(result.m_hitPointWorld);
+	hit.normal = FromBullet(result.m_hitNormalWorld.normalized());
+	hit.distance = result.m_closestHitFraction * maxDistance;
+	return true;
 }
 
 void Collider::Report(const char *message) const

@@ -44,6 +44,10 @@ public:
 	// The body that moves this collider, or null when it is static or left out.
 	Rigidbody *AttachedRigidbody() const { return body; }
 
+	// True for colliders that answer sphere overlaps themselves (SphereOverlap)
+	// rather than through the Bullet world's contact test.
+	virtual bool OwnSphereOverlaps() const { return false; }
+
 	void OnEnable() override;
 	void OnDisable() override;
 
@@ -67,6 +71,13 @@ protected:
 	// The nearest hit of a unit-direction ray within maxDistance; false for a
 	// miss. A ray that starts inside a box or a sphere does not hit it.
 	virtual bool RayTest(const Ray &ray, float maxDistance, const Placement &placement, RaycastHit &hit) const = 0;
+	// The first touch of a sphere swept along a unit-direction ray within
+	// maxDistance; one that already overlaps it is the caller's to find. The
+	// default asks Bullet.
+	virtual bool SphereSweep(const Ray &ray, float radius, float maxDistance, RaycastHit &hit) const;
+	// The deepest point of the collider inside a sphere, with hit.distance
+	// set to the (negative) separation; only for OwnSphereOverlaps colliders.
+	virtual bool SphereOverlap(const glm::vec3 & /*center*/, float /*radius*/, RaycastHit &) const { return false; }
 	// Fills the mesh-only parts of a hit on a known triangle (point set).
 	virtual void DescribeSurface(RaycastHit &, int /*triangleIndex*/) const {}
 

@@ -48,6 +48,134 @@ glm::vec3 Barycentric(const glm::vec3 &p, const glm::vec3 &a, const glm::vec3 &b
 	return sum > 0 ? weights / sum : glm::vec3(1.f, 0.f, 0.f);
 }
 
+// The point of triangle abc nearest to p (after Ericson, Real-Time Collision Detection 5.1.5).
+glm::vec3 ClosestOnTriangle(const glm::vec3 &p, const glm::vec3 &a, const glm::vec3 &b, const glm::vec3 &c)
+{
+	const glm::vec3 ab = b - a, ac = c - a, ap = p - a;
+	const float d1 = glm::dot(ab, ap), d2 = glm::dot(ac, ap);
+	if(d1 <= 0 && d2 <= 0)
+		return a;
+	const glm::vec3 bp = p - b;
+	const float d3 = glm::dot(ab, bp), d4 = glm::dot(ac, bp);
+	if(d3 >= 0 && d4 <= d3)
+		return b;
+	const float vc = d1 * d4 - d3 * d2;
+	if(vc <= 0 && d1 >= 0 && d3 <= 0)
+		return a + ab * (d1 / (d1 - d3));
+	const glm::vec3 cp = p - c;
+	const float d5 = glm::dot(ab, cp), d6 = glm::dot(ac, cp);
+	if(d6 >= 0 && d5 <= d6)
+		return c;
+	const float vb = d5 * d2 - d1 * d6;
+	if(vb <= 0 && d2 >= 0 && d6 <= 0)
+		return a + ac * (d2 / (d2 - d6));
+	const float va = d3 * d6 - d5 * d4;
+	if(va <= 0 && (d4 - d3) >= 0 && (d5 - d6) >= 0)
+		return b + (c - b) * ((d4 - d3) / ((d4 - d3) + (d5 - d6)));
+	const float denom = 1.f / (va + vb + vc);
+	return a + ab * (vb * denom) + ac * (vc * denom);
+}
+
+// First t >= 0 at which the unit-direction ray o + d t comes within r of
+// the segment's inside (not its ends); false when it never does.
+bool RayNearSegment(const glm::vec3 &o, const glm::vec3 &d, float r, const glm::vec3 &a, const glm::vec3 &b, float &t,
+	glm::vec3 &nearest)
+{
+	const glm::vec3 ba = b - a, oa = o - a;
+	const float baba = glm::dot(ba, ba), bard = glm::dot(ba, d), baoa = glm::dot(ba, oa);
+	const float k2 = baba - bard * bard;
+	if(k2 <= 1e-12f * baba)
+		return false; // along the segment: its ends decide
+	const float k1 = baba * glm::dot(d, oa) - baoa * bard;
+	const float k0 = baba * glm::dot(oa, oa) - baoa * baoa - r * r * baba;
+	const float h = k1 * k1 - k2 * k0;
+	if(h < 0)
+		return false;
+	t = (-k1 - std::sqrt(h)) / k2;
+	const float y = baoa + t * bard;
+	if(t < 0 || y <= 0 || y >= baba)
+		return false;
+	nearest = a + ba * (y / baba);
+	return true;
+}
+
+// First t >= 0 at which the ray comes within r of the point p.
+bool RayNearPoint(const glm::vec3 &o, const glm::vec3 &d, float r, const glm::vec3 &p, float &t)
+{
+	const glm::vec3 op = o - p;
+	const float b = glm::dot(op, d);
+	const float disc = b * b - (glm::dot(op, op) - r * r);
+	if(disc < 0)
+		return false;
+	t = -b - std::sqrt(disc);
+	return t >= 0;
+}
+
+// The first touch of a sphere (radius r, centre moving from o along unit d)
+// with triangle abc within maxT, for a sphere that does not touch it at t = 0.
+bool SweepSphereTriangle(const glm::vec3 &o, const glm::vec3 &d, float r, float maxT, const glm::vec3 &a,
+	const glm::vec3 &b, const glm::vec3 &c, float &t, glm::vec3 &contact)
+{
+	glm::vec3 n = glm::cross(b - a, c - a);
+	const float area = glm::length(n);
+	if(area > 0)
+	{
+		// Touching the face's plane first inside the face is the first touch.
+		n /= area;
+		const float dist = glm::dot(o - a, n);
+		const float side = dist >= 0 ? 1.f : -1.f;
+		const float approach = glm::dot(d, n) * side;
+		if(approach < 0)
+		{
+			const float tp = (std::abs(dist) - r) / -approach;
+			if(tp >= 0 && tp <= maxT)
+			{
+				const glm::vec3 p = o + d * tp - n * (side * r);
+				if(glm::distance(ClosestOnTriangle(p, a, b, c), p) <= 1e-5f * (1.f + r))
+				{
+					t = tp;
+					contact = p;
+					return true;
+				}
+			}
+		}
+	}
+	// Otherwise it first touches an edge or a corner.
+	bool found = false;
+	float best = maxT;
+	const glm::vec3 corners[3] = {a, b, c};
+	for(int i = 0; i < 3; ++i)
+	{
+		float te;
+		glm::vec3 nearest;
+		if(RayNearSegment(o, d, r, corners[i], corners[(i + 1) % 3], te, nearest) && te <= best)
+		{
+			best = te;
+			contact = nearest;
+			found = true;
+		}
+		if(RayNearPoint(o, d, r, corners[i], te) && te <= best)
+		{
+			best = te;
+			contact = corners[i];
+			found = true;
+		}
+	}
+	t = best;
+	return found;
+}
+
+// Hands every triangle of a Bullet shape near a box to a function.
+template <class F>
+struct TriangleVisitor : btTriangleCallback {
+	explicit TriangleVisitor(F f) : f(std::move(f)) {}
+	void processTriangle(btVector3 *triangle, int, int index) override
+	{
+		f(FromBullet(triangle[0]), FromBullet(triangle[1]), FromBullet(triangle[2]), index);
+	}
+	F f;
+};
+
 // Keeps the index of the nearest triangle Bullet reports.
 struct NearestTriangle : btCollisionWorld::ClosestRayResultCallback {
 	using ClosestRayResultCallback::ClosestRayResultCallback;
@@ -217,6 +345,99 @@ bool MeshCollider::RayTest(const Ray &ray, float maxDistance, const Placement &p
 	hit.normal = normal;
 	hit.distance = distance;
 	DescribeSurface(hit, tri);
+	return true;
+}
+
+bool MeshCollider::SphereOverlap(const glm::vec3 &center, float radius, RaycastHit &hit) const
+{
+	if(!built || !shape)
+		return false;
+	// In the shape's own frame (turned, not scaled: the triangles come scaled).
+	const Placement &placement = CurrentPlacement();
+	const glm::quat toLocal = glm::conjugate(placement.rotation);
+	const glm::vec3 o = toLocal * (center - placement.position);
+	float bestSq = radius * radius;
+	int bestTriangle = -1;
+	glm::vec3 bestPoint(0.f), bestFace(0.f);
+	TriangleVisitor visit([&](const glm::vec3 &a, const glm::vec3 &b, const glm::vec3 &c, int index) {
+		const glm::vec3 q = ClosestOnTriangle(o, a, b, c);
+		const float distSq = glm::dot(o - q, o - q);
+		if(distSq <= bestSq && (bestTriangle < 0 || distSq < bestSq))
+		{
+			bestSq = distSq;
+			bestTriangle = index;
+			bestPoint = q;
+			bestFace = glm::cross(b - a, c - a);
+		}
+	});
+	static_cast<const btConcaveShape *>(shape.get())->processAllTriangles(&visit, ToBullet(o - glm::vec3(radius)), ToBullet(o + glm::vec3(radius)));
+	if(bestTriangle < 0)
+		return false;
+	const float dist = std::sqrt(bestSq);
+	glm::vec3 normal = o - bestPoint;
+	if(dist > 1e-6f)
+		normal /= dist;
+	else // the centre lies on the surface: the face's normal
+		normal = glm::length(bestFace) > 0 ? glm::normalize(bestFace) : glm::vec3(0, 0, -1);
+	hit.point = placement.position + placement.rotation * bestPoint;
+	hit.normal = placement.rotation * normal;
+	hit.distance = dist - radius;
+	hit.triangleIndex = bestTriangle;
+	return true;
+}
+
+bool MeshCollider::SphereSweep(const Ray &ray, float radius, float maxDistance, RaycastHit &hit) const
+{
+	if(!built || !shape)
+		return false;
+	if(radius <= 0)
+		return RayTest(ray, maxDistance, CurrentPlacement(), hit);
+	const Placement &placement = CurrentPlacement();
+	const glm::quat toLocal = glm::conjugate(placement.rotation);
+	const glm::vec3 o = toLocal * (ray.origin - placement.position);
+	const glm::vec3 d = toLocal * ray.direction;
+	const glm::vec3 end = o + d * maxDistance;
+	float best = maxDistance;
+	int bestTriangle = -1;
+	glm::vec3 bestPoint(0.f);
+	TriangleVisitor visit([&](const glm::vec3 &a, const glm::vec3 &b, const glm::vec3 &c, int index) {
+		// Cheap rejection: the triangle's bounding sphere against the path.
+		const glm::vec3 centroid = (a + b + c) / 3.f;
+		const float reach = std::sqrt(std::max({glm::dot(a - centroid, a - centroid), glm::dot(b - centroid, b - centroid),
+								glm::dot(c - centroid, c - centroid)})) + radius;
+		const float along = std::clamp(glm::dot(centroid - o, d), 0.f, best);
+		const glm::vec3 off = o + d * along - centroid;
+		if(glm::dot(off, off) > reach * reach)
+			return;
+		float t;
+		glm::vec3 contact;
+		const glm::vec3 q = ClosestOnTriangle(o, a, b, c);
+		if(glm::dot(o - q, o - q) <= radius * radius)
+		{
+			t = 0; // touching at the start
+			contact = q;
+		}
+		else if(!SweepSphereTriangle(o, d, radius, best, a, b, c, t, contact))
+			return;
+		if(bestTriangle < 0 || t < best)
+		{
+			best = t;
+			bestTriangle = index;
+			bestPoint = contact;
+		}
+	});
+	static_cast<const btConcaveShape *>(shape.get())->processAllTriangles(&visit, ToBullet(glm::min(o, end) - glm::vec3(radius)),
+		ToBullet(glm::max(o, end) + glm::vec3(radius)));
+	if(bestTriangle < 0)
+		return false;
+	const glm::vec3 centre = o + d * best;
+	glm::vec3 normal = centre - bestPoint;
+	const float length = glm::length(normal);
+	normal = length > 1e-6f ? normal / length : -d;
+	hit.point = placement.position + placement.rotation * bestPoint;
+	hit.normal = placement.rotation * normal;
+	hit.distance = best;
+	hit.triangleIndex = bestTriangle;
 	return true;
 }
 

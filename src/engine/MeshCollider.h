@@ -5,7 +5,9 @@
 // SetMesh is called (SetMesh(nullptr) then SetMesh(mesh) after baking a new
 // pose rebuilds from the mesh's current vertices). Ray hits report the
 // triangle, its normal facing the ray, and both UV sets interpolated at the
-// hit point (zero when the mesh lacks that set).
+// hit point (zero when the mesh lacks that set). Sphere sweeps and overlaps
+// are answered exactly, triangle by triangle, among those Bullet's tree
+// finds near the sphere's path.
 //
 // A mesh collider cannot be simulated as a free body: on an object with a
 // non-kinematic Rigidbody it moves as if the body were kinematic (logged).
@@ -30,11 +32,14 @@ public:
 	void SetMesh(std::shared_ptr<Mesh> mesh);
 	// Triangles in the built shape (0 until the first query or step after a change).
 	size_t TriangleCount() const;
+	bool OwnSphereOverlaps() const override { return true; }
 
 protected:
 	ShapeChange CheckShape(const glm::vec3 &scale) const override;
 	void UpdateShape(const glm::vec3 &scale) override;
 	bool RayTest(const Ray &ray, float maxDistance, const Placement &placement, RaycastHit &hit) const override;
+	bool SphereSweep(const Ray &ray, float radius, float maxDistance, RaycastHit &hit) const override;
+	bool SphereOverlap(const glm::vec3 &center, float radius, RaycastHit &hit) const override;
 	void DescribeSurface(RaycastHit &hit, int triangleIndex) const override;
 
 private:

@@ -549,6 +549,14 @@ RaycastHit *FindHit(std::vector<RaycastHit> &hits, size_t first, size_t last, co
 	return nullptr;
 }
 
+// A stable sort, nearest first, that needs no buffer (the lists are short).
+void SortByDistance(std::vector<RaycastHit> &hits)
+{
+	for(size_t i = 1; i < hits.size(); ++i)
+		for(size_t j = i; j > 0 && hits[j].distance < hits[j - 1].distance; --j)
+			std::swap(hits[j], hits[j - 1]);
+}
+
 // Colliders the probe sphere overlaps where it stands, each with its deepest
 // contact. While collecting, distance holds the (negative) separation.
 struct OverlapCollector : btCollisionWorld::ContactResultCallback {
@@ -558,7 +566,9 @@ struct OverlapCollector : btCollisionWorld::ContactResultCallback {
 	}
 	bool needsCollision(btBroadphaseProxy *proxy) const override
 	{
-		return proxy->m_clientObject != probe && InMask(proxy, mask);
+		if(proxy->m_clientObject == probe || !InMask(proxy, mask))
+			return false;
+		return !ColliderOf(static_cast<const btCollisionObject *>(proxy->m_clientObject))->OwnSphereOverlaps();
 	}
 	btScalar addSingleResult(btManifoldPoint &cp, const btCollisionObjectWrapper *a, int, int indexA,
 		const btCollisionObjectWrapper *b, int, int indexB) override
@@ -590,42 +600,15 @@ struct OverlapCollector : btCollisionWorld::ContactResultCallback {
 	std::vector<RaycastHit> &out;
 };
 
-// The first touch of every collider along a sweep; overlaps found before are kept.
-struct SweepCollector : btCollisionWorld::ConvexResultCallback {
-	SweepCollector(uint32_t mask, float length, std::vector<RaycastHit> &out, size_t sweptFrom)
-		: mask(mask), length(length), out(out), sweptFrom(sweptFrom)
+// Collects the objects whose bounds lie near a box.
+struct BoxCollector : btBroadphaseAabbCallback {
+	explicit BoxCollector(std::vector<const void *> &out) : out(out) {}
+	bool process(const btBroadphaseProxy *proxy) override
 	{
+		out.push_back(proxy->m_clientObject);
+		return true;
 	}
-	bool needsCollision(btBroadphaseProxy *proxy) const override { return InMask(proxy, mask); }
-	btScalar addSingleResult(btCollisionWorld::LocalConvexResult &result, bool normalInWorldSpace) override
-	{
-		Collider *c = ColliderOf(result.m_hitCollisionObject);
-		if(!c || FindHit(out, 0, sweptFrom, c))
-			return m_closestHitFraction; // overlapping at the start: reported as such
-		const float distance = result.m_hitFraction * length;
-		RaycastHit *h = FindHit(out, sweptFrom, out.size(), c);
-		if(h && h->distance <= distance)
-			return m_closestHitFraction;
-		if(!h)
-		{
-			out.emplace_back();
-			h = &out.back();
-			h->collider = c;
-		}
-		btVector3 normal = result.m_hitNormalLocal;
-		if(!normalInWorldSpace)
-			normal = result.m_hitCollisionObject->getWorldTransform().getBasis() * normal;
-		h->point = FromBullet(result.m_hitPointLocal);
-		h->normal = FromBullet(normal.normalized());
-		h->distance = distance;
-		h->triangleIndex = result.m_localShapeInfo ? result.m_localShapeInfo->m_triangleIndex : -1;
-		// Keep m_closestHitFraction at 1: every collider along the way counts.
-		return m_closestHitFraction;
-	}
-	uint32_t mask;
-	float length;
-	std::vector<RaycastHit> &out;
-	size_t sweptFrom;
+	std::vector<const void *> &out;
 };
 } // namespace
 
@@ -645,28 +628,62 @@ size_t PhysicsSystem::SphereCastAll(const glm::vec3 &origin, float radius, const
 	const glm::vec3 dir = direction / length;
 	bullet->probeShape.setUnscaledRadius(radius);
 
-	// Overlaps at the start.
+	// Overlaps at the start: Bullet's contact test, and the colliders that
+	// answer for themselves among those near the sweep.
 	btTransform start;
 	start.setIdentity();
 	start.setOrigin(ToBullet(origin));
 	bullet->probe.setWorldTransform(start);
 	OverlapCollector overlaps(&bullet->probe, layerMask, out);
 	bullet->world.contactTest(&bullet->probe, overlaps);
-	auto nearer = [](const RaycastHit &a, const RaycastHit &b) { return a.distance < b.distance; };
-	std::stable_sort(out.begin(), out.end(), nearer); // deepest overlap first
+
+	const float reach = std::min(maxDistance, Reach(origin, radius));
+	const btVector3 grow(radius, radius, radius);
+	candidates.clear();
+	if(reach > 0)
+	{
+		const btVector3 from = ToBullet(origin);
+		const btVector3 to = ToBullet(origin + dir * reach);
+		CandidateCollector collector(candidates, from, to);
+		bullet->broadphase.rayTest(from, to, collector, -grow, grow);
+	}
+	else
+	{
+		BoxCollector collector(candidates);
+		bullet->broadphase.aabbTest(ToBullet(origin) - grow, ToBullet(origin) + grow, collector);
+	}
+	RaycastHit hit;
+	for(const void *candidate : candidates)
+	{
+		Collider *c = ColliderOf(static_cast<const btCollisionObject *>(candidate));
+		if(!c || !c->OwnSphereOverlaps() || !(layerMask & LayerBit(c->Layer())) || FindHit(out, 0, out.size(), c))
+			continue;
+		hit = RaycastHit{};
+		if(c->SphereOverlap(origin, radius, hit))
+		{
+			hit.collider = c;
+			out.push_back(hit);
+		}
+	}
+	SortByDistance(out); // deepest overlap first
 	for(RaycastHit &h : out)
 		h.distance = 0;
 
 	// First touches along the way.
-	const size_t sweptFrom = out.size();
-	const float reach = std::min(maxDistance, Reach(origin, radius));
+	const Ray ray{origin, dir};
 	if(reach > 0)
-	{
-		btTransform end = start;
-		end.setOrigin(ToBullet(origin + dir * reach));
-		SweepCollector sweep(layerMask, reach, out, sweptFrom);
-		bullet->world.convexSweepTest(&bullet->probeShape, start, end, sweep);
-	}
+		for(const void *candidate : candidates)
+		{
+			Collider *c = ColliderOf(static_cast<const btCollisionObject *>(candidate));
+			if(!c || !(layerMask & LayerBit(c->Layer())) || FindHit(out, 0, out.size(), c))
+				continue;
+			hit = RaycastHit{};
+			if(c->SphereSweep(ray, radius, reach, hit))
+			{
+				hit.collider = c;
+				out.push_back(hit);
+			}
+		}
 
 	for(RaycastHit &h : out)
 		if(Collider *c = h.collider.Get())
@@ -675,7 +692,7 @@ size_t PhysicsSystem::SphereCastAll(const glm::vec3 &origin, float radius, const
 			h.triangleIndex = -1;
 			c->DescribeSurface(h, triangle);
 		}
-	std::stable_sort(out.begin(), out.end(), nearer);
+	SortByDistance(out);
 	return out.size();
 }
 

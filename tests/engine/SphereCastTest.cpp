@@ -1,6 +1,9 @@
 #include "PhysicsFixture.h"
 
+#include <glm/gtc/quaternion.hpp>
+
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -130,6 +133,107 @@ TEST_F(SphereCastTest, MeshHitsCarryTheirSecondUvSet)
 	EXPECT_EQ(hits[0].distance, 0.f);
 	EXPECT_EQ(hits[0].triangleIndex, 0);
 	EXPECT_TRUE(Near(hits[0].textureCoord2, {0.675f, 0.275f}, 1e-3f));
+}
+
+// The test quad at z = 5, stretched to x in [-2, 2], y in [-3, 3].
+struct MeshSweepCase {
+	const char *name;
+	glm::vec3 origin, direction;
+	bool hit;
+	float distance;
+	glm::vec3 point, normal;
+};
+
+TEST_F(SphereCastTest, MeshSweepsTouchFacesEdgesAndCornersExactly)
+{
+	eng::SceneObject &o = world.CreateObject("Quad");
+	o.SetPosition({0, 0, 5});
+	o.SetLocalScale({2, 3, 1});
+	o.AddComponent<eng::MeshCollider>()->SetMesh(MakeTestQuad());
+	const float cornerDepth = std::sqrt(0.25f - 0.08f);
+	const MeshSweepCase cases[] = {
+		{"face", {0.5f, 1, 0}, {0, 0, 1}, true, 4.5f, {0.5f, 1, 5}, {0, 0, -1}},
+		{"face from behind", {0.5f, 1, 9}, {0, 0, -1}, true, 3.5f, {0.5f, 1, 5}, {0, 0, 1}},
+		{"face, slanting", {-3, 0, 2}, glm::normalize(glm::vec3(1, 0, 1)), true, 2.5f * std::sqrt(2.f), {-0.5f, 0, 5},
+			{0, 0, -1}},
+		{"edge", {2.3f, 0, 0}, {0, 0, 1}, true, 4.6f, {2, 0, 5}, {0.6f, 0, -0.8f}},
+		{"corner", {2.2f, 3.2f, 0}, {0, 0, 1}, true, 5 - cornerDepth, {2, 3, 5},
+			glm::vec3(0.2f, 0.2f, -cornerDepth) / 0.5f},
+		{"wide of the edge", {2.6f, 0, 0}, {0, 0, 1}, false, 0, {}, {}},
+		{"alongside the plane", {-3, 0, 5.4f}, {1, 0, 0}, true, 0.7f, {-2, 0, 5}, {-0.6f, 0, 0.8f}},
+	};
+	for(const MeshSweepCase &c : cases)
+	{
+		SCOPED_TRACE(c.name);
+		auto hits = Physics().SphereCastAll(c.origin, 0.5f, c.direction);
+		ASSERT_EQ(hits.size(), c.hit ? 1u : 0u);
+		if(!c.hit)
+			continue;
+		EXPECT_NEAR(hits[0].distance, c.distance, 1e-4f);
+		EXPECT_TRUE(Near(hits[0].point, c.point, 1e-4f));
+		EXPECT_TRUE(Near(hits[0].normal, c.normal, 1e-4f));
+	}
+}
+
+TEST_F(SphereCastTest, MeshOverlapsReportTheNearestSurfacePoint)
+{
+	eng::SceneObject &o = world.CreateObject("Quad");
+	o.SetPosition({0, 0, 5});
+	o.SetLocalScale({2, 3, 1});
+	o.AddComponent<eng::MeshCollider>()->SetMesh(MakeTestQuad());
+	struct Case {
+		glm::vec3 centre, point, normal;
+	} cases[] = {
+		{{1, -1.5f, 4.8f}, {1, -1.5f, 5}, {0, 0, -1}},
+		{{1, -1.5f, 5.2f}, {1, -1.5f, 5}, {0, 0, 1}},
+		{{2.3f, 0, 5}, {2, 0, 5}, {1, 0, 0}}, // beside the edge, in the plane
+	};
+	for(const Case &c : cases)
+	{
+		auto hits = Physics().SphereCastAll(c.centre, 0.5f, {0, 1, 0}, 0.f);
+		ASSERT_EQ(hits.size(), 1u);
+		EXPECT_EQ(hits[0].distance, 0.f);
+		EXPECT_TRUE(Near(hits[0].point, c.point, 1e-5f));
+		EXPECT_TRUE(Near(hits[0].normal, c.normal, 1e-5f));
+	}
+	EXPECT_TRUE(Physics().SphereCastAll({2.6f, 0, 5}, 0.5f, {0, 1, 0}, 0.f).empty());
+}
+
+// A unit cube made of triangles answers sweeps as a box collider of the
+// same place does (two independent answers: ours against Bullet's).
+TEST_F(SphereCastTest, AMeshCubeAndABoxColliderAgree)
+{
+	auto cube = std::make_shared<eng::Mesh>();
+	for(int i = 0; i < 8; ++i)
+		cube->vertices.push_back({i & 1 ? 0.5f : -0.5f, i & 2 ? 0.5f : -0.5f, i & 4 ? 0.5f : -0.5f});
+	cube->submeshes = {{0, 1, 3, 0, 3, 2, 4, 6, 7, 4, 7, 5, 0, 4, 5, 0, 5, 1, 2, 3, 7, 2, 7, 6, 0, 2, 6, 0, 6, 4,
+		1, 5, 7, 1, 7, 3}};
+	eng::SceneObject &meshObject = world.CreateObject("Mesh cube");
+	meshObject.SetPosition({0, 0, 5});
+	meshObject.SetRotation(glm::angleAxis(glm::radians(30.f), glm::normalize(glm::vec3(1, 2, 0))));
+	meshObject.SetLocalScale({2, 1, 1.5f});
+	meshObject.AddComponent<eng::MeshCollider>()->SetMesh(cube);
+	eng::SceneObject &boxObject = world.CreateObject("Box");
+	boxObject.SetPosition({0, 0, 5});
+	boxObject.SetRotation(meshObject.Rotation());
+	boxObject.SetLocalScale(meshObject.LocalScale());
+	boxObject.AddComponent<eng::BoxCollider>();
+	const uint32_t meshOnly = 1u << 0, boxOnly = 1u << 1;
+	boxObject.SetLayer(1);
+
+	for(float x : {-1.4f, -0.8f, 0.f, 0.3f, 0.9f, 1.5f})
+		for(float y : {-1.f, 0.f, 0.7f})
+		{
+			SCOPED_TRACE(::testing::Message() << "x " << x << ", y " << y);
+			auto mesh = Physics().SphereCastAll({x, y, 0}, 0.3f, {0, 0, 1}, 20.f, meshOnly);
+			auto box = Physics().SphereCastAll({x, y, 0}, 0.3f, {0, 0, 1}, 20.f, boxOnly);
+			ASSERT_EQ(mesh.size(), box.size());
+			if(mesh.empty())
+				continue;
+			// Bullet rounds the box's edges by its margin (at most 0.04).
+			EXPECT_NEAR(mesh[0].distance, box[0].distance, 0.04f);
+			EXPECT_TRUE(Near(mesh[0].point, box[0].point, 0.06f));
+		}
 }
 
 TEST_F(SphereCastTest, TheOutListIsClearedAndRefilled)
