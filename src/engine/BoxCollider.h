@@ -13,7 +13,6 @@ public:
 	glm::vec3 center{0.f};
 	glm::vec3 size{1.f};
 
-
 protected:
 	ShapeChange CheckShape(const glm::vec3 &scale) const override;
 	void UpdateShape(const glm::vec3 &scale) override;

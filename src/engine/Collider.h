@@ -15,8 +15,8 @@
 #pragma once
 
 #include "engine/Component.h"
-#include "engine/RaycastHit.h"
 #include "engine/Ray.h"
+#include "engine/RaycastHit.h"
 
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
@@ -102,7 +102,6 @@ private:
 	Rigidbody *body = nullptr;
 	std::unique_ptr<btCollisionObject> bulletObject;
 	Placement placement;
-	bool placed = false;
 	bool reported = false;
 	glm::vec3 stepStartVelocity{0.f};
 	glm::vec3 bodyOrigin{0.f}; // the body's transform as last written to the object

@@ -23,9 +23,9 @@ struct ContactPoint {
 };
 
 struct Collision {
-	Ref<Collider> collider;      // the other collider
-	Ref<Rigidbody> rigidbody;    // the other collider's body; none for a static collider
-	Ref<Collider> thisCollider;  // the collider that receives the report
+	Ref<Collider> collider;     // the other collider
+	Ref<Rigidbody> rigidbody;   // the other collider's body; none for a static collider
+	Ref<Collider> thisCollider; // the collider that receives the report
 	std::vector<ContactPoint> contacts;
 	// The other collider's velocity minus this one's, both taken before the
 	// step that reports the touch (so an impact shows its closing speed).

@@ -260,7 +260,8 @@ bool MeshCollider::Build(const glm::vec3 &scale)
 		{
 			if(index >= vertexCount)
 			{
-				ReportOnce("MeshCollider: a triangle index lies beyond the mesh's vertices; the collider is left empty");
+				ReportOnce(
+					"MeshCollider: a triangle index lies beyond the mesh's vertices; the collider is left empty");
 				return false;
 			}
 			data->indices.push_back(static_cast<int>(index));
@@ -313,7 +314,8 @@ bool MeshCollider::RayTest(const Ray &ray, float maxDistance, const Placement &p
 	toT.setIdentity();
 	fromT.setOrigin(from);
 	toT.setOrigin(to);
-	btCollisionWorld::rayTestSingle(fromT, toT, object, object->getCollisionShape(), object->getWorldTransform(), callback);
+	btCollisionWorld::rayTestSingle(fromT, toT, object, object->getCollisionShape(), object->getWorldTransform(),
+		callback);
 	if(!callback.hasHit() || callback.triangle < 0 || static_cast<size_t>(callback.triangle) >= TriangleCount())
 		return false;
 
@@ -370,7 +372,8 @@ bool MeshCollider::SphereOverlap(const glm::vec3 &center, float radius, RaycastH
 			bestFace = glm::cross(b - a, c - a);
 		}
 	});
-	static_cast<const btConcaveShape *>(shape.get())->processAllTriangles(&visit, ToBullet(o - glm::vec3(radius)), ToBullet(o + glm::vec3(radius)));
+	const auto *triangles = static_cast<const btConcaveShape *>(shape.get());
+	triangles->processAllTriangles(&visit, ToBullet(o - glm::vec3(radius)), ToBullet(o + glm::vec3(radius)));
 	if(bestTriangle < 0)
 		return false;
 	const float dist = std::sqrt(bestSq);
@@ -403,8 +406,9 @@ bool MeshCollider::SphereSweep(const Ray &ray, float radius, float maxDistance, 
 	TriangleVisitor visit([&](const glm::vec3 &a, const glm::vec3 &b, const glm::vec3 &c, int index) {
 		// Cheap rejection: the triangle's bounding sphere against the path.
 		const glm::vec3 centroid = (a + b + c) / 3.f;
-		const float reach = std::sqrt(std::max({glm::dot(a - centroid, a - centroid), glm::dot(b - centroid, b - centroid),
-								glm::dot(c - centroid, c - centroid)})) + radius;
+		const float spread =
+			std::max({glm::distance(a, centroid), glm::distance(b, centroid), glm::distance(c, centroid)});
+		const float reach = spread + radius;
 		const float along = std::clamp(glm::dot(centroid - o, d), 0.f, best);
 		const glm::vec3 off = o + d * along - centroid;
 		if(glm::dot(off, off) > reach * reach)
@@ -426,8 +430,9 @@ bool MeshCollider::SphereSweep(const Ray &ray, float radius, float maxDistance, 
 			bestPoint = contact;
 		}
 	});
-	static_cast<const btConcaveShape *>(shape.get())->processAllTriangles(&visit, ToBullet(glm::min(o, end) - glm::vec3(radius)),
-		ToBullet(glm::max(o, end) + glm::vec3(radius)));
+	const auto *triangles = static_cast<const btConcaveShape *>(shape.get());
+	const glm::vec3 grow(radius);
+	triangles->processAllTriangles(&visit, ToBullet(glm::min(o, end) - grow), ToBullet(glm::max(o, end) + grow));
 	if(bestTriangle < 0)
 		return false;
 	const glm::vec3 centre = o + d * best;
@@ -448,7 +453,9 @@ void MeshCollider::DescribeSurface(RaycastHit &hit, int triangleIndex) const
 	const Placement &placement = CurrentPlacement();
 	const int i0 = built->indices[triangleIndex * 3], i1 = built->indices[triangleIndex * 3 + 1],
 			  i2 = built->indices[triangleIndex * 3 + 2];
-	auto world = [&](int i) { return placement.position + placement.rotation * (placement.scale * built->vertices[i]); };
+	auto world = [&](int i) {
+		return placement.position + placement.rotation * (placement.scale * built->vertices[i]);
+	};
 	const glm::vec3 w = Barycentric(hit.point, world(i0), world(i1), world(i2));
 	if(!built->uv.empty())
 		hit.textureCoord = w.x * built->uv[i0] + w.y * built->uv[i1] + w.z * built->uv[i2];

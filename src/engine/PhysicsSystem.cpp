@@ -302,20 +302,22 @@ void PhysicsSystem::SyncCollider(Collider &c)
 			body->velocityWritten = body->velocity;
 		}
 	}
-	const bool moved = now.position != c.placement.position || now.rotation != c.placement.rotation ||
-		now.scale != c.placement.scale;
+	const bool moved =
+		now.position != c.placement.position || now.rotation != c.placement.rotation || now.scale != c.placement.scale;
 	if(moved || change == Collider::ShapeChange::Resized)
 		Place(c, now, false);
 }
 
 Rigidbody::Settings PhysicsSystem::DesiredSettings(const Collider &c, Rigidbody &body) const
 {
+	// Unusable values are replaced here, so that they compare equal from one sync to the next.
+	auto usable = [](float v, float fallback) { return std::isfinite(v) && v > 0 ? v : fallback; };
 	Rigidbody::Settings s;
-	s.mass = body.mass;
+	s.mass = usable(body.mass, 1.f);
 	s.useGravity = body.useGravity;
 	s.kinematic = body.isKinematic || dynamic_cast<const MeshCollider *>(&c) != nullptr;
-	s.drag = body.drag;
-	s.angularDrag = body.angularDrag;
+	s.drag = usable(body.drag, 0.f);
+	s.angularDrag = usable(body.angularDrag, 0.f);
 	return s;
 }
 
@@ -386,7 +388,6 @@ void PhysicsSystem::Leave(Collider &c)
 	else
 		bullet->world.removeCollisionObject(o);
 	c.mode = Collider::Mode::Out;
-	c.placed = false;
 	c.stepStartVelocity = glm::vec3(0.f);
 }
 
@@ -445,10 +446,9 @@ void PhysicsSystem::UpdateMass(Collider &c, Rigidbody &body)
 	}
 	else
 	{
-		const float mass = std::isfinite(body.mass) && body.mass > 0 ? body.mass : 1.f;
 		btVector3 inertia(0, 0, 0);
-		c.shape->calculateLocalInertia(mass, inertia);
-		rb->setMassProps(mass, inertia);
+		c.shape->calculateLocalInertia(body.applied.mass, inertia);
+		rb->setMassProps(body.applied.mass, inertia);
 		// Fast small bodies are swept so that they do not pass through thin colliders.
 		btTransform identity;
 		identity.setIdentity();
@@ -480,7 +480,6 @@ void PhysicsSystem::Place(Collider &c, const Collider::Placement &now, bool tele
 	if(c.mode != Collider::Mode::Out && o->getBroadphaseHandle())
 		bullet->world.updateSingleAabb(o);
 	c.placement = now;
-	c.placed = true;
 }
 
 // -----------------------------------------------------------------------------
@@ -496,8 +495,8 @@ float PhysicsSystem::Reach(const glm::vec3 &origin, float radius) const
 	return glm::length(origin - center) + glm::length(half) + radius + 1.f;
 }
 
-std::optional<RaycastHit> PhysicsSystem::Raycast(const glm::vec3 &origin, const glm::vec3 &direction,
-	float maxDistance, uint32_t layerMask)
+std::optional<RaycastHit> PhysicsSystem::Raycast(const glm::vec3 &origin, const glm::vec3 &direction, float maxDistance,
+	uint32_t layerMask)
 {
 	const float length = glm::length(direction);
 	if(!(length > 0) || !Finite(direction) || !Finite(origin))
@@ -562,8 +561,7 @@ void SortByDistance(std::vector<RaycastHit> &hits)
 struct OverlapCollector : btCollisionWorld::ContactResultCallback {
 	OverlapCollector(const btCollisionObject *probe, uint32_t mask, std::vector<RaycastHit> &out)
 		: probe(probe), mask(mask), out(out)
-	{
-	}
+	{}
 	bool needsCollision(btBroadphaseProxy *proxy) const override
 	{
 		if(proxy->m_clientObject == probe || !InMask(proxy, mask))
@@ -696,8 +694,8 @@ size_t PhysicsSystem::SphereCastAll(const glm::vec3 &origin, float radius, const
 	return out.size();
 }
 
-std::vector<RaycastHit> PhysicsSystem::SphereCastAll(const glm::vec3 &origin, float radius,
-	const glm::vec3 &direction, float maxDistance, uint32_t layerMask)
+std::vector<RaycastHit> PhysicsSystem::SphereCastAll(const glm::vec3 &origin, float radius, const glm::vec3 &direction,
+	float maxDistance, uint32_t layerMask)
 {
 	std::vector<RaycastHit> hits;
 	SphereCastAll(origin, radius, direction, maxDistance, layerMask, hits);

@@ -9,7 +9,12 @@
 // Layer masks are bit masks of scene-object layer indices (bit 1 << index);
 // the default mask holds every layer but "Ignore Raycast" (index 2).
 // Queries hit triggers too. Rays and sweeps without a distance limit reach
-// as far as the furthest collider.
+// as far as the furthest collider. Bullet's broadphase finds the candidates;
+// ray hits on boxes and spheres are then solved exactly here (a ray that
+// starts inside one does not hit it), on meshes Bullet finds the triangle
+// and the point is solved on it. Sphere sweeps against boxes and spheres
+// are Bullet's (box edges rounded by at most 0.04 units of margin); against
+// meshes they are solved exactly per triangle.
 //
 // Simulation: in FramePhase::Physics the frame's scaled game time is added
 // to an accumulator and the world is stepped once per whole 1/60 s, at most
@@ -58,8 +63,8 @@ public:
 	// The nearest collider a ray hits within maxDistance, among the layers of
 	// layerMask. The direction need not be unit length; a zero direction is
 	// an error (logged) and hits nothing.
-	std::optional<RaycastHit> Raycast(const glm::vec3 &origin, const glm::vec3 &direction,
-		float maxDistance = Infinity, uint32_t layerMask = DefaultRaycastLayers);
+	std::optional<RaycastHit> Raycast(const glm::vec3 &origin, const glm::vec3 &direction, float maxDistance = Infinity,
+		uint32_t layerMask = DefaultRaycastLayers);
 	std::optional<RaycastHit> Raycast(const Ray &ray, float maxDistance = Infinity,
 		uint32_t layerMask = DefaultRaycastLayers);
 
@@ -68,8 +73,8 @@ public:
 	// collider the sphere already overlaps at the origin is reported at
 	// distance 0 (the deepest of those first), with the point of it deepest
 	// inside the sphere and the normal from its surface towards the sphere's
-	// centre. Clears and fills
-	// out (reusing its capacity); returns the number of hits.
+	// centre (the surface's own normal when the centre lies on it). Clears
+	// and fills out (reusing its capacity); returns the number of hits.
 	size_t SphereCastAll(const glm::vec3 &origin, float radius, const glm::vec3 &direction, float maxDistance,
 		uint32_t layerMask, std::vector<RaycastHit> &out);
 	std::vector<RaycastHit> SphereCastAll(const glm::vec3 &origin, float radius, const glm::vec3 &direction,

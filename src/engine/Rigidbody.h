@@ -55,7 +55,7 @@ private:
 	Collider *driven = nullptr;
 	Settings applied;
 	glm::vec3 velocityWritten{0.f}; // the velocity the last step wrote (or the last push)
-	bool reported = false; // a settings error was logged
+	bool reported = false;          // a settings error was logged
 };
 
 } // namespace eng

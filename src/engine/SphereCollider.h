@@ -13,7 +13,6 @@ public:
 	glm::vec3 center{0.f};
 	float radius = 0.5f;
 
-
 	// The radius in world units for the object's current scale.
 	float WorldRadius() const;
 

@@ -32,11 +32,11 @@ struct SurfaceCase {
 };
 
 const SurfaceCase surfaceCases[] = {
-	{{0.5f, -0.5f}, 0, {0.675f, 0.275f}},  // weights 0.25, 0.5, 0.25 on corners 0, 1, 2
-	{{0.9f, -0.9f}, 0, {0.855f, 0.135f}},  // near corner 1
-	{{-0.5f, 0.5f}, 1, {0.325f, 0.675f}},  // weights 0.25, 0.25, 0.5 on corners 0, 2, 3
-	{{0.0f, 0.5f}, 1, {0.475f, 0.625f}},   // weights 0.25, 0.5, 0.25 on corners 0, 2, 3
-	{{-0.6f, -0.6f}, -1, {0.24f, 0.30f}},  // on the shared diagonal: either triangle gives 0.8 c0 + 0.2 c2
+	{{0.5f, -0.5f}, 0, {0.675f, 0.275f}}, // weights 0.25, 0.5, 0.25 on corners 0, 1, 2
+	{{0.9f, -0.9f}, 0, {0.855f, 0.135f}}, // near corner 1
+	{{-0.5f, 0.5f}, 1, {0.325f, 0.675f}}, // weights 0.25, 0.25, 0.5 on corners 0, 2, 3
+	{{0.0f, 0.5f}, 1, {0.475f, 0.625f}},  // weights 0.25, 0.5, 0.25 on corners 0, 2, 3
+	{{-0.6f, -0.6f}, -1, {0.24f, 0.30f}}, // on the shared diagonal: either triangle gives 0.8 c0 + 0.2 c2
 };
 
 TEST_F(MeshColliderTest, HitsReportTheSecondUvSetOfTheHitTriangle)

@@ -19,9 +19,9 @@ inline ::testing::AssertionResult Near(const glm::vec3 &actual, const glm::vec3 
 {
 	if(glm::all(glm::lessThanEqual(glm::abs(actual - expected), glm::vec3(tolerance))))
 		return ::testing::AssertionSuccess();
-	return ::testing::AssertionFailure() << "(" << actual.x << ", " << actual.y << ", " << actual.z << ") is not within "
-										 << tolerance << " of (" << expected.x << ", " << expected.y << ", "
-										 << expected.z << ")";
+	return ::testing::AssertionFailure() << "(" << actual.x << ", " << actual.y << ", " << actual.z
+										 << ") is not within " << tolerance << " of (" << expected.x << ", "
+										 << expected.y << ", " << expected.z << ")";
 }
 
 inline ::testing::AssertionResult Near(const glm::vec2 &actual, const glm::vec2 &expected, float tolerance)

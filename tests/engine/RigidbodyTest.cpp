@@ -52,10 +52,7 @@ protected:
 	}
 	// A 10 × 1 × 10 floor whose top lies at y = 0.
 	eng::BoxCollider &Floor() { return Box("Floor", {0, -0.5f, 0}, {10, 1, 10}); }
-	eng::Rigidbody &Body(eng::Collider &collider)
-	{
-		return *collider.Object().AddComponent<eng::Rigidbody>();
-	}
+	eng::Rigidbody &Body(eng::Collider &collider) { return *collider.Object().AddComponent<eng::Rigidbody>(); }
 };
 
 struct FallCase {
@@ -177,11 +174,11 @@ struct StepCase {
 TEST_F(RigidbodyTest, StepsAreFixedSixtiethsOfScaledGameTime)
 {
 	const StepCase cases[] = {
-		{1 / 60.f, 1, 60, 60},
-		{1 / 30.f, 1, 30, 60},
-		{1 / 120.f, 1, 120, 60},
-		{1 / 60.f, 0.5f, 60, 30},
-		{1 / 60.f, 0, 60, 0},
+		{1 / 60.f, 1, 60, 60},                                 // one step a frame
+		{1 / 30.f, 1, 30, 60},                                 // two a frame
+		{1 / 120.f, 1, 120, 60},                               // one every other frame
+		{1 / 60.f, 0.5f, 60, 30},                              // slowed game time
+		{1 / 60.f, 0, 60, 0},                                  // paused game time
 		{1.f, 1, 2, 2 * eng::PhysicsSystem::MaxStepsPerFrame}, // a long frame drops the rest
 	};
 	for(const StepCase &c : cases)

@@ -77,7 +77,8 @@ TEST_F(SphereCastTest, LayerMasksAndRemovedCollidersAreHonoured)
 	Box("Scenery", {0, 0, 12});
 	world.Destroy(gone.Object());
 
-	EXPECT_EQ(Names(Physics().SphereCastAll({0, 0, 0}, 0.3f, {0, 0, 1})), (std::vector<std::string>{"Tile", "Scenery"}));
+	EXPECT_EQ(Names(Physics().SphereCastAll({0, 0, 0}, 0.3f, {0, 0, 1})),
+		(std::vector<std::string>{"Tile", "Scenery"}));
 	EXPECT_EQ(Names(Physics().SphereCastAll({0, 0, 0}, 0.3f, {0, 0, 1}, eng::PhysicsSystem::Infinity,
 				  Physics().LayerMask({"Item"}))),
 		std::vector<std::string>{"Tile"});
@@ -184,9 +185,9 @@ TEST_F(SphereCastTest, MeshOverlapsReportTheNearestSurfacePoint)
 	struct Case {
 		glm::vec3 centre, point, normal;
 	} cases[] = {
-		{{1, -1.5f, 4.8f}, {1, -1.5f, 5}, {0, 0, -1}},
-		{{1, -1.5f, 5.2f}, {1, -1.5f, 5}, {0, 0, 1}},
-		{{2.3f, 0, 5}, {2, 0, 5}, {1, 0, 0}}, // beside the edge, in the plane
+		{{1, -1.5f, 4.8f}, {1, -1.5f, 5}, {0, 0, -1}}, // in front of the face
+		{{1, -1.5f, 5.2f}, {1, -1.5f, 5}, {0, 0, 1}},  // behind it
+		{{2.3f, 0, 5}, {2, 0, 5}, {1, 0, 0}},          // beside the edge, in the plane
 	};
 	for(const Case &c : cases)
 	{
@@ -206,8 +207,8 @@ TEST_F(SphereCastTest, AMeshCubeAndABoxColliderAgree)
 	auto cube = std::make_shared<eng::Mesh>();
 	for(int i = 0; i < 8; ++i)
 		cube->vertices.push_back({i & 1 ? 0.5f : -0.5f, i & 2 ? 0.5f : -0.5f, i & 4 ? 0.5f : -0.5f});
-	cube->submeshes = {{0, 1, 3, 0, 3, 2, 4, 6, 7, 4, 7, 5, 0, 4, 5, 0, 5, 1, 2, 3, 7, 2, 7, 6, 0, 2, 6, 0, 6, 4,
-		1, 5, 7, 1, 7, 3}};
+	cube->submeshes = {
+		{0, 1, 3, 0, 3, 2, 4, 6, 7, 4, 7, 5, 0, 4, 5, 0, 5, 1, 2, 3, 7, 2, 7, 6, 0, 2, 6, 0, 6, 4, 1, 5, 7, 1, 7, 3}};
 	eng::SceneObject &meshObject = world.CreateObject("Mesh cube");
 	meshObject.SetPosition({0, 0, 5});
 	meshObject.SetRotation(glm::angleAxis(glm::radians(30.f), glm::normalize(glm::vec3(1, 2, 0))));
