@@ -12,9 +12,11 @@
 //   PhysicsFrame     a frame with one physics step of the resting scene
 //   MovingFrame      the same, while every tile is moved and rescaled by code
 //
-// Allocations are counted by replacing malloc, calloc, realloc and free
-// (forwarding to glibc), so Bullet's own allocations count too. Under the
-// address sanitizer, which owns malloc, the counter reads -1.
+// Allocations: FrameBench.cpp's count of operator new, plus Bullet's own
+// allocations (which go through btAlignedAlloc, not operator new), counted
+// through Bullet's allocator hook. The counter is allocs/frame, so that the
+// cases join FrameBench's ratio table; for the two query cases one "frame"
+// is one query (a drag frame casts one ray, a paint stroke one sweep).
 #include "engine/BoxCollider.h"
 #include "engine/MeshCollider.h"
 #include "engine/PhysicsSystem.h"
@@ -23,6 +25,7 @@
 #include "engine/SphereCollider.h"
 #include "engine/World.h"
 
+#include <LinearMath/btAlignedAllocator.h>
 #include <benchmark/benchmark.h>
 
 #include <atomic>
@@ -30,47 +33,34 @@
 #include <cstdlib>
 #include <memory>
 
-// --- allocation counting ------------------------------------------------------
-#if defined(__SANITIZE_ADDRESS__)
-#define WL_COUNT_ALLOCATIONS 0
-#else
-#define WL_COUNT_ALLOCATIONS 1
-#endif
+uint64_t BenchAllocationCount(); // bench/FrameBench.cpp
 
 namespace {
-std::atomic<uint64_t> mallocCount{0};
-} // namespace
 
-#if WL_COUNT_ALLOCATIONS
-extern "C" {
-void *__libc_malloc(size_t size);
-void *__libc_calloc(size_t count, size_t size);
-void *__libc_realloc(void *p, size_t size);
-void __libc_free(void *p);
+std::atomic<uint64_t> bulletAllocations{0};
 
-void *malloc(size_t size) noexcept
+void *CountedBulletAlloc(size_t size)
 {
-	mallocCount.fetch_add(1, std::memory_order_relaxed);
-	return __libc_malloc(size);
+	bulletAllocations.fetch_add(1, std::memory_order_relaxed);
+	return std::malloc(size);
 }
-void *calloc(size_t count, size_t size) noexcept
-{
-	mallocCount.fetch_add(1, std::memory_order_relaxed);
-	return __libc_calloc(count, size);
-}
-void *realloc(void *p, size_t size) noexcept
-{
-	mallocCount.fetch_add(1, std::memory_order_relaxed);
-	return __libc_realloc(p, size);
-}
-void free(void *p) noexcept
-{
-	__libc_free(p);
-}
-}
-#endif
 
-namespace {
+void BulletFree(void *p)
+{
+	std::free(p);
+}
+
+// Installed before main; Bullet's default hook is malloc and free as well,
+// so blocks taken before and after it are freed alike.
+const bool bulletCounting = [] {
+	btAlignedAllocSetCustom(&CountedBulletAlloc, &BulletFree);
+	return true;
+}();
+
+uint64_t Allocations()
+{
+	return BenchAllocationCount() + bulletAllocations.load();
+}
 
 struct Scene {
 	eng::World world;
@@ -155,12 +145,11 @@ void Measure(benchmark::State &state, F &&op)
 	for(auto _ : state)
 		op();
 	// Allocations of a further run of the same operation, outside the timing.
-	const uint64_t before = mallocCount.load();
-	const int runs = 200;
+	const uint64_t before = Allocations();
+	const int runs = 600;
 	for(int i = 0; i < runs; ++i)
 		op();
-	const uint64_t after = mallocCount.load();
-	state.counters["allocs/op"] = WL_COUNT_ALLOCATIONS ? static_cast<double>(after - before) / runs : -1.0;
+	state.counters["allocs/frame"] = static_cast<double>(Allocations() - before) / runs;
 }
 
 void BoardRaycast(benchmark::State &state)
@@ -168,7 +157,7 @@ void BoardRaycast(benchmark::State &state)
 	Scene scene;
 	Measure(state, [&] { scene.Raycast(); });
 }
-BENCHMARK(BoardRaycast);
+BENCHMARK(BoardRaycast)->Unit(benchmark::kMicrosecond);
 
 void PaintSweep(benchmark::State &state)
 {
@@ -178,14 +167,14 @@ void PaintSweep(benchmark::State &state)
 	Measure(state, [&] { scene.Sweep(); });
 	state.counters["hits"] = static_cast<double>(scene.hits.size());
 }
-BENCHMARK(PaintSweep);
+BENCHMARK(PaintSweep)->Unit(benchmark::kMicrosecond);
 
 void PhysicsFrame(benchmark::State &state)
 {
 	Scene scene;
 	Measure(state, [&] { scene.world.Step(1 / 60.f); });
 }
-BENCHMARK(PhysicsFrame);
+BENCHMARK(PhysicsFrame)->Unit(benchmark::kMicrosecond);
 
 void MovingFrame(benchmark::State &state)
 {
@@ -202,18 +191,6 @@ void MovingFrame(benchmark::State &state)
 		scene.Raycast();
 	});
 }
-BENCHMARK(MovingFrame);
+BENCHMARK(MovingFrame)->Unit(benchmark::kMicrosecond);
 
 } // namespace
-
-// The entry point when this is the only benchmark source; a benchmark source
-// with its own main (and reporter) takes precedence over this weak one.
-__attribute__((weak)) int main(int argc, char **argv)
-{
-	benchmark::Initialize(&argc, argv);
-	if(benchmark::ReportUnrecognizedArguments(argc, argv))
-		return 1;
-	benchmark::RunSpecifiedBenchmarks();
-	benchmark::Shutdown();
-	return 0;
-}

@@ -78,6 +78,8 @@ protected:
 	// The deepest point of the collider inside a sphere, with hit.distance
 	// set to the (negative) separation; only for OwnSphereOverlaps colliders.
 	virtual bool SphereOverlap(const glm::vec3 & /*center*/, float /*radius*/, RaycastHit &) const { return false; }
+	// True for shapes Bullet cannot simulate as free bodies (triangle meshes).
+	virtual bool Concave() const { return false; }
 	// Fills the mesh-only parts of a hit on a known triangle (point set).
 	virtual void DescribeSurface(RaycastHit &, int /*triangleIndex*/) const {}
 

@@ -40,6 +40,7 @@ protected:
 	bool RayTest(const Ray &ray, float maxDistance, const Placement &placement, RaycastHit &hit) const override;
 	bool SphereSweep(const Ray &ray, float radius, float maxDistance, RaycastHit &hit) const override;
 	bool SphereOverlap(const glm::vec3 &center, float radius, RaycastHit &hit) const override;
+	bool Concave() const override { return true; }
 	void DescribeSurface(RaycastHit &hit, int triangleIndex) const override;
 
 private:

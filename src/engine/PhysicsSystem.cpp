@@ -7,19 +7,15 @@
 //   [SECTION] Queries
 //   [SECTION] Simulation
 //   [SECTION] Contact reports
-//   [SECTION] Types
 
 #include "engine/PhysicsSystem.h"
 
-#include "engine/BoxCollider.h"
 #include "engine/BulletMath.h"
 #include "engine/Collider.h"
 #include "engine/Collision.h"
 #include "engine/CollisionListener.h"
 #include "engine/Log.h"
-#include "engine/MeshCollider.h"
 #include "engine/Rigidbody.h"
-#include "engine/SphereCollider.h"
 
 #include <btBulletDynamicsCommon.h>
 
@@ -226,13 +222,10 @@ void PhysicsSystem::Sync()
 Rigidbody *PhysicsSystem::BodyFor(Collider &collider, bool &leftOut)
 {
 	leftOut = false;
-	if(bodies.empty())
-		return nullptr;
-	const SceneObject &object = collider.Object();
-	for(const auto &component : object.Components())
+	const SceneObject *object = &collider.Object();
+	for(Rigidbody *body : bodies)
 	{
-		auto *body = dynamic_cast<Rigidbody *>(component.get());
-		if(!body || body->system != this || !body->IsActiveAndEnabled())
+		if(&body->Object() != object || !body->IsActiveAndEnabled())
 			continue;
 		if(body->driven && body->driven != &collider)
 		{
@@ -315,7 +308,7 @@ Rigidbody::Settings PhysicsSystem::DesiredSettings(const Collider &c, Rigidbody 
 	Rigidbody::Settings s;
 	s.mass = usable(body.mass, 1.f);
 	s.useGravity = body.useGravity;
-	s.kinematic = body.isKinematic || dynamic_cast<const MeshCollider *>(&c) != nullptr;
+	s.kinematic = body.isKinematic || c.Concave();
 	s.drag = usable(body.drag, 0.f);
 	s.angularDrag = usable(body.angularDrag, 0.f);
 	return s;
@@ -881,19 +874,6 @@ void PhysicsSystem::Report(Collider &receiver, Collider &other, size_t from, siz
 		else
 			world.Guarded("OnCollisionContinue", component, [&] { listener->OnCollisionContinue(report); });
 	}
-}
-
-// -----------------------------------------------------------------------------
-// [SECTION] Types
-// -----------------------------------------------------------------------------
-
-void RegisterPhysicsTypes()
-{
-	TypeRegistry::Register(Collider::StaticTypeInfo());
-	TypeRegistry::Register(BoxCollider::StaticTypeInfo());
-	TypeRegistry::Register(SphereCollider::StaticTypeInfo());
-	TypeRegistry::Register(MeshCollider::StaticTypeInfo());
-	TypeRegistry::Register(Rigidbody::StaticTypeInfo());
 }
 
 } // namespace eng

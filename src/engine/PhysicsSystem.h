@@ -141,8 +141,4 @@ private:
 	Collision report;
 };
 
-// Registers the physics component types (Collider, BoxCollider, SphereCollider,
-// MeshCollider, Rigidbody).
-void RegisterPhysicsTypes();
-
 } // namespace eng
