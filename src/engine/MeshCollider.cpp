@@ -320,11 +320,8 @@ bool MeshCollider::RayTest(const Ray &ray, float maxDistance, const Placement &p
 		return false;
 
 	const int tri = callback.triangle;
-	auto world = [&](int corner) {
-		const glm::vec3 &v = built->vertices[built->indices[tri * 3 + corner]];
-		return placement.position + placement.rotation * (placement.scale * v);
-	};
-	const glm::vec3 a = world(0), b = world(1), c = world(2);
+	const glm::vec3 a = WorldVertex(tri * 3, placement), b = WorldVertex(tri * 3 + 1, placement),
+					c = WorldVertex(tri * 3 + 2, placement);
 	glm::vec3 normal = glm::cross(b - a, c - a);
 	float distance = callback.m_closestHitFraction * maxDistance;
 	const float length = glm::length(normal);
@@ -446,17 +443,21 @@ bool MeshCollider::SphereSweep(const Ray &ray, float radius, float maxDistance, 
 	return true;
 }
 
+glm::vec3 MeshCollider::WorldVertex(int corner, const Placement &placement) const
+{
+	const glm::vec3 &v = built->vertices[built->indices[corner]];
+	return placement.position + placement.rotation * (placement.scale * v);
+}
+
 void MeshCollider::DescribeSurface(RaycastHit &hit, int triangleIndex) const
 {
 	if(!built || triangleIndex < 0 || static_cast<size_t>(triangleIndex) >= TriangleCount())
 		return;
 	const Placement &placement = CurrentPlacement();
-	const int i0 = built->indices[triangleIndex * 3], i1 = built->indices[triangleIndex * 3 + 1],
-			  i2 = built->indices[triangleIndex * 3 + 2];
-	auto world = [&](int i) {
-		return placement.position + placement.rotation * (placement.scale * built->vertices[i]);
-	};
-	const glm::vec3 w = Barycentric(hit.point, world(i0), world(i1), world(i2));
+	const int first = triangleIndex * 3;
+	const int i0 = built->indices[first], i1 = built->indices[first + 1], i2 = built->indices[first + 2];
+	const glm::vec3 w = Barycentric(hit.point, WorldVertex(first, placement), WorldVertex(first + 1, placement),
+		WorldVertex(first + 2, placement));
 	if(!built->uv.empty())
 		hit.textureCoord = w.x * built->uv[i0] + w.y * built->uv[i1] + w.z * built->uv[i2];
 	if(!built->uv2.empty())

@@ -47,6 +47,8 @@ private:
 	struct Built;
 	// Copies the mesh into a new shape; false (and no shape) when it has no usable triangles.
 	bool Build(const glm::vec3 &scale);
+	// The world position of a triangle corner (an index into the built triangle list).
+	glm::vec3 WorldVertex(int corner, const Placement &placement) const;
 
 	std::unique_ptr<Built> built;
 	std::shared_ptr<Mesh> builtMesh;
