@@ -64,17 +64,10 @@ if(WL_SOX)
 endif()
 
 # --- game subsystems --------------------------------------------------------
-# (WL_GAME_PENDING: the game folders are being brought up against the engine
-# modules; until then only src/audio/ builds.)
-option(WL_GAME_PENDING "Leave level/board/guide out of the build" ON)
-if(WL_GAME_PENDING)
-  wl_glob(WL_GAME_SOURCES ${PROJECT_SOURCE_DIR}/src/audio/*.cpp ${PROJECT_SOURCE_DIR}/src/paint/*.cpp)
-else()
-  wl_glob(WL_GAME_SOURCES
-    ${PROJECT_SOURCE_DIR}/src/level/*.cpp ${PROJECT_SOURCE_DIR}/src/board/*.cpp
-    ${PROJECT_SOURCE_DIR}/src/guide/*.cpp ${PROJECT_SOURCE_DIR}/src/audio/*.cpp
-    ${PROJECT_SOURCE_DIR}/src/paint/*.cpp)
-endif()
+wl_glob(WL_GAME_SOURCES
+  ${PROJECT_SOURCE_DIR}/src/level/*.cpp ${PROJECT_SOURCE_DIR}/src/board/*.cpp
+  ${PROJECT_SOURCE_DIR}/src/guide/*.cpp ${PROJECT_SOURCE_DIR}/src/audio/*.cpp
+  ${PROJECT_SOURCE_DIR}/src/paint/*.cpp)
 add_library(wl_game STATIC ${WL_GAME_SOURCES} ${PROJECT_SOURCE_DIR}/cmake/empty.cpp)
 target_link_libraries(wl_game PUBLIC wl_engine)
 

@@ -1,8 +1,10 @@
 #include "app/Registration.h"
 
 #include "audio/AudioTypes.h"
+#include "level/GameTypes.h"
 #include "engine/AnimationTypes.h"
 #include "engine/ContentLibrary.h"
+#include "engine/PhysicsTypes.h"
 #include "engine/RenderTypes.h"
 #include "engine/UITypes.h"
 
@@ -16,5 +18,7 @@ void RegisterAllTypes()
 	eng::RegisterRenderTypes();
 	eng::RegisterAnimationTypes();
 	eng::RegisterUITypes();
+	eng::RegisterPhysicsTypes();
 	wl::RegisterAudioTypes();
+	wl::RegisterGameTypes();
 }

@@ -3,6 +3,9 @@
 #include "level/LevelItem.h"
 
 #include "board/CompoundManager.h"
+#include "level/UiManager.h"
+
+#include <algorithm>
 
 namespace wl {
 
@@ -90,6 +93,65 @@ void GameManager::CheckContent(eng::ContentCheck &check) const
 		check.Error("/_uiCamera", "the UI camera");
 	if(!_uiManager)
 		check.Error("/_uiManager", "the HUD");
+}
+
+} // namespace wl
+
+namespace wl {
+
+namespace {
+// States reachable from the default state through any transition, whatever its conditions.
+std::vector<bool> Reachable(const eng::AnimatorController &c)
+{
+	std::vector<bool> seen(c.states.size(), false);
+	if(c.states.empty())
+		return seen;
+	std::vector<int> open = {std::clamp(c.defaultState, 0, static_cast<int>(c.states.size()) - 1)};
+	seen[static_cast<size_t>(open[0])] = true;
+	while(!open.empty())
+	{
+		const int from = open.back();
+		open.pop_back();
+		for(const eng::AnimatorTransition &t : c.transitions)
+			if((t.from == from || t.from == eng::AnimatorController::AnyState) && t.to >= 0 &&
+				t.to < static_cast<int>(seen.size()) && !seen[static_cast<size_t>(t.to)])
+			{
+				seen[static_cast<size_t>(t.to)] = true;
+				open.push_back(t.to);
+			}
+	}
+	return seen;
+}
+} // namespace
+
+void LevelItem::CheckRoleStates(eng::ContentCheck &check) const
+{
+	// The outcome sequences poll the role's state until it is named as they
+	// expect and has played through: a state that cannot be reached would
+	// leave them polling for ever, with no menu and no way on.
+	if(!_roleAnim || !_roleAnim->controller)
+	{
+		check.Error("/_roleAnim", "an animator with a controller");
+		return;
+	}
+	const eng::AnimatorController &c = *_roleAnim->controller;
+	const std::vector<bool> reachable = Reachable(c);
+	auto need = [&](const std::string &state, const std::string &pointer, const std::string &why) {
+		const int index = c.FindState(state);
+		if(index < 0 || !reachable[static_cast<size_t>(index)])
+			check.Error(pointer, "a role animator state \"" + state + "\" reachable from its default state (" + why +
+					")" + (index < 0 ? ", found no such state" : ", found it unreachable"));
+	};
+	if(c.FindParameter("Win") < 0)
+		check.Error("/_roleAnim", "a role animator with the parameter \"Win\" (the win sequence sets it)");
+	need("Win", "/_roleAnim", "the win sequence waits for it");
+	for(size_t stage = 0; stage < _clearConditions.size(); ++stage)
+	{
+		const auto &slots = _clearConditions[stage].animParameters;
+		for(size_t slot = 1; slot < slots.size() && slot < 3; ++slot)
+			if(!IsNullName(slots[slot]._endParaName))
+				need(slots[slot]._endParaName, Slot(stage, slot) + "/_endParaName", "the fail sequence waits for it");
+	}
 }
 
 } // namespace wl
