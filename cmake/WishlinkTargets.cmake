@@ -91,7 +91,7 @@ if(WL_BUILD_TESTS)
   wl_glob(WL_GAME_TESTS ${PROJECT_SOURCE_DIR}/tests/level/*.cpp ${PROJECT_SOURCE_DIR}/tests/board/*.cpp
     ${PROJECT_SOURCE_DIR}/tests/guide/*.cpp ${PROJECT_SOURCE_DIR}/tests/audio/*.cpp ${PROJECT_SOURCE_DIR}/tests/paint/*.cpp)
   if(WL_GAME_TESTS)
-    add_executable(game_tests ${WL_GAME_TESTS})
+    add_executable(game_tests ${WL_GAME_TESTS} ${PROJECT_SOURCE_DIR}/src/app/Registration.cpp)
     target_link_libraries(game_tests PRIVATE wl_game wl_headless GTest::gtest GTest::gtest_main)
     target_include_directories(game_tests PRIVATE ${PROJECT_SOURCE_DIR}/tests)
     gtest_discover_tests(game_tests DISCOVERY_TIMEOUT 60 PROPERTIES ENVIRONMENT "WL_CONTENT_DIR=${PROJECT_SOURCE_DIR}/content")
