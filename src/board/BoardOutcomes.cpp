@@ -27,7 +27,8 @@ eng::Sequence CompoundManager::WaitForOutcomeClip(std::shared_ptr<eng::Animation
 {
 	eng::Ref<eng::ClipPlayer> anim = Level()._anim;
 	const std::string name = clip->name;
-	co_await eng::WaitUntil{[anim, name] { return !anim || !anim->IsPlaying(name); }};
+	eng::WaitUntil clipEnded([anim, name] { return !anim || !anim->IsPlaying(name); });
+	co_await clipEnded;
 }
 
 eng::Sequence CompoundManager::SlideOut()
@@ -50,10 +51,11 @@ eng::Sequence CompoundManager::SlideOut()
 eng::Sequence CompoundManager::WaitRoleState(std::string stateName)
 {
 	eng::Ref<eng::Animator> role = Level()._roleAnim;
-	co_await eng::WaitUntil{[role, stateName] {
+	eng::WaitUntil playedThrough([role, stateName] {
 		const eng::AnimatorStateInfo info = role->GetCurrentStateInfo();
 		return info.normalizedTime > 1.f && info.name == stateName;
-	}};
+	});
+	co_await playedThrough;
 }
 
 void CompoundManager::ApplyOutcomeLook(const AnimParameters &slot)

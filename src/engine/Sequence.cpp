@@ -12,7 +12,7 @@ std::suspend_always Sequence::promise_type::await_transform(WaitSeconds w)
 	return {};
 }
 
-std::suspend_always Sequence::promise_type::await_transform(WaitUntil w)
+std::suspend_always Sequence::promise_type::await_transform(WaitUntil &w)
 {
 	wait = WaitKind::Until;
 	condition = std::move(w.condition);
@@ -27,7 +27,7 @@ std::suspend_always Sequence::promise_type::await_transform(NextFrame)
 	return {};
 }
 
-Sequence::promise_type::ChildAwaiter Sequence::promise_type::await_transform(Sequence childSequence)
+Sequence::promise_type::ChildAwaiter Sequence::promise_type::await_transform(Sequence &&childSequence)
 {
 	if(!childSequence.handle)
 		return {true};

@@ -18,6 +18,13 @@
 //    in the order the sequences were started.
 //  - It stops (its frame is destroyed) when its owner's object is destroyed
 //    or becomes inactive in the hierarchy.
+//
+// g++ 12 destroys temporaries that live across a co_await twice. A condition
+// whose lambda captures anything with a destructor (strings, shared
+// pointers) goes into a named WaitUntil first:
+//     eng::WaitUntil clipEnded([anim, name] { return !anim->IsPlaying(name); });
+//     co_await clipEnded;
+// Lambdas capturing only references, pointers and Refs may be written inline.
 #pragma once
 
 #include <coroutine>
@@ -34,6 +41,14 @@ struct WaitSeconds {
 	float seconds;
 };
 struct WaitUntil {
+	template <class F>
+	WaitUntil(F &&f) : condition(std::forward<F>(f))
+	{
+	}
+	// Neither copied nor moved: the awaited object is handed to the sequence
+	// by reference, so its condition exists exactly once.
+	WaitUntil(const WaitUntil &) = delete;
+	WaitUntil &operator=(const WaitUntil &) = delete;
 	std::function<bool()> condition;
 };
 struct NextFrame {};
@@ -61,7 +76,10 @@ public:
 		void unhandled_exception() { error = std::current_exception(); }
 
 		std::suspend_always await_transform(WaitSeconds w);
-		std::suspend_always await_transform(WaitUntil w);
+		// Awaitables are taken by reference: g++ 12 destroys a by-value
+		// parameter of await_transform and the awaited temporary both.
+		std::suspend_always await_transform(WaitUntil &&w) { return await_transform(w); }
+		std::suspend_always await_transform(WaitUntil &w);
 		std::suspend_always await_transform(NextFrame);
 		struct ChildAwaiter {
 			bool ready;
@@ -69,7 +87,7 @@ public:
 			void await_suspend(std::coroutine_handle<>) const noexcept {}
 			void await_resume() const noexcept {}
 		};
-		ChildAwaiter await_transform(Sequence child);
+		ChildAwaiter await_transform(Sequence &&child);
 	};
 
 	Sequence() = default;

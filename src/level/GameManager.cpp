@@ -160,7 +160,8 @@ eng::Sequence GameManager::GameStart()
 		_nowlevel->_anim->AddClip(s0._startLevelAnim, clipName);
 		_nowlevel->_anim->CrossFade(clipName);
 		eng::Ref<LevelItem> level = _nowlevel;
-		co_await eng::WaitUntil{[level, clipName] { return !level || !level->_anim->IsPlaying(clipName); }};
+		eng::WaitUntil openingEnded([level, clipName] { return !level || !level->_anim->IsPlaying(clipName); });
+		co_await openingEnded;
 	}
 	if(s0._paSgame)
 		_compoundManager->CreateGame();
