@@ -5,7 +5,7 @@
 //
 //   meshes/cat.mesh.json, cat_full.mesh.json        the Hungry Cat (bones Body, Head, Tail)
 //   meshes/sprout.mesh.json, sprout_bloom.mesh.json  the Thirsty Sprout (bones Pot, Stem, Top, LeafL, LeafR)
-//   meshes/bowl, fish, carrot, can, drop .mesh.json  props
+//   meshes/bowl, fish, carrot, can .mesh.json       props
 //   animators/cat.animator.json, sprout.animator.json
 //   clips/roles/<role>_<state>.clip.json
 //
@@ -474,23 +474,6 @@ Json Can()
 	return m.ToJson({});
 }
 
-// A water drop, point up, its bottom at y = 0.
-Json Drop()
-{
-	MeshBuilder m("Drop");
-	std::vector<vec2> profile;
-	for(int i = 0; i <= 10; ++i)
-	{
-		const float t = static_cast<float>(i) / 10.f;
-		const float y = t * 0.3f;
-		const float r = t < 0.45f ? 0.1f * std::sin(glm::pi<float>() * 0.5f * (t / 0.45f) + 0.001f)
-								  : 0.1f * (1.f - (t - 0.45f) / 0.55f);
-		profile.push_back({i == 0 || i == 10 ? 0.f : r, y});
-	}
-	m.Lathe(0, {0.f, 0.f, 0.f}, profile, {}, 16);
-	return m.ToJson({});
-}
-
 // [SECTION] Clips and state machines
 
 // A role bone as clips drive it: its path below the role object and rest pose.
@@ -769,7 +752,6 @@ Files MakeAll()
 	files["meshes/fish.mesh.json"] = Text(Fish());
 	files["meshes/carrot.mesh.json"] = Text(Carrot());
 	files["meshes/can.mesh.json"] = Text(Can());
-	files["meshes/drop.mesh.json"] = Text(Drop());
 	CatClips(files);
 	SproutClips(files);
 	return files;
