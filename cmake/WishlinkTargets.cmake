@@ -63,6 +63,17 @@ if(WL_SOX)
     DEPENDS make_music COMMENT "Synthesising content/sounds/music.ogg and click.wav" VERBATIM)
 endif()
 
+# --- the level characters ---------------------------------------------------------
+# make_level_art builds the level characters' skinned meshes, their state
+# machines and clips, and the prop meshes. Its output is committed under
+# content/; `cmake --build build --target level_art` writes it again, and the
+# test level_art_up_to_date fails when the committed files differ from it.
+add_executable(make_level_art ${PROJECT_SOURCE_DIR}/tools/make-level-art/MakeLevelArt.cpp)
+target_link_libraries(make_level_art PRIVATE glm::glm nlohmann_json::nlohmann_json)
+target_compile_definitions(make_level_art PRIVATE GLM_FORCE_XYZW_ONLY)
+add_custom_target(level_art COMMAND make_level_art --out ${PROJECT_SOURCE_DIR}/content
+  DEPENDS make_level_art COMMENT "Writing the level characters and prop meshes under content/" VERBATIM)
+
 # --- game subsystems --------------------------------------------------------
 wl_glob(WL_GAME_SOURCES
   ${PROJECT_SOURCE_DIR}/src/level/*.cpp ${PROJECT_SOURCE_DIR}/src/board/*.cpp
@@ -139,6 +150,7 @@ if(WL_BUILD_TESTS)
   add_test(NAME headless_run_dumps_state COMMAND wishlink --headless --seed 3 --frames 4 --dump-state -
     --content ${PROJECT_SOURCE_DIR}/content)
   set_tests_properties(headless_run_dumps_state PROPERTIES PASS_REGULAR_EXPRESSION "\"frame\": 4,")
+  add_test(NAME level_art_up_to_date COMMAND make_level_art --check ${PROJECT_SOURCE_DIR}/content)
   add_test(NAME layering_check COMMAND ${PROJECT_SOURCE_DIR}/tools/check-layering ${PROJECT_SOURCE_DIR})
 endif()
 
