@@ -6,6 +6,7 @@
 #include "engine/ContentLibrary.h"
 #include "engine/PhysicsTypes.h"
 #include "engine/RenderTypes.h"
+#include "engine/SceneHelperTypes.h"
 #include "engine/UITypes.h"
 
 void RegisterAllTypes()
@@ -18,6 +19,7 @@ void RegisterAllTypes()
 	eng::RegisterRenderTypes();
 	eng::RegisterAnimationTypes();
 	eng::RegisterUITypes();
+	eng::RegisterSceneHelperTypes();
 	eng::RegisterPhysicsTypes();
 	wl::RegisterAudioTypes();
 	wl::RegisterGameTypes();
