@@ -93,12 +93,13 @@ TEST(GameFlowTest, AFreshInstallPlaysTheTutorial)
 	wl::Item *a = board._items[4].Get();
 	wl::Item *b = board._items[5].Get();
 	ASSERT_EQ(a->_itemType, b->_itemType);
+	const int slot = wl::SlotOf(a->_itemType); // the tiles are released once they arrive
 	game.Drag({a, b});
 	EXPECT_FALSE(guide.m_Image->Enabled());
 	EXPECT_FALSE(GameSession::Shown(*guide._hand));
 	for(const auto &t : board._items)
 		EXPECT_TRUE(GameSession::Pickable(*t)) << t->Object().Name();
-	ASSERT_TRUE(game.Until([&] { return game.Game().Tally(wl::SlotOf(a->_itemType)) == 2; }, 3.f));
+	ASSERT_TRUE(game.Until([&] { return game.Game().Tally(slot) == 2; }, 3.f));
 }
 
 TEST(GameFlowTest, ALevelIsWonThroughItsThreeStagesAndTheIndexIsStored)
