@@ -135,7 +135,7 @@ if(WL_BUILD_TESTS)
   wl_glob(WL_SDL_AUDIO_TESTS ${PROJECT_SOURCE_DIR}/tests/platform/sdl/audio/*.cpp)
   if(WL_SDL_AUDIO_TESTS)
     add_executable(sdl_audio_tests ${WL_SDL_AUDIO_TESTS})
-    target_link_libraries(sdl_audio_tests PRIVATE wl_sdl_audio wl_headless SDL2::SDL2 SDL2_mixer::SDL2_mixer
+    target_link_libraries(sdl_audio_tests PRIVATE wl_sdl_audio wl_game wl_headless SDL2::SDL2 SDL2_mixer::SDL2_mixer
       GTest::gtest GTest::gtest_main)
     target_include_directories(sdl_audio_tests PRIVATE ${PROJECT_SOURCE_DIR}/tests)
     gtest_discover_tests(sdl_audio_tests DISCOVERY_TIMEOUT 60
