@@ -51,8 +51,8 @@ void RunInRealTime(eng::HeadlessRunner &runner)
 	std::signal(SIGINT, OnInterrupt);
 	std::signal(SIGTERM, OnInterrupt);
 	using Clock = std::chrono::steady_clock;
-	const auto frame = std::chrono::duration_cast<Clock::duration>(
-		std::chrono::duration<double>(runner.Options().frameTime));
+	const auto frame =
+		std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(runner.Options().frameTime));
 	auto next = Clock::now();
 	while(!interrupted && !runner.HasQuit())
 	{

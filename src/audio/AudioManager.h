@@ -52,7 +52,7 @@ public:
 			eng::Ref<eng::Component> owner; // the binding ends when the owner is destroyed
 		};
 		std::vector<Binding> OnSwitch; // told the new state, in binding order
-		bool _soundon = false;        // the switch (restored by the manager's creation)
+		bool _soundon = false;         // the switch (restored by the manager's creation)
 
 	private:
 		friend class AudioManager;

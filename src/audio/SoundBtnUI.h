@@ -21,8 +21,8 @@ namespace wl {
 class SoundBtnUI : public eng::Component {
 	ENG_COMPONENT(SoundBtnUI, eng::Component)
 public:
-	eng::Ref<eng::Button> btn;                  // the toggle's button (content)
-	eng::Ref<eng::Image> btnImg;                // the image showing the state (content)
+	eng::Ref<eng::Button> btn;                    // the toggle's button (content)
+	eng::Ref<eng::Image> btnImg;                  // the image showing the state (content)
 	std::shared_ptr<eng::Picture> soundOnSprite;  // shown while sound is on
 	std::shared_ptr<eng::Picture> soundOffSprite; // shown while sound is off
 

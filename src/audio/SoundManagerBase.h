@@ -42,7 +42,7 @@ public:
 		eng::Ref<T> Instance;
 	};
 
-	AudioType type = AudioType::BGM;     // set by the derived player on creation
+	AudioType type = AudioType::BGM;        // set by the derived player on creation
 	eng::Ref<eng::SoundSource> audiosource; // the source on this object, taken on creation
 
 	// The first live player of type T created in `world`, or null.

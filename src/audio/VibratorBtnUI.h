@@ -23,8 +23,8 @@ namespace wl {
 class VibratorBtnUI : public eng::Component {
 	ENG_COMPONENT(VibratorBtnUI, eng::Component)
 public:
-	eng::Ref<eng::Button> btn;                      // the toggle's button (content)
-	eng::Ref<eng::Image> btnImg;                    // the image showing the state (content)
+	eng::Ref<eng::Button> btn;                       // the toggle's button (content)
+	eng::Ref<eng::Image> btnImg;                     // the image showing the state (content)
 	std::shared_ptr<eng::Picture> vibratorOnSprite;  // shown while vibration is on
 	std::shared_ptr<eng::Picture> vibratorOffSprite; // shown while vibration is off
 

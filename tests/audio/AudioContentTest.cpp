@@ -58,8 +58,9 @@ protected:
 		world.SetSoundDevice(&device);
 		world.SetContent(&library);
 		world.SetScreenSize({1080, 2340});
-		ASSERT_TRUE(library.LoadScene(world, AudioScene)) << library.Errors().size() << " errors, the first: "
-														  << (library.Errors().empty() ? "" : library.Errors()[0].Text());
+		ASSERT_TRUE(library.LoadScene(world, AudioScene))
+			<< library.Errors().size()
+			<< " errors, the first: " << (library.Errors().empty() ? "" : library.Errors()[0].Text());
 		world.Step(1 / 60.f);
 		camera = world.Find(std::string(HudCanvas))->GetComponent<eng::Canvas>()->camera.Get();
 		ASSERT_NE(camera, nullptr);
