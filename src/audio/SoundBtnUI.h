@@ -5,8 +5,9 @@
 //
 // On creation it listens to the click of the button on btn's object; once
 // before the first frame it binds itself to the switch, which shows the
-// current state at once. Both the click listener and the binding end with
-// the toggle: a destroyed toggle is never called.
+// current state at once. A destroyed toggle is never called: its binding is
+// dropped, and its click listener (which stays on a button that outlives it)
+// does nothing.
 #pragma once
 
 #include "engine/Button.h"

@@ -7,8 +7,9 @@
 // model string) there is nothing to vibrate: creation hides the toggle's own
 // object and neither listens to the button nor binds to the switch.
 // Otherwise it listens to the click of the button on btn's object on
-// creation and binds itself to the switch once before the first frame. Both
-// end with the toggle: a destroyed toggle is never called.
+// creation and binds itself to the switch once before the first frame. A
+// destroyed toggle is never called: its binding is dropped, and its click
+// listener (which stays on a button that outlives it) does nothing.
 #pragma once
 
 #include "engine/Button.h"
