@@ -154,15 +154,15 @@ if(WL_BUILD_TESTS)
   # The app's sound path: --audio on opens the SDL sound device (SDL's dummy
   # driver here); without a usable device it says so and runs on silently.
   add_test(NAME headless_run_plays_through_the_sound_device COMMAND wishlink --headless --audio on --frames 30
-    --scene scenes/audio_demo.json --content ${PROJECT_SOURCE_DIR}/content)
+    --content ${PROJECT_SOURCE_DIR}/content)
   set_tests_properties(headless_run_plays_through_the_sound_device PROPERTIES LABELS audio
     ENVIRONMENT "SDL_AUDIODRIVER=dummy" FAIL_REGULAR_EXPRESSION "no sound device|error")
   add_test(NAME headless_run_without_a_sound_device_goes_silent COMMAND wishlink --headless --audio on --frames 30
-    --scene scenes/audio_demo.json --content ${PROJECT_SOURCE_DIR}/content)
+    --content ${PROJECT_SOURCE_DIR}/content)
   set_tests_properties(headless_run_without_a_sound_device_goes_silent PROPERTIES LABELS audio
     ENVIRONMENT "SDL_AUDIODRIVER=no-such-driver" PASS_REGULAR_EXPRESSION "no sound device.*sound is silent")
   add_test(NAME headless_run_opens_no_sound_device_by_default COMMAND wishlink --headless --frames 30
-    --scene scenes/audio_demo.json --content ${PROJECT_SOURCE_DIR}/content)
+    --content ${PROJECT_SOURCE_DIR}/content)
   set_tests_properties(headless_run_opens_no_sound_device_by_default PROPERTIES LABELS audio
     ENVIRONMENT "SDL_AUDIODRIVER=no-such-driver" FAIL_REGULAR_EXPRESSION "sound device")
   add_test(NAME layering_check COMMAND ${PROJECT_SOURCE_DIR}/tools/check-layering ${PROJECT_SOURCE_DIR})

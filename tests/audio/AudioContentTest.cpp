@@ -1,8 +1,8 @@
 // The audio objects and the two HUD toggles as the content scene lays them
 // out: loaded from the content folder, played headless, and pressed through
 // the pointer the way a finger would.
+#include "app/Registration.h"
 #include "audio/AudioManager.h"
-#include "audio/AudioTypes.h"
 #include "audio/SoundBtnUI.h"
 #include "audio/VibratorBtnUI.h"
 #include "audio/VibratorManager.h"
@@ -11,15 +11,14 @@
 #include "engine/ContentLibrary.h"
 #include "engine/Image.h"
 #include "engine/RectTransform.h"
-#include "engine/RenderTypes.h"
 #include "engine/SceneObject.h"
 #include "engine/Settings.h"
-#include "engine/UITypes.h"
 #include "engine/World.h"
 #include "platform/headless/HeadlessSoundDevice.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdlib>
 #include <string>
@@ -27,7 +26,7 @@
 namespace {
 
 // The scene that holds the audio objects and the toggles.
-const char *const AudioScene = "scenes/audio_demo.json";
+const char *const AudioScene = "scenes/game.json";
 const char *const HudCanvas = "Canvas";
 
 std::string ContentFolder()
@@ -50,10 +49,7 @@ class AudioContent : public ::testing::Test {
 protected:
 	void SetUp() override
 	{
-		eng::RegisterContentTypes();
-		eng::RegisterRenderTypes();
-		eng::RegisterUITypes();
-		wl::RegisterAudioTypes();
+		RegisterAllTypes();
 		world.SetSettings(&settings);
 		world.SetSoundDevice(&device);
 		world.SetContent(&library);
@@ -109,6 +105,9 @@ TEST_F(AudioContent, TogglesSitSmallInTheTopRightCornerApart)
 		EXPECT_LT(r.z - r.x, screen.x * 0.15f) << "small";
 	}
 	EXPECT_TRUE(vibration.z <= sound.x || sound.z <= vibration.x) << "side by side, not over each other";
+	// Clear of the counters' row along the top.
+	const glm::vec4 counters = ScreenRect(*world.Find("Canvas/Hud/Counters"), *camera);
+	EXPECT_LE(std::max(sound.w, vibration.w), counters.y);
 }
 
 TEST_F(AudioContent, TappingTheTogglesSwitchesSoundAndVibrationOff)
