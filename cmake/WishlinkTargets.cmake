@@ -85,7 +85,7 @@ target_link_libraries(wl_game PUBLIC wl_engine)
 # --- app ----------------------------------------------------------------------
 wl_glob(WL_APP_SOURCES ${PROJECT_SOURCE_DIR}/src/app/*.cpp)
 add_executable(wishlink ${WL_APP_SOURCES})
-target_link_libraries(wishlink PRIVATE wl_game wl_headless CLI11::CLI11)
+target_link_libraries(wishlink PRIVATE wl_game wl_headless wl_sdl_audio CLI11::CLI11)
 set_target_properties(wishlink PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR})
 
 # --- tests --------------------------------------------------------------------
@@ -135,7 +135,7 @@ if(WL_BUILD_TESTS)
   wl_glob(WL_SDL_AUDIO_TESTS ${PROJECT_SOURCE_DIR}/tests/platform/sdl/audio/*.cpp)
   if(WL_SDL_AUDIO_TESTS)
     add_executable(sdl_audio_tests ${WL_SDL_AUDIO_TESTS})
-    target_link_libraries(sdl_audio_tests PRIVATE wl_sdl_audio wl_headless SDL2::SDL2 SDL2_mixer::SDL2_mixer
+    target_link_libraries(sdl_audio_tests PRIVATE wl_sdl_audio wl_game wl_headless SDL2::SDL2 SDL2_mixer::SDL2_mixer
       GTest::gtest GTest::gtest_main)
     target_include_directories(sdl_audio_tests PRIVATE ${PROJECT_SOURCE_DIR}/tests)
     gtest_discover_tests(sdl_audio_tests DISCOVERY_TIMEOUT 60
@@ -151,6 +151,20 @@ if(WL_BUILD_TESTS)
     --content ${PROJECT_SOURCE_DIR}/content)
   set_tests_properties(headless_run_dumps_state PROPERTIES PASS_REGULAR_EXPRESSION "\"frame\": 4,")
   add_test(NAME level_art_up_to_date COMMAND make_level_art --check ${PROJECT_SOURCE_DIR}/content)
+  # The app's sound path: --audio on opens the SDL sound device (SDL's dummy
+  # driver here); without a usable device it says so and runs on silently.
+  add_test(NAME headless_run_plays_through_the_sound_device COMMAND wishlink --headless --audio on --frames 30
+    --content ${PROJECT_SOURCE_DIR}/content)
+  set_tests_properties(headless_run_plays_through_the_sound_device PROPERTIES LABELS audio
+    ENVIRONMENT "SDL_AUDIODRIVER=dummy" FAIL_REGULAR_EXPRESSION "no sound device|error")
+  add_test(NAME headless_run_without_a_sound_device_goes_silent COMMAND wishlink --headless --audio on --frames 30
+    --content ${PROJECT_SOURCE_DIR}/content)
+  set_tests_properties(headless_run_without_a_sound_device_goes_silent PROPERTIES LABELS audio
+    ENVIRONMENT "SDL_AUDIODRIVER=no-such-driver" PASS_REGULAR_EXPRESSION "no sound device.*sound is silent")
+  add_test(NAME headless_run_opens_no_sound_device_by_default COMMAND wishlink --headless --frames 30
+    --content ${PROJECT_SOURCE_DIR}/content)
+  set_tests_properties(headless_run_opens_no_sound_device_by_default PROPERTIES LABELS audio
+    ENVIRONMENT "SDL_AUDIODRIVER=no-such-driver" FAIL_REGULAR_EXPRESSION "sound device")
   add_test(NAME layering_check COMMAND ${PROJECT_SOURCE_DIR}/tools/check-layering ${PROJECT_SOURCE_DIR})
 endif()
 

@@ -4,10 +4,17 @@
 //   wishlink --check-content [--content DIR]
 //   wishlink --headless [--scene PATH] [--seed N] [--script FILE] [--frames N]
 //            [--until-idle] [--dump-state FILE|-] [--settings-dir DIR] [--screen WxH]
+//            [--audio on|off]
+//
+// Sound plays through the SDL2_mixer device unless --audio off; --headless
+// runs are silent unless --audio on. Without --headless, and with neither
+// --script, --frames nor --until-idle, the game runs in real time until
+// interrupted (Ctrl-C), as the window will until it is closed.
 //
 // Exit status: 0 when all went well; 1 for content errors, a broken scene or
 // script, or a run that did not come to rest with --until-idle; CLI11's own
 // codes for a wrong command line.
+#include "app/AppSound.h"
 #include "app/Registration.h"
 #include "engine/ContentLibrary.h"
 #include "engine/StateDump.h"
@@ -16,6 +23,8 @@
 
 #include <CLI/CLI.hpp>
 
+#include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -23,10 +32,36 @@
 #include <random>
 #include <regex>
 #include <string>
+#include <thread>
 
 namespace fs = std::filesystem;
 
 namespace {
+
+volatile std::sig_atomic_t interrupted = 0;
+
+void OnInterrupt(int)
+{
+	interrupted = 1;
+}
+
+// Steps one frame per frame time of the wall clock until interrupted or quit.
+void RunInRealTime(eng::HeadlessRunner &runner)
+{
+	std::signal(SIGINT, OnInterrupt);
+	std::signal(SIGTERM, OnInterrupt);
+	using Clock = std::chrono::steady_clock;
+	const auto frame =
+		std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(runner.Options().frameTime));
+	auto next = Clock::now();
+	while(!interrupted && !runner.HasQuit())
+	{
+		runner.Step();
+		next += frame;
+		std::this_thread::sleep_until(next);
+	}
+	runner.Quit();
+}
 
 // The content folder: $WL_CONTENT_DIR, else a "content" folder beside the
 // executable or above it (the build folder sits in the repository), else the
@@ -70,6 +105,7 @@ int main(int argc, char **argv)
 	bool checkContent = false;
 	std::string settingsDir;
 	std::string screen = "1080x1920";
+	std::string audio;
 
 	app.add_option("--content", contentDir, "The content folder (default: the repository's content/)");
 	app.add_option("--scene", scene, "The scene to run, a content path")->capture_default_str();
@@ -91,6 +127,8 @@ int main(int argc, char **argv)
 																							 : "expected WIDTHxHEIGHT, such as 1080x1920";
 			},
 			"WxH"));
+	app.add_option("--audio", audio, "Sound through the sound device (default: on, off with --headless)")
+		->check(CLI::IsMember({"on", "off"}));
 	CLI11_PARSE(app, argc, argv);
 
 	RegisterAllTypes();
@@ -110,8 +148,10 @@ int main(int argc, char **argv)
 		return 0;
 	}
 
+	const bool realTime = !headless && scriptFile.empty() && !framesOption->count() && !untilIdle;
 	if(!headless)
-		std::cerr << "wishlink: there is no window backend yet; running headless\n";
+		std::cerr << "wishlink: there is no window backend yet; running without a window"
+				  << (realTime ? " (Ctrl-C quits)" : "") << "\n";
 
 	eng::HeadlessOptions options;
 	options.content = content;
@@ -134,7 +174,10 @@ int main(int argc, char **argv)
 		}
 	}
 
+	// Before the runner: the world stops its voices on the device when it goes.
+	AppSound sound(audio.empty() ? !headless : audio == "on");
 	eng::HeadlessRunner runner(options);
+	sound.Attach(runner.GetWorld());
 	if(!runner.LoadScene(scene))
 	{
 		PrintErrors(runner.GetContent().Errors(), std::cerr);
@@ -143,17 +186,22 @@ int main(int argc, char **argv)
 	}
 
 	int status = 0;
-	const uint64_t planned = framesOption->count() && !untilIdle ? frames : script.LastFrame();
-	runner.RunScript(script, untilIdle ? script.LastFrame() : (planned ? planned : 1));
-	if(untilIdle)
+	if(realTime)
+		RunInRealTime(runner);
+	else
 	{
-		const uint64_t most = framesOption->count() ? frames : 36000;
-		const uint64_t done = runner.GetWorld().FrameCount();
-		const int left = most > done ? static_cast<int>(most - done) : 0;
-		if(!runner.RunUntil([&] { return runner.IsIdle(); }, left))
+		const uint64_t planned = framesOption->count() && !untilIdle ? frames : script.LastFrame();
+		runner.RunScript(script, untilIdle ? script.LastFrame() : (planned ? planned : 1));
+		if(untilIdle)
 		{
-			std::cerr << "wishlink: still busy after " << runner.GetWorld().FrameCount() << " frames\n";
-			status = 1;
+			const uint64_t most = framesOption->count() ? frames : 36000;
+			const uint64_t done = runner.GetWorld().FrameCount();
+			const int left = most > done ? static_cast<int>(most - done) : 0;
+			if(!runner.RunUntil([&] { return runner.IsIdle(); }, left))
+			{
+				std::cerr << "wishlink: still busy after " << runner.GetWorld().FrameCount() << " frames\n";
+				status = 1;
+			}
 		}
 	}
 
