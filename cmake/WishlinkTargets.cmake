@@ -49,6 +49,22 @@ find_package(SDL2_mixer CONFIG REQUIRED)
 add_library(wl_sdl_audio STATIC ${PROJECT_SOURCE_DIR}/src/platform/sdl/SdlSoundDevice.cpp)
 target_link_libraries(wl_sdl_audio PUBLIC wl_engine PRIVATE SDL2::SDL2 SDL2_mixer::SDL2_mixer)
 
+# --- SDL2 + OpenGL window backend ------------------------------------------------------
+# The window, input, OpenGL rendering (through libepoxy), text (SDL2_ttf), SVG
+# pictures (SDL2_image) and the Dear ImGui debug overlay. Only this target and
+# the app include SDL or GL; its public headers name neither.
+find_package(SDL2_image CONFIG REQUIRED)
+find_package(SDL2_ttf CONFIG REQUIRED)
+find_package(PkgConfig REQUIRED)
+pkg_check_modules(WL_EPOXY REQUIRED IMPORTED_TARGET epoxy)
+pkg_check_modules(WL_IMGUI REQUIRED IMPORTED_TARGET imgui)
+pkg_check_modules(WL_STB REQUIRED IMPORTED_TARGET stb)
+wl_glob(WL_SDL_SOURCES ${PROJECT_SOURCE_DIR}/src/platform/sdl/*.cpp)
+list(REMOVE_ITEM WL_SDL_SOURCES ${PROJECT_SOURCE_DIR}/src/platform/sdl/SdlSoundDevice.cpp)
+add_library(wl_sdl STATIC ${WL_SDL_SOURCES})
+target_link_libraries(wl_sdl PUBLIC wl_engine wl_headless wl_sdl_audio
+  PRIVATE SDL2::SDL2 SDL2_image::SDL2_image SDL2_ttf::SDL2_ttf PkgConfig::WL_EPOXY PkgConfig::WL_IMGUI PkgConfig::WL_STB)
+
 # --- the game's sounds ---------------------------------------------------------------
 # make_music synthesises the music loop and the button click. Their outputs are
 # committed in content/sounds/; `cmake --build build --target sounds` writes
@@ -85,7 +101,7 @@ target_link_libraries(wl_game PUBLIC wl_engine)
 # --- app ----------------------------------------------------------------------
 wl_glob(WL_APP_SOURCES ${PROJECT_SOURCE_DIR}/src/app/*.cpp)
 add_executable(wishlink ${WL_APP_SOURCES})
-target_link_libraries(wishlink PRIVATE wl_game wl_headless CLI11::CLI11)
+target_link_libraries(wishlink PRIVATE wl_game wl_headless wl_sdl CLI11::CLI11)
 set_target_properties(wishlink PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR})
 
 # --- tests --------------------------------------------------------------------
@@ -168,7 +184,7 @@ endif()
 foreach(_t wl_engine wl_game)
   get_target_property(_libs ${_t} LINK_LIBRARIES)
   foreach(_l IN LISTS _libs)
-    if(_l MATCHES "SDL|[Ee]poxy|OpenGL|GL$|imgui|mixer|openal|JNI|jvm|wl_android_bridge|wl_sdl_audio")
+    if(_l MATCHES "SDL|[Ee]poxy|OpenGL|GL$|imgui|mixer|openal|JNI|jvm|wl_android_bridge|wl_sdl")
       message(FATAL_ERROR "${_t} may not link ${_l}: window, GL and audio libraries belong to src/platform/")
     endif()
   endforeach()
