@@ -158,6 +158,18 @@ if(WL_BUILD_TESTS)
       PROPERTIES LABELS audio ENVIRONMENT "WL_CONTENT_DIR=${PROJECT_SOURCE_DIR}/content")
   endif()
 
+  # The window backend, drawn through Mesa's software renderer with SDL's
+  # offscreen driver (no display needed): labelled "window".
+  file(GLOB WL_SDL_TESTS CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tests/platform/sdl/*.cpp)
+  if(WL_SDL_TESTS)
+    add_executable(sdl_tests ${WL_SDL_TESTS})
+    target_link_libraries(sdl_tests PRIVATE wl_sdl wl_headless SDL2::SDL2 PkgConfig::WL_EPOXY PkgConfig::WL_STB
+      GTest::gtest GTest::gtest_main ${CMAKE_DL_LIBS})
+    target_include_directories(sdl_tests PRIVATE ${PROJECT_SOURCE_DIR}/tests)
+    gtest_discover_tests(sdl_tests DISCOVERY_TIMEOUT 60 PROPERTIES LABELS window
+      ENVIRONMENT "WL_CONTENT_DIR=${PROJECT_SOURCE_DIR}/content;SDL_VIDEODRIVER=offscreen;SDL_AUDIODRIVER=dummy;LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/platform/sdl/lsan.supp")
+  endif()
+
   add_test(NAME content_check COMMAND wishlink --check-content --content ${PROJECT_SOURCE_DIR}/content)
   add_test(NAME content_check_lists_every_error COMMAND ${CMAKE_COMMAND} -DWISHLINK=$<TARGET_FILE:wishlink>
     -DCONTENT=${PROJECT_SOURCE_DIR}/tests/fixtures/content-broken
