@@ -170,6 +170,15 @@ if(WL_BUILD_TESTS)
       ENVIRONMENT "WL_CONTENT_DIR=${PROJECT_SOURCE_DIR}/content;SDL_VIDEODRIVER=offscreen;SDL_AUDIODRIVER=dummy;LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/platform/sdl/lsan.supp")
   endif()
 
+  # The real window under Xvfb, driven by real pointer events from xdotool
+  # (skipped, not failed, only when xvfb-run or xdotool is missing). Leak
+  # checks are the in-process tests' job: the X client libraries keep blocks to exit.
+  add_test(NAME window_pointer_drives_the_app
+    COMMAND bash ${PROJECT_SOURCE_DIR}/tests/platform/sdl/window-pointer-test.sh $<TARGET_FILE:wishlink>
+      ${PROJECT_SOURCE_DIR}/content)
+  set_tests_properties(window_pointer_drives_the_app PROPERTIES LABELS window SKIP_RETURN_CODE 77 TIMEOUT 180
+    ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0:detect_stack_use_after_return=1")
+
   add_test(NAME content_check COMMAND wishlink --check-content --content ${PROJECT_SOURCE_DIR}/content)
   add_test(NAME content_check_lists_every_error COMMAND ${CMAKE_COMMAND} -DWISHLINK=$<TARGET_FILE:wishlink>
     -DCONTENT=${PROJECT_SOURCE_DIR}/tests/fixtures/content-broken

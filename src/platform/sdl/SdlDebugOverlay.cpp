@@ -137,7 +137,13 @@ void SdlDebugOverlay::DrawSelection(eng::World &world)
 				ImGui::Text("enabled %s", component->Enabled() ? "yes" : "no");
 				for(const eng::FieldInfo *field : type.AllFields())
 				{
-					const std::string value = field->dump ? field->dump(component.get(), dump).dump() : "?";
+					std::string value = "?";
+					if(field->dump)
+					{
+						eng::Json json = field->dump(component.get(), dump);
+						eng::StateDump::Tidy(json);
+						value = json.dump();
+					}
 					ImGui::TextWrapped("%s: %s", field->name.c_str(), value.c_str());
 				}
 			}
