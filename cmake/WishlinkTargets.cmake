@@ -162,8 +162,8 @@ if(WL_BUILD_TESTS)
   # offscreen driver (no display needed): labelled "window".
   file(GLOB WL_SDL_TESTS CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tests/platform/sdl/*.cpp)
   if(WL_SDL_TESTS)
-    add_executable(sdl_tests ${WL_SDL_TESTS})
-    target_link_libraries(sdl_tests PRIVATE wl_sdl wl_headless SDL2::SDL2 PkgConfig::WL_EPOXY PkgConfig::WL_STB
+    add_executable(sdl_tests ${WL_SDL_TESTS} ${PROJECT_SOURCE_DIR}/src/app/Registration.cpp)
+    target_link_libraries(sdl_tests PRIVATE wl_sdl wl_game wl_headless SDL2::SDL2 PkgConfig::WL_EPOXY PkgConfig::WL_STB
       GTest::gtest GTest::gtest_main ${CMAKE_DL_LIBS})
     target_include_directories(sdl_tests PRIVATE ${PROJECT_SOURCE_DIR}/tests)
     gtest_discover_tests(sdl_tests DISCOVERY_TIMEOUT 60 PROPERTIES LABELS window

@@ -63,7 +63,8 @@ void main()
 
 // The rim around an object's silhouette: u_Mask holds the silhouette's
 // coverage (alpha) in target pixels; the rim covers what lies within u_Width
-// pixels of it and outside it, so its outer edge is rounded.
+// pixels of it and outside it, so its outer edge is rounded. Coverage is
+// taken as solid from half opacity on, so soft pictures get a firm edge.
 const char *const OutlineRimFragment = R"(uniform sampler2D u_Mask;
 uniform vec4 u_MaskTexel;
 uniform float u_Width;
@@ -71,10 +72,14 @@ uniform vec4 u_OutlineColor;
 in vec2 v_UV;
 in vec4 v_Color;
 out vec4 o_Color;
+float Solid(vec2 uv)
+{
+	return smoothstep(0.3, 0.7, texture(u_Mask, uv).a);
+}
 void main()
 {
 	vec2 uv = gl_FragCoord.xy * u_MaskTexel.xy;
-	float inside = texture(u_Mask, uv).a;
+	float inside = Solid(uv);
 	if(inside >= 0.999)
 		discard;
 	float cover = 0.0;
@@ -82,8 +87,8 @@ void main()
 	{
 		float angle = float(i) * 0.39269908;
 		vec2 step = vec2(cos(angle), sin(angle)) * u_MaskTexel.xy;
-		cover = max(cover, texture(u_Mask, uv + step * u_Width).a);
-		cover = max(cover, texture(u_Mask, uv + step * (u_Width * 0.5)).a);
+		cover = max(cover, Solid(uv + step * u_Width));
+		cover = max(cover, Solid(uv + step * (u_Width * 0.5)));
 	}
 	float a = clamp(cover, 0.0, 1.0) * (1.0 - inside);
 	if(a <= 0.0)

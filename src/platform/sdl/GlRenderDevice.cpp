@@ -346,9 +346,11 @@ bool GlRenderDevice::ContentState(const eng::Material &material, int passIndex, 
 	state = RunState();
 	state.program = program;
 	state.material = &material;
-	state.blend = p.blend ? BlendMode::Alpha : BlendMode::Off;
+	// The transparent queue blends and leaves depth alone, whatever the pass says.
+	const bool transparent = material.renderQueue >= TransparentQueue;
+	state.blend = p.blend || transparent ? BlendMode::Alpha : BlendMode::Off;
 	state.depthTest = p.depthTest;
-	state.depthWrite = p.depthWrite;
+	state.depthWrite = p.depthWrite && !transparent;
 	return true;
 }
 
@@ -427,7 +429,9 @@ void GlRenderDevice::RecordMesh(eng::Renderer &renderer, bool mask)
 		RunState state;
 		if(mask)
 		{
-			state = PlainState(nullptr, glm::vec4(1.f));
+			// The silhouette is where the material's picture is opaque.
+			state =
+				PlainState(material->GetTexture("_MainTex").get(), glm::vec4(1.f, 1.f, 1.f, material->MainColor().a));
 			state.blend = BlendMode::Max;
 			state.depthTest = false;
 		}

@@ -112,13 +112,13 @@ bool SdlRunner::SaveScreenshot(const std::filesystem::path &file, std::string &w
 	return WritePng(file, pixels, size, why);
 }
 
-bool SdlRunner::Frame()
+bool SdlRunner::Frame(bool present)
 {
 	bool written = true;
-	return Advance({}, written);
+	return Advance({}, written, present);
 }
 
-bool SdlRunner::Advance(const std::vector<Screenshot> &screenshots, bool &written)
+bool SdlRunner::Advance(const std::vector<Screenshot> &screenshots, bool &written, bool present)
 {
 	if(quit || !device)
 		return false;
@@ -148,6 +148,8 @@ bool SdlRunner::Advance(const std::vector<Screenshot> &screenshots, bool &writte
 				written = false;
 			}
 		}
+	if(!present)
+		return !quit;
 	overlay->Draw(world);
 	window->Present();
 	if(options.paced)

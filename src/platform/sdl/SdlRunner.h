@@ -75,8 +75,9 @@ public:
 	// theirs, until `lastFrame` has run (0: until the window closes or the
 	// script quits). Returns false when a screenshot could not be written.
 	bool Run(const eng::InputScript &script, uint64_t lastFrame, const std::vector<Screenshot> &screenshots = {});
-	// One frame: events, a world step, the overlay, presenting. False once the app has quit.
-	bool Frame();
+	// One frame: events, a world step, the overlay, presenting (unless told
+	// not to: the frame then stays readable with ReadScreen). False once the app has quit.
+	bool Frame(bool present = true);
 	// The app quits: OnAppQuit runs once (stored settings are written); later frames do nothing.
 	void Quit();
 	bool HasQuit() const { return quit; }
@@ -94,7 +95,7 @@ public:
 
 private:
 	// One frame, taking the screenshots due after it; false once the app has quit.
-	bool Advance(const std::vector<Screenshot> &screenshots, bool &written);
+	bool Advance(const std::vector<Screenshot> &screenshots, bool &written, bool present = true);
 	// Applies one script event.
 	void Apply(const eng::InputScript::Event &event);
 	void Pace();

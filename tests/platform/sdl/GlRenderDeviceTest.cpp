@@ -175,11 +175,9 @@ TEST_P(SpriteOrderTest, OrderThenDistanceThenHierarchy)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, SpriteOrderTest,
-	::testing::Values(OrderCase{"HigherOrderOnTop", 1, 0, 0, 0, true},
-		OrderCase{"LowerOrderBelow", 0, 1, 0, 0, false},
+	::testing::Values(OrderCase{"HigherOrderOnTop", 1, 0, 0, 0, true}, OrderCase{"LowerOrderBelow", 0, 1, 0, 0, false},
 		OrderCase{"EqualOrderLaterInHierarchyOnTop", 0, 0, 0, 0, false},
-		OrderCase{"EqualOrderNearerOnTop", 0, 0, -1, 0, true},
-		OrderCase{"OrderBeatsDistance", 1, 0, 2, -2, true}),
+		OrderCase{"EqualOrderNearerOnTop", 0, 0, -1, 0, true}, OrderCase{"OrderBeatsDistance", 1, 0, 2, -2, true}),
 	[](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(GlRenderDeviceTest, SpritesOfOneTextureShareADrawCall)
@@ -208,7 +206,7 @@ TEST_F(GlRenderDeviceTest, LineIsAStripOfItsWidthWithColoursAlongIt)
 	const Rgba middle = Pixel(100, 100);
 	EXPECT_NEAR(middle.x, 128, 4);
 	EXPECT_NEAR(middle.z, 128, 4);
-	EXPECT_NE(Pixel(100, 108), Black);  // inside the band
+	EXPECT_NE(Pixel(100, 108), Black);             // inside the band
 	EXPECT_PRED3(Near, Pixel(100, 113), Black, 0); // beyond half its width
 	EXPECT_PRED3(Near, Pixel(10, 100), Black, 0);  // beyond its end
 }
@@ -476,8 +474,8 @@ TEST_F(GlRenderDeviceTest, GuideSpotlightDarkensAllButTheTarget)
 	material->SetFloat("_Softness", 6.f);
 	Render();
 	EXPECT_PRED3(Near, Pixel(130, 80), White, 0);
-	EXPECT_PRED3(Near, Pixel(150, 88), White, 2);             // inside, towards a rounded corner
-	EXPECT_NE(Pixel(157, 98), White);                        // beyond the rounding of that corner
+	EXPECT_PRED3(Near, Pixel(150, 88), White, 2);                   // inside, towards a rounded corner
+	EXPECT_NE(Pixel(157, 98), White);                               // beyond the rounding of that corner
 	EXPECT_PRED3(Near, Pixel(180, 80), (Rgba{64, 64, 64, 255}), 2); // outside: darkened
 	EXPECT_PRED3(Near, Pixel(20, 180), (Rgba{64, 64, 64, 255}), 2);
 	const Rgba edge = Pixel(160, 80); // on the edge: half way
@@ -541,8 +539,8 @@ TEST_F(GlRenderDeviceTest, BlitCopiesFiltersAndRunsAMaterialPass)
 	EXPECT_NEAR(out.GetPixel(0, 0).z, 0.5f, 0.02f);
 
 	// Pass 1 doubles what _MainTex holds; blitting a texture onto itself goes through a copy.
-	auto material = CodeMaterial(CodeShader("Test/Passes",
-		{"o_Color = _Color;", "o_Color = texture(_MainTex, v_UV) * 2.0;"}));
+	auto material =
+		CodeMaterial(CodeShader("Test/Passes", {"o_Color = _Color;", "o_Color = texture(_MainTex, v_UV) * 2.0;"}));
 	material->SetColor("_Color", {0.1f, 0.2f, 0.3f, 1.f});
 	eng::RenderTexture target(4, 4);
 	device->Blit(nullptr, target, material.get(), 0);

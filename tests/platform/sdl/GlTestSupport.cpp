@@ -1,8 +1,6 @@
 #include "GlTestSupport.h"
 
-#include "engine/AnimationTypes.h"
-#include "engine/RenderTypes.h"
-#include "engine/UITypes.h"
+#include "app/Registration.h"
 
 #include <cstdlib>
 
@@ -10,14 +8,7 @@ namespace gltest {
 
 void RegisterTypes()
 {
-	static bool done = false;
-	if(done)
-		return;
-	done = true;
-	eng::RegisterContentTypes();
-	eng::RegisterRenderTypes();
-	eng::RegisterAnimationTypes();
-	eng::RegisterUITypes();
+	RegisterAllTypes();
 }
 
 std::filesystem::path ContentFolder()
@@ -33,8 +24,7 @@ bool Near(Rgba a, Rgba b, int tolerance)
 	return d.x <= tolerance && d.y <= tolerance && d.z <= tolerance && d.w <= tolerance;
 }
 
-GlTest::GlTest(glm::ivec2 size) : size(size)
-{}
+GlTest::GlTest(glm::ivec2 size) : size(size) {}
 
 void GlTest::SetUp()
 {

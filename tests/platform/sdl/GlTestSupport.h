@@ -12,8 +12,8 @@
 #include "platform/sdl/GlRenderDevice.h"
 #include "platform/sdl/SdlWindow.h"
 
-#include <gtest/gtest.h>
 #include <glm/glm.hpp>
+#include <gtest/gtest.h>
 
 #include <memory>
 #include <string>
@@ -23,7 +23,7 @@ namespace gltest {
 
 using Rgba = glm::ivec4;
 
-// Registers the engine's component types and asset loaders once.
+// Registers every component type and asset loader of the engine and the game (once).
 void RegisterTypes();
 // The repository's content folder (WL_CONTENT_DIR, else the source tree's).
 std::filesystem::path ContentFolder();

@@ -17,8 +17,7 @@ public:
 	std::vector<bool> heard;
 	void OnAppPause(bool paused) override { heard.push_back(paused); }
 };
-void PauseProbe::Describe(eng::TypeBuilder<PauseProbe> &)
-{}
+void PauseProbe::Describe(eng::TypeBuilder<PauseProbe> &) {}
 ENG_DEFINE_COMPONENT(PauseProbe)
 
 class SdlPlatformTest : public gltest::GlTest {

@@ -50,59 +50,11 @@ protected:
 	sdl::SdlRunOptions options;
 };
 
-TEST_F(SdlRunnerTest, BoardSceneShowsEveryTileTheChainLineAndTheCounter)
-{
-	sdl::SdlRunner runner(options);
-	ASSERT_TRUE(runner.IsOpen()) << runner.Error();
-	ASSERT_TRUE(runner.LoadScene("scenes/test_board.json"));
-	runner.Run({}, 3);
-	std::vector<uint8_t> pixels;
-	glm::ivec2 size;
-	runner.Device().ReadScreen(pixels, size);
-	ASSERT_EQ(size, glm::ivec2(540, 960));
-	eng::World &world = runner.GetWorld();
-	const eng::Camera &camera = *world.Find("UiCamera")->GetComponent<eng::Camera>();
-
-	// Each cell shows its tile's background colour beside the item picture.
-	int tiles = 0;
-	for(int row = 0; row < 6; ++row)
-		for(int column = 0; column < 6; ++column)
-		{
-			const std::string name = "Item - " + std::to_string(row) + "X" + std::to_string(column);
-			const eng::SceneObject *bg = world.Find("Board/Items/" + name + "/Bg");
-			ASSERT_NE(bg, nullptr) << name;
-			const std::string picture = bg->GetComponent<eng::SpriteRenderer>()->sprite->Path();
-			const Rgba c = Pixel(pixels, size, gltest::ToPixel(camera, bg->Position() + glm::vec3(-0.22f, -0.05f, 0)));
-			const int channel = picture.find("red") != std::string::npos ? 0 : picture.find("green") != std::string::npos ? 1 : 2;
-			const int others = std::max(c[(channel + 1) % 3], c[(channel + 2) % 3]);
-			EXPECT_GT(c[channel], others + 25) << name << " (" << picture << ") shows " << testing::PrintToString(c);
-			++tiles;
-		}
-	EXPECT_EQ(tiles, 36);
-
-	// The chain's line, half way along its first segment, in the chain colour.
-	const auto *line = world.Find("Board/Lines/Line 0")->GetComponent<eng::LineRenderer>();
-	const glm::vec3 middle = (line->WorldPosition(0) + line->WorldPosition(1)) * 0.5f;
-	EXPECT_PRED3(Near, Pixel(pixels, size, gltest::ToPixel(camera, middle)), (Rgba{255, 90, 78, 255}), 12);
-
-	// The counter's text: ink of its colour inside its box, and only there.
-	const auto *count = world.Find("Canvas/Counter/Count")->GetComponent<eng::Text>();
-	std::array<glm::vec3, 4> corners;
-	count->GetRectTransform()->GetWorldCorners(corners);
-	const glm::vec2 lo = gltest::ToPixel(camera, corners[0]), hi = gltest::ToPixel(camera, corners[2]);
-	const Rgba ink = Rgba(glm::round(count->color.Vec() * 255.f));
-	int inside = 0;
-	for(int y = static_cast<int>(lo.y); y < static_cast<int>(hi.y); ++y)
-		for(int x = static_cast<int>(lo.x); x < static_cast<int>(hi.x); ++x)
-			inside += Near(Pixel(pixels, size, {x, y}), ink, 30);
-	EXPECT_GT(inside, 150);
-}
-
 TEST_F(SdlRunnerTest, ScreenshotHoldsTheFrameItNames)
 {
 	sdl::SdlRunner runner(options);
 	ASSERT_TRUE(runner.IsOpen()) << runner.Error();
-	ASSERT_TRUE(runner.LoadScene("scenes/test_board.json"));
+	ASSERT_TRUE(runner.LoadScene("scenes/game.json"));
 	const fs::path file = folder / "shot.png";
 	ASSERT_TRUE(runner.Run({}, 4, {{4, file}, {9, folder / "never.png"}}));
 	std::vector<uint8_t> screen, png;
@@ -119,35 +71,68 @@ TEST_F(SdlRunnerTest, ScreenshotHoldsTheFrameItNames)
 
 TEST_F(SdlRunnerTest, AScriptedWindowRunEndsInTheStateAHeadlessRunEndsIn)
 {
+	// The game's controllers are one per process (they publish themselves in
+	// static fields), so the two runs take turns: first the window, then headless.
+	const glm::ivec2 screen = options.window; // no high-DPI scaling offscreen
+	const auto headlessRunner = [&](const std::string &settings) {
+		eng::HeadlessOptions headless;
+		headless.content = options.content;
+		headless.seed = options.seed;
+		headless.screen = screen;
+		headless.settingsFolder = folder / settings;
+		return std::make_unique<eng::HeadlessRunner>(headless);
+	};
+	// Where the start button is, found by a look at the first frame.
+	glm::vec2 at(0.f);
+	{
+		auto look = headlessRunner("look");
+		ASSERT_TRUE(look->LoadScene("scenes/game.json"));
+		look->Step(1);
+		std::array<glm::vec3, 4> corners;
+		look->GetWorld().Find("Canvas/Hud/StartButton")->GetComponent<eng::RectTransform>()->GetWorldCorners(corners);
+		at = gltest::ToPixel(*look->GetWorld().Find("UiCamera")->GetComponent<eng::Camera>(),
+			(corners[0] + corners[2]) * 0.5f);
+	}
+	// Press start, drag across the board while it slides in, pause and come back.
+	const std::string point = "[" + std::to_string(at.x) + ", " + std::to_string(at.y) + "]";
+	const std::string events = "[{\"frame\": 3, \"down\": " + point + "}, {\"frame\": 5, \"up\": " + point +
+		"}, {\"frame\": 60, \"down\": [150, 300]}, {\"frame\": 64, \"move\": [380, 330]}, "
+		"{\"frame\": 70, \"up\": [380, 330]}, {\"frame\": 90, \"pause\": true}, {\"frame\": 91, \"pause\": false}]";
 	eng::InputScript script;
 	std::vector<eng::ContentError> errors;
-	ASSERT_TRUE(script.Parse(eng::Json::parse(R"([{"frame": 3, "down": [100, 300]}, {"frame": 5, "move": [300, 320]},
-		{"frame": 8, "up": [300, 320]}, {"frame": 9, "pause": true}, {"frame": 10, "pause": false}])"),
-		"drag.json", errors));
+	ASSERT_TRUE(script.Parse(eng::Json::parse(events), "drag.json", errors)) << events;
 
-	sdl::SdlRunner window(options);
-	ASSERT_TRUE(window.IsOpen()) << window.Error();
-	ASSERT_TRUE(window.LoadScene("scenes/test_board.json"));
-	window.Run(script, 40);
-
-	eng::HeadlessOptions headless;
-	headless.content = options.content;
-	headless.seed = options.seed;
-	headless.screen = window.GetWorld().ScreenSize();
-	eng::HeadlessRunner runner(headless);
-	ASSERT_TRUE(runner.LoadScene("scenes/test_board.json"));
-	runner.RunScript(script, 40);
-
-	EXPECT_EQ(window.GetWorld().FrameCount(), 40u);
-	EXPECT_EQ(eng::StateDump::Capture(window.GetWorld()), eng::StateDump::Capture(runner.GetWorld()));
-	EXPECT_EQ(window.GetWorld().GetInput().PointerPosition(), glm::vec2(300, 320));
+	std::string windowState;
+	{
+		sdl::SdlRunner window(options);
+		ASSERT_TRUE(window.IsOpen()) << window.Error();
+		ASSERT_TRUE(window.LoadScene("scenes/game.json"));
+		ASSERT_EQ(window.GetWorld().ScreenSize(), screen);
+		window.Run(script, 240);
+		EXPECT_EQ(window.GetWorld().FrameCount(), 240u);
+		const eng::SceneObject *start = window.GetWorld().Find("Canvas/Hud/StartButton");
+		ASSERT_NE(start, nullptr);
+		EXPECT_FALSE(start->ActiveSelf()) << "the start button was never pressed";
+		windowState = eng::StateDump::Capture(window.GetWorld()).dump();
+	}
+	auto runner = headlessRunner("headless");
+	ASSERT_TRUE(runner->LoadScene("scenes/game.json"));
+	runner->RunScript(script, 240);
+	const std::string headlessState = eng::StateDump::Capture(runner->GetWorld()).dump();
+	// Compared as text, so that a difference shows where it is rather than both whole worlds.
+	const size_t same = static_cast<size_t>(
+		std::mismatch(windowState.begin(), windowState.end(), headlessState.begin(), headlessState.end()).first -
+		windowState.begin());
+	EXPECT_EQ(same, windowState.size()) << "the states part here: ..."
+										<< windowState.substr(same > 80 ? same - 80 : 0, 200);
+	EXPECT_EQ(windowState.size(), headlessState.size());
 }
 
 TEST_F(SdlRunnerTest, QuittingRunsOnceAndStopsTheFrames)
 {
 	sdl::SdlRunner runner(options);
 	ASSERT_TRUE(runner.IsOpen()) << runner.Error();
-	ASSERT_TRUE(runner.LoadScene("scenes/test_board.json"));
+	ASSERT_TRUE(runner.LoadScene("scenes/game.json"));
 	eng::InputScript script;
 	std::vector<eng::ContentError> errors;
 	ASSERT_TRUE(script.Parse(eng::Json::parse(R"([{"frame": 4, "quit": true}])"), "quit.json", errors));

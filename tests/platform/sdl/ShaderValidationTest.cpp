@@ -58,8 +58,8 @@ std::vector<Source> AllShaders(std::vector<std::string> &problems)
 			continue;
 		}
 		for(size_t i = 0; i < shader->passes.size(); ++i)
-			all.push_back({shader->name + " pass " + std::to_string(i), shader->passes[i].vertex,
-				shader->passes[i].fragment});
+			all.push_back(
+				{shader->name + " pass " + std::to_string(i), shader->passes[i].vertex, shader->passes[i].fragment});
 	}
 	for(const eng::ContentError &e : library.Errors())
 		problems.push_back(e.Text());
