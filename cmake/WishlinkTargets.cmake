@@ -170,14 +170,29 @@ if(WL_BUILD_TESTS)
       ENVIRONMENT "WL_CONTENT_DIR=${PROJECT_SOURCE_DIR}/content;SDL_VIDEODRIVER=offscreen;SDL_AUDIODRIVER=dummy;LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/platform/sdl/lsan.supp")
   endif()
 
-  # The real window under Xvfb, driven by real pointer events from xdotool
-  # (skipped, not failed, only when xvfb-run or xdotool is missing). Leak
-  # checks are the in-process tests' job: the X client libraries keep blocks to exit.
+  # Real windows under Xvfb, driven by the real X pointer through xdotool:
+  # the app from outside (its state dump on quitting), and the game from a
+  # test binary that reads the state as it goes. Skipped, not failed, only
+  # when xvfb-run, xauth or xdotool is missing. The app's run checks no leaks
+  # (the X client libraries keep blocks to exit); the test binary does.
+  set(WL_XVFB ${PROJECT_SOURCE_DIR}/tests/platform/sdl/run-under-xvfb.sh)
   add_test(NAME window_pointer_drives_the_app
-    COMMAND bash ${PROJECT_SOURCE_DIR}/tests/platform/sdl/window-pointer-test.sh $<TARGET_FILE:wishlink>
+    COMMAND ${WL_XVFB} bash ${PROJECT_SOURCE_DIR}/tests/platform/sdl/window-pointer-test.sh $<TARGET_FILE:wishlink>
       ${PROJECT_SOURCE_DIR}/content)
   set_tests_properties(window_pointer_drives_the_app PROPERTIES LABELS window SKIP_RETURN_CODE 77 TIMEOUT 180
     ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0:detect_stack_use_after_return=1")
+  file(GLOB WL_X11_TESTS CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tests/platform/sdl/x11/*.cpp)
+  if(WL_X11_TESTS)
+    add_executable(sdl_x11_tests ${WL_X11_TESTS} ${PROJECT_SOURCE_DIR}/tests/platform/sdl/GlTestSupport.cpp
+      ${PROJECT_SOURCE_DIR}/tests/platform/sdl/KeepGlDriverLoaded.cpp ${PROJECT_SOURCE_DIR}/src/app/Registration.cpp)
+    target_link_libraries(sdl_x11_tests PRIVATE wl_sdl wl_game wl_headless SDL2::SDL2 PkgConfig::WL_EPOXY
+      PkgConfig::WL_STB GTest::gtest GTest::gtest_main ${CMAKE_DL_LIBS})
+    target_include_directories(sdl_x11_tests PRIVATE ${PROJECT_SOURCE_DIR}/tests)
+    add_test(NAME window_real_pointer_plays_the_game COMMAND ${WL_XVFB} $<TARGET_FILE:sdl_x11_tests>)
+    set_tests_properties(window_real_pointer_plays_the_game PROPERTIES LABELS window SKIP_RETURN_CODE 77
+      TIMEOUT 240 ENVIRONMENT
+      "WL_CONTENT_DIR=${PROJECT_SOURCE_DIR}/content;SDL_AUDIODRIVER=dummy;LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/platform/sdl/lsan.supp")
+  endif()
 
   add_test(NAME content_check COMMAND wishlink --check-content --content ${PROJECT_SOURCE_DIR}/content)
   add_test(NAME content_check_lists_every_error COMMAND ${CMAKE_COMMAND} -DWISHLINK=$<TARGET_FILE:wishlink>

@@ -1,36 +1,26 @@
 #!/usr/bin/env bash
-# Drives the game's window as a person would: under Xvfb, xdotool moves the
-# real X pointer and presses its button over the window, then quits with
-# Ctrl+Q; the state dump the app writes on its way out says what the clicks
-# did. A click on "Press" plays the clip that shows PressDone; a press on
-# "Other" dragged off it before the release clicks nothing, so OtherDone
-# stays hidden.
+# Drives the app's window as a person would, from outside: on an X display
+# (run-under-xvfb.sh gives it one), xdotool moves the real pointer and
+# presses its button over the window, then quits with Ctrl+Q; the state dump
+# the app writes on its way out says what the clicks did. A click on "Press"
+# plays the clip that shows PressDone; a press on "Other" dragged off it
+# before the release clicks nothing, so OtherDone stays hidden.
 #
-#   window-pointer-test.sh WISHLINK CONTENT_DIR
-#
-# Exits 77 (the test is skipped) only when a program it needs is missing.
+#   run-under-xvfb.sh window-pointer-test.sh WISHLINK CONTENT_DIR
 set -u
 wishlink=$1
 content=$2
-for tool in xvfb-run xauth xdotool; do
-	if ! command -v "$tool" >/dev/null; then
-		echo "SKIPPED: $tool is not installed (tools/install-deps installs it)"
-		exit 77
-	fi
-done
-
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-cat >"$work/drive.sh" <<'DRIVE'
-set -u
-"$WISHLINK" --content "$CONTENT" --scene scenes/test_pointer.json --window 540x960 --frames 7200 --mute \
-	--settings-dir "$WORK" --dump-state "$WORK/state.json" >"$WORK/app.log" 2>&1 &
+"$wishlink" --content "$content" --scene scenes/test_pointer.json --window 540x960 --frames 7200 --mute \
+	--settings-dir "$work" --dump-state "$work/state.json" >"$work/app.log" 2>&1 &
 app=$!
 win=$(timeout 30 xdotool search --sync --onlyvisible --name '^Wishlink$' | head -n 1)
 if [ -z "$win" ]; then
-	echo "the window never showed"
+	echo "the window never showed:"
 	kill "$app"
+	cat "$work/app.log"
 	exit 1
 fi
 eval "$(xdotool getwindowgeometry --shell "$win")"
@@ -49,17 +39,12 @@ xdotool mousemove --sync $(at 150 -420); step
 xdotool mousemove --sync $(at 400 -700); step
 xdotool mouseup 1; step
 xdotool key --window "$win" ctrl+q
-wait "$app"
-DRIVE
-
-WISHLINK=$wishlink CONTENT=$content WORK=$work timeout 120 \
-	xvfb-run -a -s "-screen 0 1080x1920x24" bash "$work/drive.sh"
-status=$?
-if [ $status -ne 0 ]; then
-	echo "the window run failed ($status):"
+if ! wait "$app"; then
+	echo "the app failed:"
 	cat "$work/app.log"
 	exit 1
 fi
+
 state=$(tr -d ' \n\t' <"$work/state.json")
 check() {
 	if ! grep -q "\"active\":$2,\"children\":\[\],\"components\":\[\],\"layer\":\"UI\",\"name\":\"$1\"" <<<"$state"; then
