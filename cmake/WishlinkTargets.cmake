@@ -49,6 +49,22 @@ find_package(SDL2_mixer CONFIG REQUIRED)
 add_library(wl_sdl_audio STATIC ${PROJECT_SOURCE_DIR}/src/platform/sdl/SdlSoundDevice.cpp)
 target_link_libraries(wl_sdl_audio PUBLIC wl_engine PRIVATE SDL2::SDL2 SDL2_mixer::SDL2_mixer)
 
+# --- SDL2 + OpenGL window backend ------------------------------------------------------
+# The window, input, OpenGL rendering (through libepoxy), text (SDL2_ttf), SVG
+# pictures (SDL2_image) and the Dear ImGui debug overlay. Only this target and
+# the app include SDL or GL; its public headers name neither.
+find_package(SDL2_image CONFIG REQUIRED)
+find_package(SDL2_ttf CONFIG REQUIRED)
+find_package(PkgConfig REQUIRED)
+pkg_check_modules(WL_EPOXY REQUIRED IMPORTED_TARGET epoxy)
+pkg_check_modules(WL_IMGUI REQUIRED IMPORTED_TARGET imgui)
+pkg_check_modules(WL_STB REQUIRED IMPORTED_TARGET stb)
+wl_glob(WL_SDL_SOURCES ${PROJECT_SOURCE_DIR}/src/platform/sdl/*.cpp)
+list(REMOVE_ITEM WL_SDL_SOURCES ${PROJECT_SOURCE_DIR}/src/platform/sdl/SdlSoundDevice.cpp)
+add_library(wl_sdl STATIC ${WL_SDL_SOURCES})
+target_link_libraries(wl_sdl PUBLIC wl_engine wl_headless wl_sdl_audio
+  PRIVATE SDL2::SDL2 SDL2_image::SDL2_image SDL2_ttf::SDL2_ttf PkgConfig::WL_EPOXY PkgConfig::WL_IMGUI PkgConfig::WL_STB)
+
 # --- the game's sounds ---------------------------------------------------------------
 # make_music synthesises the music loop and the button click. Their outputs are
 # committed in content/sounds/; `cmake --build build --target sounds` writes
@@ -85,7 +101,7 @@ target_link_libraries(wl_game PUBLIC wl_engine)
 # --- app ----------------------------------------------------------------------
 wl_glob(WL_APP_SOURCES ${PROJECT_SOURCE_DIR}/src/app/*.cpp)
 add_executable(wishlink ${WL_APP_SOURCES})
-target_link_libraries(wishlink PRIVATE wl_game wl_headless wl_sdl_audio CLI11::CLI11)
+target_link_libraries(wishlink PRIVATE wl_game wl_headless wl_sdl wl_sdl_audio CLI11::CLI11)
 set_target_properties(wishlink PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR})
 
 # --- tests --------------------------------------------------------------------
@@ -142,6 +158,42 @@ if(WL_BUILD_TESTS)
       PROPERTIES LABELS audio ENVIRONMENT "WL_CONTENT_DIR=${PROJECT_SOURCE_DIR}/content")
   endif()
 
+  # The window backend, drawn through Mesa's software renderer with SDL's
+  # offscreen driver (no display needed): labelled "window".
+  file(GLOB WL_SDL_TESTS CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tests/platform/sdl/*.cpp)
+  if(WL_SDL_TESTS)
+    add_executable(sdl_tests ${WL_SDL_TESTS} ${PROJECT_SOURCE_DIR}/src/app/Registration.cpp)
+    target_link_libraries(sdl_tests PRIVATE wl_sdl wl_game wl_headless SDL2::SDL2 PkgConfig::WL_EPOXY PkgConfig::WL_STB
+      GTest::gtest GTest::gtest_main ${CMAKE_DL_LIBS})
+    target_include_directories(sdl_tests PRIVATE ${PROJECT_SOURCE_DIR}/tests)
+    gtest_discover_tests(sdl_tests DISCOVERY_TIMEOUT 60 PROPERTIES LABELS window
+      ENVIRONMENT "WL_CONTENT_DIR=${PROJECT_SOURCE_DIR}/content;SDL_VIDEODRIVER=offscreen;SDL_AUDIODRIVER=dummy;LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/platform/sdl/lsan.supp")
+  endif()
+
+  # Real windows under Xvfb, driven by the real X pointer through xdotool:
+  # the app from outside (its state dump on quitting), and the game from a
+  # test binary that reads the state as it goes. Skipped, not failed, only
+  # when xvfb-run, xauth or xdotool is missing. The app's run checks no leaks
+  # (the X client libraries keep blocks to exit); the test binary does.
+  set(WL_XVFB ${PROJECT_SOURCE_DIR}/tests/platform/sdl/run-under-xvfb.sh)
+  add_test(NAME window_pointer_drives_the_app
+    COMMAND ${WL_XVFB} bash ${PROJECT_SOURCE_DIR}/tests/platform/sdl/window-pointer-test.sh $<TARGET_FILE:wishlink>
+      ${PROJECT_SOURCE_DIR}/content)
+  set_tests_properties(window_pointer_drives_the_app PROPERTIES LABELS window SKIP_RETURN_CODE 77 TIMEOUT 180
+    ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0:detect_stack_use_after_return=1")
+  file(GLOB WL_X11_TESTS CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tests/platform/sdl/x11/*.cpp)
+  if(WL_X11_TESTS)
+    add_executable(sdl_x11_tests ${WL_X11_TESTS} ${PROJECT_SOURCE_DIR}/tests/platform/sdl/GlTestSupport.cpp
+      ${PROJECT_SOURCE_DIR}/tests/platform/sdl/KeepGlDriverLoaded.cpp ${PROJECT_SOURCE_DIR}/src/app/Registration.cpp)
+    target_link_libraries(sdl_x11_tests PRIVATE wl_sdl wl_game wl_headless SDL2::SDL2 PkgConfig::WL_EPOXY
+      PkgConfig::WL_STB GTest::gtest GTest::gtest_main ${CMAKE_DL_LIBS})
+    target_include_directories(sdl_x11_tests PRIVATE ${PROJECT_SOURCE_DIR}/tests)
+    add_test(NAME window_real_pointer_plays_the_game COMMAND ${WL_XVFB} $<TARGET_FILE:sdl_x11_tests>)
+    set_tests_properties(window_real_pointer_plays_the_game PROPERTIES LABELS window SKIP_RETURN_CODE 77
+      TIMEOUT 240 ENVIRONMENT
+      "WL_CONTENT_DIR=${PROJECT_SOURCE_DIR}/content;SDL_AUDIODRIVER=dummy;LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/platform/sdl/lsan.supp")
+  endif()
+
   add_test(NAME content_check COMMAND wishlink --check-content --content ${PROJECT_SOURCE_DIR}/content)
   add_test(NAME content_check_lists_every_error COMMAND ${CMAKE_COMMAND} -DWISHLINK=$<TARGET_FILE:wishlink>
     -DCONTENT=${PROJECT_SOURCE_DIR}/tests/fixtures/content-broken
@@ -182,7 +234,7 @@ endif()
 foreach(_t wl_engine wl_game)
   get_target_property(_libs ${_t} LINK_LIBRARIES)
   foreach(_l IN LISTS _libs)
-    if(_l MATCHES "SDL|[Ee]poxy|OpenGL|GL$|imgui|mixer|openal|JNI|jvm|wl_android_bridge|wl_sdl_audio")
+    if(_l MATCHES "SDL|[Ee]poxy|OpenGL|GL$|imgui|mixer|openal|JNI|jvm|wl_android_bridge|wl_sdl")
       message(FATAL_ERROR "${_t} may not link ${_l}: window, GL and audio libraries belong to src/platform/")
     endif()
   endforeach()

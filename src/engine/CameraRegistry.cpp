@@ -34,7 +34,10 @@ void CameraRegistry::ActiveByDepth(std::vector<Camera *> &out) const
 	for(Camera *c : cameras)
 		if(c->IsActiveAndEnabled())
 			out.push_back(c);
-	std::stable_sort(out.begin(), out.end(), [](const Camera *a, const Camera *b) { return a->depth < b->depth; });
+	// Ties by construction serial: the order a stable sort keeps, without its temporary heap buffer.
+	std::sort(out.begin(), out.end(), [](const Camera *a, const Camera *b) {
+		return a->depth != b->depth ? a->depth < b->depth : a->CreationSerial() < b->CreationSerial();
+	});
 }
 
 } // namespace eng

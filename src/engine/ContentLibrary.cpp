@@ -27,6 +27,12 @@ std::map<std::string, std::string> &Suffixes()
 	return suffixes;
 }
 
+std::set<std::string> &Companions()
+{
+	static std::set<std::string> companions;
+	return companions;
+}
+
 bool EndsWith(const std::string &text, const std::string &end)
 {
 	return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
@@ -167,6 +173,11 @@ bool ContentLibrary::HasLoader(const std::string &kind)
 void ContentLibrary::RegisterSuffix(const std::string &suffix, const std::string &kind)
 {
 	Suffixes()[suffix] = kind;
+}
+
+void ContentLibrary::RegisterCompanionSuffix(const std::string &suffix)
+{
+	Companions().insert(suffix);
 }
 
 void ContentLibrary::RegisterEngineLoaders()
@@ -437,6 +448,8 @@ bool ContentLibrary::CheckAll()
 				continue;
 			}
 		}
+		if(std::any_of(Companions().begin(), Companions().end(), [&](const std::string &end) { return EndsWith(path, end); }))
+			continue; // read (and checked) by the loader of the file that names it
 		Log::Warning("Content check: no loader claims \"" + path + "\"; it was not checked");
 	}
 

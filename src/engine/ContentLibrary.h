@@ -74,6 +74,9 @@ public:
 	// Tells CheckAll which kind a file is by the end of its name (".png",
 	// ".mat.json"); the longest matching suffix wins.
 	static void RegisterSuffix(const std::string &suffix, const std::string &kind);
+	// Files ending so are read by the loaders of the files that name them (a
+	// shader's GLSL sources): CheckAll neither loads them alone nor warns about them.
+	static void RegisterCompanionSuffix(const std::string &suffix);
 	// The "picture" and "texture" loaders and their suffixes.
 	static void RegisterEngineLoaders();
 

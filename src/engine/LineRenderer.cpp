@@ -16,6 +16,7 @@ void LineRenderer::Describe(TypeBuilder<LineRenderer> &t)
 	t.Field("endWidth", &LineRenderer::endWidth);
 	t.Field("material", &LineRenderer::material);
 	t.Field("useWorldSpace", &LineRenderer::useWorldSpace);
+	t.Field("sortingOrder", &LineRenderer::sortingOrder);
 }
 ENG_DEFINE_COMPONENT(LineRenderer)
 

@@ -24,6 +24,7 @@ public:
 	float endWidth = 0.1f;
 	std::shared_ptr<Material> material;
 	bool useWorldSpace = true;
+	int sortingOrder = 0; // orders it among the sprites its camera draws (higher on top)
 
 	int PositionCount() const { return static_cast<int>(positions.size()); }
 	// Resizes the point list; new points are at the origin. A negative count is logged and reads as 0.

@@ -25,6 +25,7 @@ void ParticleEmitter::Describe(TypeBuilder<ParticleEmitter> &t)
 	t.Field("gravity", &ParticleEmitter::gravity);
 	t.Field("maxParticles", &ParticleEmitter::maxParticles);
 	t.Field("material", &ParticleEmitter::material);
+	t.Field("sortingOrder", &ParticleEmitter::sortingOrder);
 	t.Operation("Play", &ParticleEmitter::Play);
 	t.Operation("Stop", &ParticleEmitter::Stop);
 	t.Operation("Clear", &ParticleEmitter::Clear);

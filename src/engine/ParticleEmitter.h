@@ -52,6 +52,7 @@ public:
 	glm::vec3 gravity{0.f};    // acceleration, world units per second squared
 	int maxParticles = 100;
 	std::shared_ptr<Material> material;
+	int sortingOrder = 0; // orders it among the sprites its camera draws (higher on top)
 
 	// Starts emitting (no effect while already emitting); emits the burst at once.
 	void Play();

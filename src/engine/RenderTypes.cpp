@@ -28,6 +28,9 @@ void RegisterRenderTypes()
 	ContentLibrary::RegisterSuffix(".mesh.json", Mesh::AssetKind);
 	ContentLibrary::RegisterSuffix(".mat.json", Material::AssetKind);
 	ContentLibrary::RegisterSuffix(".shader.json", Shader::AssetKind);
+	ContentLibrary::RegisterCompanionSuffix(".vert");
+	ContentLibrary::RegisterCompanionSuffix(".frag");
+	ContentLibrary::RegisterCompanionSuffix(".glsl");
 	ContentLibrary::RegisterSuffix(".wav", AudioClip::AssetKind);
 	ContentLibrary::RegisterSuffix(".ogg", AudioClip::AssetKind);
 	ContentLibrary::RegisterLoader(Mesh::AssetKind,

@@ -156,8 +156,11 @@ void UISystem::DrawList(std::vector<UIEntry> &out)
 		out.push_back(entry);
 		return false;
 	});
-	std::stable_sort(out.begin(), out.end(),
-		[](const UIEntry &a, const UIEntry &b) { return a.sortingOrder < b.sortingOrder; });
+	// drawOrder grows along the walk, so this keeps the walk's order among equal sorting orders
+	// (a stable sort would do the same but takes a temporary buffer from the heap every frame).
+	std::sort(out.begin(), out.end(), [](const UIEntry &a, const UIEntry &b) {
+		return a.sortingOrder != b.sortingOrder ? a.sortingOrder < b.sortingOrder : a.drawOrder < b.drawOrder;
+	});
 }
 
 bool UISystem::Hits(const UIEntry &entry, glm::vec2 screenPoint)

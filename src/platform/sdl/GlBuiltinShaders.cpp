@@ -1,0 +1,140 @@
+#include "platform/sdl/GlBuiltinShaders.h"
+
+namespace sdl {
+
+namespace {
+
+// Batched geometry arrives in world space (u_Model is the identity); meshes
+// bring their own model matrix. u_Tint multiplies the vertex colour.
+const char *const TintedVertex = R"(in vec3 a_Position;
+in vec2 a_UV;
+in vec4 a_Color;
+uniform mat4 u_Model;
+uniform mat4 u_ViewProjection;
+uniform vec4 u_Tint;
+out vec2 v_UV;
+out vec4 v_Color;
+void main()
+{
+	v_UV = a_UV;
+	v_Color = a_Color * u_Tint;
+	gl_Position = u_ViewProjection * (u_Model * vec4(a_Position, 1.0));
+}
+)";
+
+const char *const TexturedFragment = R"(uniform sampler2D _MainTex;
+in vec2 v_UV;
+in vec4 v_Color;
+out vec4 o_Color;
+void main()
+{
+	o_Color = texture(_MainTex, v_UV) * v_Color;
+}
+)";
+
+// Glyph atlases hold coverage in their red channel.
+const char *const TextFragment = R"(uniform sampler2D _MainTex;
+in vec2 v_UV;
+in vec4 v_Color;
+out vec4 o_Color;
+void main()
+{
+	o_Color = vec4(v_Color.rgb, v_Color.a * texture(_MainTex, v_UV).r);
+}
+)";
+
+// Without a texture of its own a particle is a soft round dot.
+const char *const ParticleFragment = R"(uniform sampler2D _MainTex;
+uniform float u_Round;
+in vec2 v_UV;
+in vec4 v_Color;
+out vec4 o_Color;
+void main()
+{
+	vec4 c = texture(_MainTex, v_UV) * v_Color;
+	if(u_Round > 0.5)
+	{
+		float d = length(v_UV * 2.0 - 1.0);
+		c.a *= 1.0 - smoothstep(0.55, 1.0, d);
+	}
+	o_Color = c;
+}
+)";
+
+// The rim around an object's silhouette: u_Mask holds the silhouette's
+// coverage (alpha) in target pixels; the rim covers what lies within u_Width
+// pixels of it and outside it, so its outer edge is rounded. Coverage is
+// taken as solid from half opacity on, so soft pictures get a firm edge.
+const char *const OutlineRimFragment = R"(uniform sampler2D u_Mask;
+uniform vec4 u_MaskTexel;
+uniform float u_Width;
+uniform vec4 u_OutlineColor;
+in vec2 v_UV;
+in vec4 v_Color;
+out vec4 o_Color;
+float Solid(vec2 uv)
+{
+	return smoothstep(0.3, 0.7, texture(u_Mask, uv).a);
+}
+void main()
+{
+	vec2 uv = gl_FragCoord.xy * u_MaskTexel.xy;
+	float inside = Solid(uv);
+	if(inside >= 0.999)
+		discard;
+	float cover = 0.0;
+	for(int i = 0; i < 16; ++i)
+	{
+		float angle = float(i) * 0.39269908;
+		vec2 step = vec2(cos(angle), sin(angle)) * u_MaskTexel.xy;
+		cover = max(cover, Solid(uv + step * u_Width));
+		cover = max(cover, Solid(uv + step * (u_Width * 0.5)));
+	}
+	float a = clamp(cover, 0.0, 1.0) * (1.0 - inside);
+	if(a <= 0.0)
+		discard;
+	o_Color = vec4(u_OutlineColor.rgb, u_OutlineColor.a * a) * v_Color;
+}
+)";
+
+// A blit draws a quad already in clip space.
+const char *const CopyVertex = R"(in vec3 a_Position;
+in vec2 a_UV;
+out vec2 v_UV;
+void main()
+{
+	v_UV = a_UV;
+	gl_Position = vec4(a_Position.xy, 0.0, 1.0);
+}
+)";
+
+const char *const CopyFragment = R"(uniform sampler2D _MainTex;
+in vec2 v_UV;
+out vec4 o_Color;
+void main()
+{
+	o_Color = texture(_MainTex, v_UV);
+}
+)";
+
+const BuiltinShader Shaders[] = {
+	{BuiltinProgram::Textured, "Builtin/Textured", TintedVertex, TexturedFragment},
+	{BuiltinProgram::Text, "Builtin/Text", TintedVertex, TextFragment},
+	{BuiltinProgram::Particle, "Builtin/Particle", TintedVertex, ParticleFragment},
+	{BuiltinProgram::OutlineRim, "Builtin/OutlineRim", TintedVertex, OutlineRimFragment},
+	{BuiltinProgram::Copy, "Builtin/Copy", CopyVertex, CopyFragment},
+};
+
+} // namespace
+
+std::span<const BuiltinShader> BuiltinShaders()
+{
+	return Shaders;
+}
+
+const BuiltinShader &GetBuiltinShader(BuiltinProgram id)
+{
+	return Shaders[static_cast<int>(id)];
+}
+
+} // namespace sdl

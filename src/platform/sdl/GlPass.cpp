@@ -1,0 +1,245 @@
+#include "platform/sdl/GlPass.h"
+
+#include "platform/sdl/GlTextureCache.h"
+
+#include <glm/gtc/matrix_transform.hpp>
+#include <glm/gtc/type_ptr.hpp>
+
+namespace sdl {
+
+namespace {
+uint64_t drawCalls = 0;
+
+void SetBlend(BlendMode mode)
+{
+	if(mode == BlendMode::Off)
+	{
+		glDisable(GL_BLEND);
+		return;
+	}
+	glEnable(GL_BLEND);
+	if(mode == BlendMode::Max)
+	{
+		glBlendEquation(GL_MAX);
+		glBlendFunc(GL_ONE, GL_ONE);
+	}
+	else
+	{
+		glBlendEquation(GL_FUNC_ADD);
+		glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+	}
+}
+} // namespace
+
+GlPass::GlPass(GlTextureCache &textures) : textures(textures) {}
+
+uint64_t GlPass::DrawCalls()
+{
+	return drawCalls;
+}
+
+void GlPass::Begin(const PassView &value)
+{
+	view = value;
+	runs.clear();
+	batch.Clear();
+}
+
+void GlPass::BeginGeometry(const RunState &state)
+{
+	if(!runs.empty())
+	{
+		Run &last = runs.back();
+		if(last.op == Run::Op::Batch && last.state == state && last.first + last.count == batch.IndexCount())
+			return;
+	}
+	Run run;
+	run.op = Run::Op::Batch;
+	run.state = state;
+	run.first = batch.IndexCount();
+	runs.push_back(run);
+}
+
+void GlPass::EndGeometry()
+{
+	Run &last = runs.back();
+	last.count = batch.IndexCount() - last.first;
+}
+
+void GlPass::AddMesh(const RunState &state, const GlMesh &mesh, int submesh, const glm::mat4 &model)
+{
+	Run run;
+	run.op = Run::Op::Mesh;
+	run.state = state;
+	run.mesh = &mesh;
+	run.submesh = submesh;
+	run.model = model;
+	runs.push_back(run);
+}
+
+void GlPass::MaskBegin(const glm::ivec4 &rect)
+{
+	Run run;
+	run.op = Run::Op::MaskBegin;
+	run.scissor = rect;
+	runs.push_back(run);
+}
+
+void GlPass::MaskEnd()
+{
+	Run run;
+	run.op = Run::Op::MaskEnd;
+	runs.push_back(run);
+}
+
+void GlPass::Execute(GLuint maskFramebuffer, GLuint maskTexture, glm::ivec2 maskSize, const SceneLight &light)
+{
+	batch.Upload();
+	glBindFramebuffer(GL_FRAMEBUFFER, view.framebuffer);
+	glViewport(0, 0, view.size.x, view.size.y);
+	glDisable(GL_CULL_FACE);
+	glDisable(GL_SCISSOR_TEST);
+	glDepthFunc(GL_LEQUAL);
+	StateCache cache;
+	for(const Run &run : runs)
+	{
+		switch(run.op)
+		{
+			case Run::Op::MaskBegin:
+				glBindFramebuffer(GL_FRAMEBUFFER, maskFramebuffer);
+				glEnable(GL_SCISSOR_TEST);
+				glScissor(run.scissor.x, run.scissor.y, run.scissor.z, run.scissor.w);
+				glClearColor(0, 0, 0, 0);
+				glClear(GL_COLOR_BUFFER_BIT);
+				break;
+			case Run::Op::MaskEnd: glBindFramebuffer(GL_FRAMEBUFFER, view.framebuffer); break;
+			case Run::Op::Batch:
+				if(run.count == 0 || !run.state.program || !run.state.program->IsValid())
+					break;
+				Apply(run, view, textures, light, cache, maskTexture, maskSize);
+				batch.Draw(run.first, run.count);
+				++drawCalls;
+				// The rim's rectangle is the mask's scissor rectangle: drawing ends the outline.
+				if(run.state.outlineWidth > 0.f)
+					glDisable(GL_SCISSOR_TEST);
+				break;
+			case Run::Op::Mesh:
+				if(!run.state.program || !run.state.program->IsValid())
+					break;
+				Apply(run, view, textures, light, cache, maskTexture, maskSize);
+				GlMeshCache::Draw(*run.mesh, run.submesh);
+				++drawCalls;
+				break;
+		}
+	}
+	glDisable(GL_SCISSOR_TEST);
+	glBindVertexArray(0);
+}
+
+void GlPass::DrawNow(const Run &run, const PassView &view, GlTextureCache &textures, const SceneLight &light)
+{
+	if(!run.mesh || !run.state.program || !run.state.program->IsValid())
+		return;
+	StateCache cache;
+	glDisable(GL_CULL_FACE);
+	glDisable(GL_SCISSOR_TEST);
+	glDepthFunc(GL_LEQUAL);
+	Apply(run, view, textures, light, cache, 0, {1, 1});
+	GlMeshCache::Draw(*run.mesh, run.submesh);
+	++drawCalls;
+	glBindVertexArray(0);
+}
+
+void GlPass::Apply(const Run &run, const PassView &view, GlTextureCache &textures, const SceneLight &light,
+	StateCache &cache, GLuint maskTexture, glm::ivec2 maskSize)
+{
+	static const glm::mat4 identity(1.f);
+	const RunState &s = run.state;
+	const GlProgram &program = *s.program;
+	if(cache.program != &program)
+	{
+		glUseProgram(program.Id());
+		cache.program = &program;
+	}
+	if(cache.blend != static_cast<int>(s.blend))
+	{
+		SetBlend(s.blend);
+		cache.blend = static_cast<int>(s.blend);
+	}
+	if(cache.depthTest != static_cast<int>(s.depthTest))
+	{
+		if(s.depthTest)
+			glEnable(GL_DEPTH_TEST);
+		else
+			glDisable(GL_DEPTH_TEST);
+		cache.depthTest = s.depthTest;
+	}
+	if(cache.depthWrite != static_cast<int>(s.depthWrite))
+	{
+		glDepthMask(s.depthWrite ? GL_TRUE : GL_FALSE);
+		cache.depthWrite = s.depthWrite;
+	}
+
+	const StandardUniforms &u = program.Standard();
+	const glm::vec2 size(view.size);
+	glm::mat4 viewMatrix = identity, projection = identity;
+	if(s.space == Space::Camera)
+	{
+		viewMatrix = view.view;
+		projection = view.projection;
+	}
+	else if(s.space == Space::Pixels)
+		projection = glm::ortho(0.f, size.x, 0.f, size.y, -1000.f, 1000.f);
+	const glm::mat4 viewProjection = s.space == Space::Camera ? view.viewProjection : projection;
+	if(u.model >= 0)
+		glUniformMatrix4fv(u.model, 1, GL_FALSE, glm::value_ptr(run.model));
+	if(u.view >= 0)
+		glUniformMatrix4fv(u.view, 1, GL_FALSE, glm::value_ptr(viewMatrix));
+	if(u.projection >= 0)
+		glUniformMatrix4fv(u.projection, 1, GL_FALSE, glm::value_ptr(projection));
+	if(u.viewProjection >= 0)
+		glUniformMatrix4fv(u.viewProjection, 1, GL_FALSE, glm::value_ptr(viewProjection));
+	if(u.normalMatrix >= 0)
+	{
+		const glm::mat3 normal = glm::transpose(glm::inverse(glm::mat3(run.model)));
+		glUniformMatrix3fv(u.normalMatrix, 1, GL_FALSE, glm::value_ptr(normal));
+	}
+	if(u.tint >= 0)
+		glUniform4fv(u.tint, 1, glm::value_ptr(s.tint));
+	if(u.cameraPosition >= 0)
+		glUniform3fv(u.cameraPosition, 1, glm::value_ptr(view.cameraPosition));
+	if(u.time >= 0)
+		glUniform4f(u.time, view.time, view.deltaTime, 0.f, 0.f);
+	if(u.screenSize >= 0)
+		glUniform4f(u.screenSize, size.x, size.y, 1.f / size.x, 1.f / size.y);
+	if(u.lightDirection >= 0)
+		glUniform3fv(u.lightDirection, 1, glm::value_ptr(glm::normalize(light.direction)));
+	if(u.lightColor >= 0)
+		glUniform3fv(u.lightColor, 1, glm::value_ptr(light.color));
+	if(u.ambientColor >= 0)
+		glUniform3fv(u.ambientColor, 1, glm::value_ptr(light.ambient));
+	if(u.round >= 0)
+		glUniform1f(u.round, s.round);
+	if(u.width >= 0)
+		glUniform1f(u.width, s.outlineWidth);
+	if(u.outlineColor >= 0)
+		glUniform4fv(u.outlineColor, 1, glm::value_ptr(s.outlineColor));
+	if(u.maskTexel >= 0)
+		glUniform4f(u.maskTexel, 1.f / static_cast<float>(maskSize.x), 1.f / static_cast<float>(maskSize.y),
+			static_cast<float>(maskSize.x), static_cast<float>(maskSize.y));
+
+	if(s.material)
+		program.ApplyMaterial(s.material, s.mainTexture, textures);
+	else
+	{
+		glActiveTexture(GL_TEXTURE0);
+		glBindTexture(GL_TEXTURE_2D, s.texture);
+	}
+	if(u.mask >= 0)
+	{
+		glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(program.SamplerCount()));
+		glBindTexture(GL_TEXTURE_2D, maskTexture);
+	}
+}
+
+} // namespace sdl

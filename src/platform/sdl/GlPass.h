@@ -1,0 +1,118 @@
+// GlPass: what one camera (or the overlay canvases, or one command) draws,
+// recorded as a list of runs and then executed in order.
+//
+// A run is one draw call with its state: program, material, textures,
+// tint, blending, depth, and the space its vertices are in (the camera's
+// world, screen pixels, or clip space). Batched geometry goes into the
+// pass's GlBatch; a piece whose state equals the last run's extends that
+// run, so consecutive sprites of one texture are one draw. Meshes keep
+// their own buffers and are runs of their own. Mask runs switch drawing to
+// the outline mask and back. Runs hold plain pointers that stay valid until
+// the pass executes, within the frame.
+#pragma once
+
+#include "engine/Material.h"
+#include "engine/Texture.h"
+#include "platform/sdl/GlBatch.h"
+#include "platform/sdl/GlMeshCache.h"
+#include "platform/sdl/GlProgram.h"
+
+#include <epoxy/gl.h>
+#include <glm/glm.hpp>
+
+#include <vector>
+
+namespace sdl {
+
+class GlTextureCache;
+
+// What a pass draws for: a camera's matrices and target.
+struct PassView {
+	glm::mat4 view{1.f}, projection{1.f}, viewProjection{1.f};
+	glm::vec3 cameraPosition{0.f}, forward{0.f, 0.f, 1.f}, right{1.f, 0.f, 0.f}, up{0.f, 1.f, 0.f};
+	bool orthographic = false;
+	glm::ivec2 size{1, 1}; // target pixels
+	GLuint framebuffer = 0;
+	float time = 0.f, deltaTime = 0.f;
+};
+
+enum class Space : uint8_t { Camera, Pixels, Clip };
+enum class BlendMode : uint8_t { Off, Alpha, Max };
+
+struct RunState {
+	const GlProgram *program = nullptr;
+	const eng::Material *material = nullptr;   // set for content programs: their properties
+	const eng::Texture *mainTexture = nullptr; // content programs: replaces the material's "_MainTex"
+	GLuint texture = 0;                        // built-in programs: the texture on unit 0
+	glm::vec4 tint{1.f};
+	BlendMode blend = BlendMode::Alpha;
+	bool depthTest = true;
+	bool depthWrite = false;
+	Space space = Space::Camera;
+	float round = 0.f;           // particles: draw soft dots
+	glm::vec4 outlineColor{0.f}; // outline rims
+	float outlineWidth = 0.f;
+	bool operator==(const RunState &) const = default;
+};
+
+struct Run {
+	enum class Op : uint8_t { Batch, Mesh, MaskBegin, MaskEnd } op = Op::Batch;
+	RunState state;
+	uint32_t first = 0, count = 0; // Batch: index range
+	const GlMesh *mesh = nullptr;  // Mesh
+	int submesh = 0;
+	glm::mat4 model{1.f};
+	glm::ivec4 scissor{0}; // MaskBegin: x, y, width, height in target pixels
+};
+
+// The fixed light that lit content shaders read (u_LightDirection points towards the light).
+struct SceneLight {
+	glm::vec3 direction{-0.35f, 0.8f, -0.5f};
+	glm::vec3 color{0.85f, 0.85f, 0.85f};
+	glm::vec3 ambient{0.4f, 0.4f, 0.42f};
+};
+
+class GlPass {
+public:
+	GlPass(GlTextureCache &textures);
+
+	// Starts an empty pass for a view (keeps every list's storage).
+	void Begin(const PassView &view);
+	const PassView &View() const { return view; }
+	GlBatch &Batch() { return batch; }
+
+	// Opens a run for batched geometry of this state (or continues the last
+	// one); add the geometry to Batch() and then call EndGeometry.
+	void BeginGeometry(const RunState &state);
+	void EndGeometry();
+	void AddMesh(const RunState &state, const GlMesh &mesh, int submesh, const glm::mat4 &model);
+	// Drawing goes to the outline mask (cleared inside the rectangle) until MaskEnd.
+	void MaskBegin(const glm::ivec4 &rect);
+	void MaskEnd();
+	size_t RunCount() const { return runs.size(); }
+
+	// Uploads the batch and draws every run into the view's target. mask is
+	// the outline mask's framebuffer and texture (sized at least as the target).
+	void Execute(GLuint maskFramebuffer, GLuint maskTexture, glm::ivec2 maskSize, const SceneLight &light);
+
+	// Draws one mesh run at once, outside any pass (command lists, blits).
+	static void DrawNow(const Run &run, const PassView &view, GlTextureCache &textures, const SceneLight &light);
+
+	// Draw calls issued since the counter was last reset (tests, benchmarks).
+	static uint64_t DrawCalls();
+
+private:
+	struct StateCache {
+		const GlProgram *program = nullptr;
+		int blend = -1, depthTest = -1, depthWrite = -1;
+	};
+	static void Apply(const Run &run, const PassView &view, GlTextureCache &textures, const SceneLight &light,
+		StateCache &cache, GLuint maskTexture, glm::ivec2 maskSize);
+
+	GlTextureCache &textures;
+	PassView view;
+	GlBatch batch;
+	std::vector<Run> runs;
+};
+
+} // namespace sdl

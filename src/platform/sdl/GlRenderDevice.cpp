@@ -1,0 +1,979 @@
+#include "platform/sdl/GlRenderDevice.h"
+
+#include "engine/Camera.h"
+#include "engine/CameraRegistry.h"
+#include "engine/Canvas.h"
+#include "engine/CommandList.h"
+#include "engine/Graphic.h"
+#include "engine/LineRenderer.h"
+#include "engine/Log.h"
+#include "engine/MeshRenderer.h"
+#include "engine/Outline.h"
+#include "engine/ParticleEmitter.h"
+#include "engine/RectTransform.h"
+#include "engine/SceneObject.h"
+#include "engine/SkinnedMeshRenderer.h"
+#include "engine/SpriteRenderer.h"
+#include "engine/Text.h"
+#include "engine/World.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace sdl {
+
+namespace {
+
+constexpr int TransparentQueue = 3000;
+
+uint32_t Pack(const glm::vec4 &c)
+{
+	return PackColor(c.x, c.y, c.z, c.w);
+}
+
+uint64_t Key(const eng::EngineObject &object)
+{
+	return static_cast<uint64_t>(object.Id().index) << 32 | object.Id().generation;
+}
+
+glm::vec3 Transform(const glm::mat4 &m, const glm::vec3 &p)
+{
+	return glm::vec3(m * glm::vec4(p, 1.f));
+}
+
+// The sprite's quad in its object's space (corners counter-clockwise from the
+// bottom left) and its texture coordinates.
+void SpriteQuad(const eng::SpriteRenderer &sprite, glm::vec3 corners[4], glm::vec2 uvs[4])
+{
+	const glm::vec2 size = sprite.Size();
+	const glm::vec2 lo = -sprite.sprite->pivot * size, hi = lo + size;
+	const glm::vec4 uv = sprite.sprite->OuterUV();
+	corners[0] = {lo.x, lo.y, 0.f};
+	corners[1] = {hi.x, lo.y, 0.f};
+	corners[2] = {hi.x, hi.y, 0.f};
+	corners[3] = {lo.x, hi.y, 0.f};
+	uvs[0] = {uv.x, uv.y};
+	uvs[1] = {uv.z, uv.y};
+	uvs[2] = {uv.z, uv.w};
+	uvs[3] = {uv.x, uv.w};
+}
+
+} // namespace
+
+GlRenderDevice::GlRenderDevice(GlslDialect dialect) : programs(dialect), pass(textures)
+{
+	// Batched geometry carries no normals or second UVs; those attributes read these.
+	glVertexAttrib3f(AttrNormal, 0.f, 0.f, -1.f);
+	glVertexAttrib2f(AttrUV2, 0.f, 0.f);
+	glGenFramebuffers(1, &readFramebuffer);
+	glGenSamplers(1, &linearSampler);
+	glSamplerParameteri(linearSampler, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+	glSamplerParameteri(linearSampler, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+	glSamplerParameteri(linearSampler, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+	glSamplerParameteri(linearSampler, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+}
+
+GlRenderDevice::~GlRenderDevice()
+{
+	if(maskFramebuffer)
+		glDeleteFramebuffers(1, &maskFramebuffer);
+	if(maskTexture)
+		glDeleteTextures(1, &maskTexture);
+	glDeleteFramebuffers(1, &readFramebuffer);
+	glDeleteSamplers(1, &linearSampler);
+}
+
+// --- the frame -------------------------------------------------------------------
+
+void GlRenderDevice::Begin(eng::World &value)
+{
+	world = &value;
+	screen = glm::max(value.ScreenSize(), glm::ivec2(1));
+	textures.SetContent(value.Content());
+}
+
+void GlRenderDevice::RenderFrame(eng::World &value)
+{
+	Begin(value);
+	++frame;
+	textures.BeginFrame(frame);
+	meshes.BeginFrame(frame);
+	stats = FrameStats();
+	const uint64_t drawsBefore = GlPass::DrawCalls();
+
+	Gather(value);
+	ActiveCameras(value);
+	stats.cameras = static_cast<int>(cameras.size());
+
+	// The screen starts black, so a frame whose cameras leave parts of it alone shows no old frame there.
+	glBindFramebuffer(GL_FRAMEBUFFER, 0);
+	glViewport(0, 0, screen.x, screen.y);
+	glDisable(GL_SCISSOR_TEST);
+	glDepthMask(GL_TRUE);
+	glClearColor(0.f, 0.f, 0.f, 1.f);
+	glClearDepth(1.0);
+	glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+
+	for(eng::Camera *camera : cameras)
+		DrawCamera(*camera);
+
+	// Overlay canvases, over everything, in screen pixels.
+	PassView overlay;
+	overlay.size = screen;
+	overlay.time = static_cast<float>(value.Time());
+	overlay.deltaTime = value.DeltaTime();
+	pass.Begin(overlay);
+	RecordUI(nullptr);
+	ExecutePass();
+
+	stats.drawCalls = static_cast<int>(GlPass::DrawCalls() - drawsBefore);
+	for(auto it = baked.begin(); it != baked.end();)
+		it = it->second.frame + 600 < frame ? baked.erase(it) : std::next(it);
+}
+
+void GlRenderDevice::Gather(eng::World &value)
+{
+	items.clear();
+	outlines.clear();
+	uint32_t sequence = 0;
+	for(const eng::SceneObject *root : value.Roots())
+		GatherObject(*root, sequence);
+	if(auto *system = value.FindSystem<eng::UISystem>())
+		system->DrawList(ui);
+	else
+		ui.clear();
+}
+
+void GlRenderDevice::GatherObject(const eng::SceneObject &object, uint32_t &sequence)
+{
+	if(!object.ActiveSelf() || object.IsDestroyed())
+		return;
+	for(const auto &c : object.Components())
+	{
+		if(c->IsDestroyed() || !c->Enabled())
+			continue;
+		DrawItem item;
+		item.component = c.get();
+		item.object = &object;
+		if(auto *sprite = dynamic_cast<eng::SpriteRenderer *>(c.get()))
+		{
+			if(!sprite->sprite)
+				continue;
+			item.kind = DrawItem::Kind::Sprite;
+			item.order = sprite->sortingOrder;
+		}
+		else if(auto *renderer = dynamic_cast<eng::Renderer *>(c.get()))
+		{
+			const eng::Material *first = renderer->DrawMaterial(0);
+			if(!first)
+				continue;
+			item.kind = DrawItem::Kind::Mesh;
+			item.queue = first->renderQueue;
+			item.opaque = first->renderQueue < TransparentQueue;
+			item.material = first;
+		}
+		else if(auto *line = dynamic_cast<eng::LineRenderer *>(c.get()))
+		{
+			if(line->PositionCount() < 2)
+				continue;
+			item.kind = DrawItem::Kind::Line;
+			item.order = line->sortingOrder;
+		}
+		else if(auto *emitter = dynamic_cast<eng::ParticleEmitter *>(c.get()))
+		{
+			if(emitter->ParticleCount() == 0)
+				continue;
+			item.kind = DrawItem::Kind::Particles;
+			item.order = emitter->sortingOrder;
+		}
+		else
+		{
+			if(auto *outline = dynamic_cast<eng::Outline *>(c.get()); outline && outline->IsDrawn())
+				outlines.push_back(outline);
+			continue;
+		}
+		item.sequence = sequence++;
+		items.push_back(item);
+	}
+	for(const eng::SceneObject *child : object.Children())
+		GatherObject(*child, sequence);
+}
+
+void GlRenderDevice::ActiveCameras(eng::World &value)
+{
+	cameras.clear();
+	if(auto *registry = value.FindSystem<eng::CameraRegistry>())
+		registry->ActiveByDepth(cameras);
+}
+
+PassView GlRenderDevice::ViewOf(eng::Camera &camera) const
+{
+	PassView view;
+	view.view = camera.ViewMatrix();
+	view.projection = camera.ProjectionMatrix();
+	view.viewProjection = view.projection * view.view;
+	const eng::SceneObject &o = camera.Object();
+	view.cameraPosition = o.Position();
+	view.forward = o.Forward();
+	view.right = o.Right();
+	view.up = o.Up();
+	view.orthographic = camera.orthographic;
+	if(world)
+	{
+		view.time = static_cast<float>(world->Time());
+		view.deltaTime = world->DeltaTime();
+	}
+	return view;
+}
+
+void GlRenderDevice::BindTarget(const eng::RenderTexture *texture, PassView &view)
+{
+	if(texture)
+	{
+		const GlTexture &target = textures.Target(*texture);
+		view.framebuffer = target.framebuffer;
+		view.size = {target.width, target.height};
+	}
+	else
+	{
+		view.framebuffer = 0;
+		view.size = screen;
+	}
+	glBindFramebuffer(GL_FRAMEBUFFER, view.framebuffer);
+	glViewport(0, 0, view.size.x, view.size.y);
+}
+
+void GlRenderDevice::DrawCamera(eng::Camera &camera)
+{
+	PassView view = ViewOf(camera);
+	BindTarget(camera.targetTexture.get(), view);
+	glDisable(GL_SCISSOR_TEST);
+	glDepthMask(GL_TRUE);
+	glClearDepth(1.0);
+	if(camera.clearMode == eng::CameraClear::SolidColor)
+	{
+		const eng::Color &c = camera.backgroundColor;
+		glClearColor(c.r, c.g, c.b, c.a);
+		glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+	}
+	else if(camera.clearMode == eng::CameraClear::DepthOnly)
+		glClear(GL_DEPTH_BUFFER_BIT);
+
+	pass.Begin(view);
+	RecordScene(camera);
+	RecordUI(&camera);
+	ExecutePass();
+
+	for(const auto &list : camera.CommandLists())
+		if(list)
+			RunCommands(*list, &view);
+}
+
+void GlRenderDevice::ExecutePass()
+{
+	stats.runs += static_cast<int>(pass.RunCount());
+	if(outlinesRecorded)
+		EnsureMask(pass.View().size);
+	pass.Execute(maskFramebuffer, maskTexture, glm::max(maskSize, glm::ivec2(1)), light);
+	outlinesRecorded = false;
+}
+
+void GlRenderDevice::RecordScene(eng::Camera &camera)
+{
+	const PassView &view = pass.View();
+	order.clear();
+	for(uint32_t i = 0; i < items.size(); ++i)
+	{
+		DrawItem &item = items[i];
+		if(!camera.DrawsLayer(item.object->Layer()))
+			continue;
+		item.depth = glm::dot(item.object->Position() - view.cameraPosition, view.forward);
+		order.push_back(i);
+	}
+	std::sort(order.begin(), order.end(), [&](uint32_t ia, uint32_t ib) {
+		const DrawItem &a = items[ia], &b = items[ib];
+		if(a.opaque != b.opaque)
+			return a.opaque;
+		if(a.opaque)
+		{
+			if(a.queue != b.queue)
+				return a.queue < b.queue;
+			if(a.material != b.material)
+				return a.material < b.material;
+			return a.sequence < b.sequence;
+		}
+		if(a.order != b.order)
+			return a.order < b.order;
+		if(a.depth != b.depth)
+			return a.depth > b.depth;
+		return a.sequence < b.sequence;
+	});
+	for(uint32_t i : order)
+		RecordItem(items[i]);
+	for(eng::Outline *outline : outlines)
+		if(camera.DrawsLayer(outline->Object().Layer()))
+			RecordOutline(*outline, camera);
+}
+
+void GlRenderDevice::RecordItem(const DrawItem &item)
+{
+	switch(item.kind)
+	{
+		case DrawItem::Kind::Sprite: RecordSprite(static_cast<eng::SpriteRenderer &>(*item.component), false); break;
+		case DrawItem::Kind::Mesh: RecordMesh(static_cast<eng::Renderer &>(*item.component), false); break;
+		case DrawItem::Kind::Line: RecordLine(static_cast<eng::LineRenderer &>(*item.component)); break;
+		case DrawItem::Kind::Particles: RecordParticles(static_cast<eng::ParticleEmitter &>(*item.component)); break;
+	}
+}
+
+// --- states ----------------------------------------------------------------------
+
+RunState GlRenderDevice::PlainState(const eng::Texture *texture, const glm::vec4 &tint)
+{
+	RunState state;
+	state.program = &programs.Builtin(BuiltinProgram::Textured);
+	state.texture = textures.Get(texture).texture;
+	state.tint = tint;
+	return state;
+}
+
+bool GlRenderDevice::ContentState(const eng::Material &material, int passIndex, RunState &state)
+{
+	const GlProgram *program = programs.ForShader(material.shader, passIndex);
+	if(!program)
+		return false;
+	const eng::ShaderPass &p = material.shader->passes[static_cast<size_t>(passIndex)];
+	state = RunState();
+	state.program = program;
+	state.material = &material;
+	// The transparent queue blends and leaves depth alone, whatever the pass says.
+	const bool transparent = material.renderQueue >= TransparentQueue;
+	state.blend = p.blend || transparent ? BlendMode::Alpha : BlendMode::Off;
+	state.depthTest = p.depthTest;
+	state.depthWrite = p.depthWrite && !transparent;
+	return true;
+}
+
+// --- world renderers ---------------------------------------------------------------
+
+void GlRenderDevice::RecordSprite(eng::SpriteRenderer &sprite, bool mask)
+{
+	glm::vec3 corners[4];
+	glm::vec2 uvs[4];
+	SpriteQuad(sprite, corners, uvs);
+	const glm::mat4 &model = sprite.Object().LocalToWorld();
+	const eng::Texture *texture = sprite.sprite->texture.get();
+	const eng::Material *material = sprite.DrawMaterial(0);
+	RunState state;
+	if(!mask && material && material->shader && ContentState(*material, 0, state))
+	{
+		// Content shaders see the quad in the object's space, like a mesh.
+		if(const auto quad = sprite.DrawMesh())
+		{
+			state.mainTexture = texture;
+			state.tint = sprite.color.Vec();
+			pass.AddMesh(state, meshes.Get(*quad), 0, model);
+		}
+		return;
+	}
+	glm::vec4 color = sprite.color.Vec();
+	if(material && !material->shader)
+		color *= material->MainColor().Vec();
+	state = PlainState(texture, glm::vec4(1.f));
+	if(mask)
+	{
+		state.blend = BlendMode::Max;
+		state.depthTest = false;
+		color = glm::vec4(1.f);
+	}
+	for(glm::vec3 &c : corners)
+		c = Transform(model, c);
+	pass.BeginGeometry(state);
+	pass.Batch().AddQuad(corners, uvs, Pack(color));
+	pass.EndGeometry();
+}
+
+const eng::Mesh *GlRenderDevice::CurrentMesh(eng::Renderer &renderer)
+{
+	if(auto *skinned = dynamic_cast<eng::SkinnedMeshRenderer *>(&renderer))
+	{
+		if(!skinned->sharedMesh)
+			return nullptr;
+		Baked &entry = baked[Key(*skinned)];
+		if(!entry.mesh)
+			entry.mesh = std::make_unique<eng::Mesh>();
+		if(entry.frame != frame || entry.mesh->Version() <= 1)
+		{
+			skinned->BakeMesh(*entry.mesh);
+			entry.frame = frame;
+		}
+		return entry.mesh.get();
+	}
+	return renderer.DrawMesh().get();
+}
+
+void GlRenderDevice::RecordMesh(eng::Renderer &renderer, bool mask)
+{
+	const eng::Mesh *mesh = CurrentMesh(renderer);
+	if(!mesh || mesh->vertices.empty())
+		return;
+	const GlMesh &uploaded = meshes.Get(*mesh);
+	const glm::mat4 &model = renderer.Object().LocalToWorld();
+	const int submeshes = static_cast<int>(mesh->SubmeshCount());
+	for(size_t i = 0; i < renderer.MaterialCount(); ++i)
+	{
+		const eng::Material *material = renderer.DrawMaterial(i);
+		if(!material)
+			continue;
+		const int submesh = std::min(static_cast<int>(i), submeshes - 1);
+		RunState state;
+		if(mask)
+		{
+			// The silhouette is where the material's picture is opaque.
+			state =
+				PlainState(material->GetTexture("_MainTex").get(), glm::vec4(1.f, 1.f, 1.f, material->MainColor().a));
+			state.blend = BlendMode::Max;
+			state.depthTest = false;
+		}
+		else if(material->shader)
+		{
+			if(!ContentState(*material, 0, state))
+				continue;
+		}
+		else
+		{
+			state = PlainState(material->GetTexture("_MainTex").get(), material->MainColor().Vec());
+			const bool transparent = material->renderQueue >= TransparentQueue;
+			state.blend = transparent ? BlendMode::Alpha : BlendMode::Off;
+			state.depthWrite = !transparent;
+		}
+		pass.AddMesh(state, uploaded, submesh, model);
+	}
+}
+
+void GlRenderDevice::RecordLine(eng::LineRenderer &line)
+{
+	const PassView &view = pass.View();
+	const int n = line.PositionCount();
+	points.resize(static_cast<size_t>(n));
+	float total = 0.f;
+	for(int i = 0; i < n; ++i)
+	{
+		points[static_cast<size_t>(i)] = line.WorldPosition(i);
+		if(i > 0)
+			total += glm::distance(points[static_cast<size_t>(i)], points[static_cast<size_t>(i - 1)]);
+	}
+	RunState state;
+	const eng::Material *material = line.material.get();
+	if(!(material && material->shader && ContentState(*material, 0, state)))
+		state = PlainState(material ? material->GetTexture("_MainTex").get() : nullptr,
+			material ? material->MainColor().Vec() : glm::vec4(1.f));
+	pass.BeginGeometry(state);
+	GlBatch &batch = pass.Batch();
+	const uint32_t base = batch.VertexCount();
+	float along = 0.f;
+	for(int i = 0; i < n; ++i)
+	{
+		const glm::vec3 &p = points[static_cast<size_t>(i)];
+		if(i > 0)
+			along += glm::distance(p, points[static_cast<size_t>(i - 1)]);
+		const float t = total > 0.f ? along / total : static_cast<float>(i) / static_cast<float>(n - 1);
+		const glm::vec3 &prev = points[static_cast<size_t>(std::max(i - 1, 0))];
+		const glm::vec3 &next = points[static_cast<size_t>(std::min(i + 1, n - 1))];
+		glm::vec3 tangent = next - prev;
+		const glm::vec3 toCamera = view.orthographic ? -view.forward : view.cameraPosition - p;
+		glm::vec3 side = glm::cross(tangent, toCamera);
+		const float length = glm::length(side);
+		side = length > 1e-8f ? side / length : view.up;
+		const glm::vec3 offset = side * (line.WidthAt(t) * 0.5f);
+		const uint32_t color = Pack(line.ColorAt(t).Vec());
+		batch.AddVertex(p + offset, {t, 1.f}, color);
+		batch.AddVertex(p - offset, {t, 0.f}, color);
+	}
+	for(int i = 0; i + 1 < n; ++i)
+	{
+		const uint32_t a = base + static_cast<uint32_t>(2 * i);
+		batch.AddTriangle(a, a + 1, a + 3);
+		batch.AddTriangle(a, a + 3, a + 2);
+	}
+	pass.EndGeometry();
+}
+
+void GlRenderDevice::RecordParticles(eng::ParticleEmitter &emitter)
+{
+	const PassView &view = pass.View();
+	RunState state;
+	const eng::Material *material = emitter.material.get();
+	const eng::Texture *texture = material ? material->GetTexture("_MainTex").get() : nullptr;
+	if(!(material && material->shader && ContentState(*material, 0, state)))
+	{
+		state = PlainState(texture, material ? material->MainColor().Vec() : glm::vec4(1.f));
+		state.program = &programs.Builtin(BuiltinProgram::Particle);
+		state.round = texture ? 0.f : 1.f;
+	}
+	static const glm::vec2 uvs[4] = {{0.f, 0.f}, {1.f, 0.f}, {1.f, 1.f}, {0.f, 1.f}};
+	pass.BeginGeometry(state);
+	for(const eng::Particle &p : emitter.Particles())
+	{
+		const glm::vec3 right = view.right * (p.size * 0.5f), up = view.up * (p.size * 0.5f);
+		const glm::vec3 corners[4] = {p.position - right - up, p.position + right - up, p.position + right + up,
+			p.position - right + up};
+		pass.Batch().AddQuad(corners, uvs, Pack(p.color.Vec()));
+	}
+	pass.EndGeometry();
+}
+
+// --- outlines --------------------------------------------------------------------
+
+void GlRenderDevice::RecordOutline(eng::Outline &outline, const eng::Camera &camera)
+{
+	const PassView &view = pass.View();
+	const float width = outline.OutlineWidth();
+	if(!(width > 0.f))
+	{
+		if(outline.NeedsRefresh())
+			outline.Refresh();
+		return;
+	}
+	// The renderers that make the object's silhouette: its own and its active children's.
+	silhouette.clear();
+	const auto collect = [&](const eng::SceneObject &o, auto &self) -> void {
+		if(!o.ActiveSelf())
+			return;
+		if(camera.DrawsLayer(o.Layer()))
+			for(const auto &c : o.Components())
+				if(!c->IsDestroyed() && c->Enabled())
+					if(auto *r = dynamic_cast<eng::Renderer *>(c.get()))
+						silhouette.push_back(r);
+		for(const eng::SceneObject *child : o.Children())
+			self(*child, self);
+	};
+	collect(outline.Object(), collect);
+
+	// The silhouette's bounds on the target, grown by the rim's width.
+	glm::vec2 lo(1e30f), hi(-1e30f);
+	const auto add = [&](const glm::vec3 &world) {
+		const glm::vec4 clip = view.viewProjection * glm::vec4(world, 1.f);
+		if(clip.w <= 1e-6f)
+			return;
+		const glm::vec2 px = (glm::vec2(clip) / clip.w * 0.5f + 0.5f) * glm::vec2(view.size);
+		lo = glm::min(lo, px);
+		hi = glm::max(hi, px);
+	};
+	for(eng::Renderer *r : silhouette)
+	{
+		const glm::mat4 &model = r->Object().LocalToWorld();
+		if(auto *sprite = dynamic_cast<eng::SpriteRenderer *>(r))
+		{
+			if(!sprite->sprite)
+				continue;
+			glm::vec3 corners[4];
+			glm::vec2 uvs[4];
+			SpriteQuad(*sprite, corners, uvs);
+			for(const glm::vec3 &c : corners)
+				add(Transform(model, c));
+		}
+		else if(const eng::Mesh *mesh = CurrentMesh(*r); mesh && !mesh->vertices.empty())
+		{
+			const auto [bmin, bmax] = mesh->Bounds();
+			for(int k = 0; k < 8; ++k)
+				add(Transform(model, {k & 1 ? bmax.x : bmin.x, k & 2 ? bmax.y : bmin.y, k & 4 ? bmax.z : bmin.z}));
+		}
+	}
+	const float grow = std::ceil(width) + 2.f;
+	const glm::ivec2 a = glm::clamp(glm::ivec2(glm::floor(lo - grow)), glm::ivec2(0), view.size);
+	const glm::ivec2 b = glm::clamp(glm::ivec2(glm::ceil(hi + grow)), glm::ivec2(0), view.size);
+	if(b.x > a.x && b.y > a.y)
+	{
+		pass.MaskBegin({a.x, a.y, b.x - a.x, b.y - a.y});
+		for(eng::Renderer *r : silhouette)
+		{
+			if(auto *sprite = dynamic_cast<eng::SpriteRenderer *>(r))
+			{
+				if(sprite->sprite)
+					RecordSprite(*sprite, true);
+			}
+			else
+				RecordMesh(*r, true);
+		}
+		pass.MaskEnd();
+
+		RunState rim;
+		rim.program = &programs.Builtin(BuiltinProgram::OutlineRim);
+		rim.texture = textures.Get(nullptr).texture;
+		rim.depthTest = false;
+		rim.space = Space::Clip;
+		rim.outlineColor = outline.OutlineColor().Vec();
+		rim.outlineWidth = width;
+		const glm::vec2 size(view.size);
+		const glm::vec2 c0 = glm::vec2(a) / size * 2.f - 1.f, c1 = glm::vec2(b) / size * 2.f - 1.f;
+		const glm::vec3 corners[4] = {{c0.x, c0.y, 0.f}, {c1.x, c0.y, 0.f}, {c1.x, c1.y, 0.f}, {c0.x, c1.y, 0.f}};
+		static const glm::vec2 uvs[4] = {{0.f, 0.f}, {1.f, 0.f}, {1.f, 1.f}, {0.f, 1.f}};
+		pass.BeginGeometry(rim);
+		pass.Batch().AddQuad(corners, uvs, 0xffffffffu);
+		pass.EndGeometry();
+		outlinesRecorded = true;
+		++stats.outlines;
+	}
+	if(outline.NeedsRefresh())
+		outline.Refresh();
+}
+
+void GlRenderDevice::EnsureMask(glm::ivec2 size)
+{
+	if(maskTexture && size.x <= maskSize.x && size.y <= maskSize.y && size == maskSize)
+		return;
+	if(!maskTexture)
+	{
+		glGenTextures(1, &maskTexture);
+		glGenFramebuffers(1, &maskFramebuffer);
+	}
+	maskSize = size;
+	glActiveTexture(GL_TEXTURE0);
+	glBindTexture(GL_TEXTURE_2D, maskTexture);
+	glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, size.x, size.y, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+	glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+	glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+	glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+	glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+	glBindFramebuffer(GL_FRAMEBUFFER, maskFramebuffer);
+	glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, maskTexture, 0);
+}
+
+// --- UI --------------------------------------------------------------------------
+
+void GlRenderDevice::RecordUI(const eng::Camera *camera)
+{
+	const Space space = camera ? Space::Camera : Space::Pixels;
+	for(const eng::UIEntry &entry : ui)
+		if(entry.camera == camera)
+			RecordGraphic(entry, space);
+}
+
+void GlRenderDevice::RecordGraphic(const eng::UIEntry &entry, Space space)
+{
+	eng::Graphic &graphic = *entry.graphic;
+	if(!graphic.IsActiveAndEnabled())
+		return;
+	++stats.graphics;
+	if(auto *text = dynamic_cast<eng::Text *>(&graphic))
+	{
+		RecordText(*text, entry, space);
+		return;
+	}
+	const std::shared_ptr<eng::Mesh> &mesh = graphic.GetMesh();
+	if(!mesh || mesh->vertices.empty())
+		return;
+	const glm::mat4 &model = graphic.Object().LocalToWorld();
+	const std::shared_ptr<eng::Texture> texture = graphic.MainTexture();
+	RunState state;
+	if(graphic.material && graphic.material->shader && ContentState(*graphic.material, 0, state))
+	{
+		// UI keeps its draw order: no depth test, whatever the pass says.
+		state.mainTexture = texture.get();
+		state.depthTest = false;
+		state.depthWrite = false;
+		state.space = space;
+		pass.AddMesh(state, meshes.Get(*mesh), 0, model);
+		return;
+	}
+	state = PlainState(texture.get(), glm::vec4(1.f));
+	state.depthTest = false;
+	state.space = space;
+	pass.BeginGeometry(state);
+	GlBatch &batch = pass.Batch();
+	const uint32_t base = batch.VertexCount();
+	const size_t n = mesh->vertices.size();
+	for(size_t i = 0; i < n; ++i)
+	{
+		const eng::Color c = i < mesh->colors.size() ? mesh->colors[i] : eng::Color();
+		batch.AddVertex(Transform(model, mesh->vertices[i]), i < mesh->uv.size() ? mesh->uv[i] : glm::vec2(0.f),
+			PackColor(c.r, c.g, c.b, c.a));
+	}
+	const std::vector<uint32_t> &triangles = mesh->Triangles();
+	for(size_t t = 0; t + 2 < triangles.size(); t += 3)
+		if(triangles[t] < n && triangles[t + 1] < n && triangles[t + 2] < n)
+			batch.AddTriangle(base + triangles[t], base + triangles[t + 1], base + triangles[t + 2]);
+	pass.EndGeometry();
+}
+
+void GlRenderDevice::RecordText(eng::Text &text, const eng::UIEntry &entry, Space space)
+{
+	eng::RectTransform *rect = text.GetRectTransform();
+	if(!rect || text.text.empty() || !(text.color.a > 0.f))
+		return;
+	// Screen pixels per local unit of the text: the canvas's scale times the text's own scale within it.
+	eng::Canvas *root = entry.canvas ? entry.canvas->RootCanvas() : nullptr;
+	float pixelsPerUnit = root ? root->ScaleFactor() : 1.f;
+	if(root)
+	{
+		const float canvasScale = root->Object().LossyScale().x;
+		if(canvasScale != 0.f)
+			pixelsPerUnit *= std::abs(text.Object().LossyScale().x / canvasScale);
+	}
+	texts.Layout(text, rect->Rect(), pixelsPerUnit, glyphs);
+	if(glyphs.empty())
+		return;
+	const glm::mat4 &model = text.Object().LocalToWorld();
+	const uint32_t color = Pack(text.color.Vec());
+	RunState state;
+	state.program = &programs.Builtin(BuiltinProgram::Text);
+	state.depthTest = false;
+	state.space = space;
+	for(const GlyphQuad &q : glyphs)
+	{
+		state.texture = q.atlas;
+		const glm::vec3 corners[4] = {Transform(model, {q.min.x, q.min.y, 0.f}),
+			Transform(model, {q.max.x, q.min.y, 0.f}), Transform(model, {q.max.x, q.max.y, 0.f}),
+			Transform(model, {q.min.x, q.max.y, 0.f})};
+		const glm::vec2 uvs[4] = {{q.uvMin.x, q.uvMin.y}, {q.uvMax.x, q.uvMin.y}, {q.uvMax.x, q.uvMax.y},
+			{q.uvMin.x, q.uvMax.y}};
+		pass.BeginGeometry(state);
+		pass.Batch().AddQuad(corners, uvs, color);
+		pass.EndGeometry();
+	}
+}
+
+// --- work at once -------------------------------------------------------------------
+
+void GlRenderDevice::RunCommands(const eng::CommandList &commands, const PassView *cameraView)
+{
+	GLint previous = 0;
+	glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previous);
+	GLint viewport[4] = {0, 0, 1, 1};
+	glGetIntegerv(GL_VIEWPORT, viewport);
+	PassView view;
+	if(cameraView)
+		view = *cameraView;
+	else
+	{
+		view.size = screen;
+		BindTarget(nullptr, view);
+	}
+	if(world)
+	{
+		view.time = static_cast<float>(world->Time());
+		view.deltaTime = world->DeltaTime();
+	}
+	for(const eng::RenderCommand &c : commands.Commands())
+	{
+		switch(c.kind)
+		{
+			case eng::RenderCommand::Kind::SetTarget: BindTarget(c.target.get(), view); break;
+			case eng::RenderCommand::Kind::Clear:
+			{
+				glDisable(GL_SCISSOR_TEST);
+				GLbitfield bits = 0;
+				if(c.clearColorBuffer)
+				{
+					glClearColor(c.clearColor.r, c.clearColor.g, c.clearColor.b, c.clearColor.a);
+					bits |= GL_COLOR_BUFFER_BIT;
+				}
+				if(c.clearDepth)
+				{
+					glDepthMask(GL_TRUE);
+					glClearDepth(1.0);
+					bits |= GL_DEPTH_BUFFER_BIT;
+				}
+				if(bits)
+					glClear(bits);
+				break;
+			}
+			case eng::RenderCommand::Kind::DrawRenderer:
+			{
+				eng::Renderer *renderer = c.renderer.Get();
+				if(!renderer)
+					break;
+				const eng::Material *material =
+					c.material ? c.material.get() : renderer->DrawMaterial(static_cast<size_t>(std::max(c.submesh, 0)));
+				const eng::Mesh *mesh = CurrentMesh(*renderer);
+				if(!material || !mesh || mesh->vertices.empty())
+					break;
+				Run run;
+				run.op = Run::Op::Mesh;
+				if(material->shader)
+				{
+					if(!ContentState(*material, c.pass, run.state))
+						break;
+				}
+				else
+					run.state = PlainState(material->GetTexture("_MainTex").get(), material->MainColor().Vec());
+				if(auto *sprite = dynamic_cast<eng::SpriteRenderer *>(renderer))
+				{
+					run.state.tint = sprite->color.Vec();
+					if(sprite->sprite)
+						run.state.mainTexture = sprite->sprite->texture.get();
+				}
+				run.mesh = &meshes.Get(*mesh);
+				run.submesh = c.submesh;
+				run.model = renderer->Object().LocalToWorld();
+				GlPass::DrawNow(run, view, textures, light);
+				break;
+			}
+		}
+	}
+	glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previous));
+	glViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
+}
+
+void GlRenderDevice::Execute(const eng::CommandList &commands)
+{
+	RunCommands(commands, nullptr);
+}
+
+const GlMesh &GlRenderDevice::BlitQuad()
+{
+	if(!blitQuad)
+	{
+		blitQuad = std::make_unique<eng::Mesh>();
+		blitQuad->name = "blit quad";
+		blitQuad->vertices = {{-1.f, -1.f, 0.f}, {1.f, -1.f, 0.f}, {1.f, 1.f, 0.f}, {-1.f, 1.f, 0.f}};
+		blitQuad->uv = {{0.f, 0.f}, {1.f, 0.f}, {1.f, 1.f}, {0.f, 1.f}};
+		blitQuad->uv2 = blitQuad->uv;
+		blitQuad->Triangles() = {0, 1, 2, 0, 2, 3};
+		blitQuad->MarkChanged();
+	}
+	return meshes.Get(*blitQuad);
+}
+
+void GlRenderDevice::Blit(const eng::Texture *source, eng::RenderTexture &destination, const eng::Material *material,
+	int passIndex)
+{
+	if(source == &destination)
+	{
+		// A texture cannot be read while it is drawn into: go through a copy.
+		if(!blitScratch || blitScratch->width != destination.width || blitScratch->height != destination.height ||
+			blitScratch->format != destination.format)
+			blitScratch =
+				std::make_unique<eng::RenderTexture>(destination.width, destination.height, destination.format);
+		Blit(source, *blitScratch, nullptr, 0);
+		source = blitScratch.get();
+	}
+	GLint previous = 0;
+	glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previous);
+	GLint viewport[4] = {0, 0, 1, 1};
+	glGetIntegerv(GL_VIEWPORT, viewport);
+
+	Run run;
+	run.op = Run::Op::Mesh;
+	bool sampled = false;
+	if(material && material->shader)
+	{
+		if(!ContentState(*material, passIndex, run.state))
+			return;
+		run.state.mainTexture = source;
+	}
+	else
+	{
+		run.state.program = &programs.Builtin(BuiltinProgram::Copy);
+		run.state.texture = textures.Get(source).texture;
+		run.state.blend = BlendMode::Off;
+		run.state.depthTest = false;
+		sampled = source && (source->width != destination.width || source->height != destination.height);
+	}
+	run.state.space = Space::Clip;
+	run.mesh = &BlitQuad();
+	PassView view;
+	BindTarget(&destination, view);
+	if(sampled)
+		glBindSampler(0, linearSampler);
+	GlPass::DrawNow(run, view, textures, light);
+	if(sampled)
+		glBindSampler(0, 0);
+	glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previous));
+	glViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
+}
+
+bool GlRenderDevice::ReadPixels(const eng::RenderTexture &source, int mipLevel, eng::Texture &destination)
+{
+	if(destination.IsRenderTexture())
+		return false;
+	const GlTexture &t = textures.Target(source);
+	if(mipLevel < 0 || mipLevel >= t.levels)
+		return false;
+	const int w = std::max(t.width >> mipLevel, 1), h = std::max(t.height >> mipLevel, 1);
+	GLint previous = 0;
+	glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &previous);
+	glBindFramebuffer(GL_READ_FRAMEBUFFER, readFramebuffer);
+	glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, t.texture, mipLevel);
+	glReadBuffer(GL_COLOR_ATTACHMENT0);
+	glPixelStorei(GL_PACK_ALIGNMENT, 1);
+	destination.Resize(w, h, destination.format);
+	// Read in the source's own type (all OpenGL ES allows), then convert.
+	if(t.format == eng::TextureFormat::RGBA8)
+	{
+		if(destination.format == eng::TextureFormat::RGBA8)
+			glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, destination.pixels.data());
+		else
+		{
+			std::vector<uint8_t> bytes(destination.floatPixels.size());
+			glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, bytes.data());
+			for(size_t i = 0; i < bytes.size(); ++i)
+				destination.floatPixels[i] = static_cast<float>(bytes[i]) / 255.f;
+		}
+	}
+	else if(destination.format == eng::TextureFormat::RGBA32F)
+		glReadPixels(0, 0, w, h, GL_RGBA, GL_FLOAT, destination.floatPixels.data());
+	else
+	{
+		std::vector<float> floats(destination.pixels.size());
+		glReadPixels(0, 0, w, h, GL_RGBA, GL_FLOAT, floats.data());
+		for(size_t i = 0; i < floats.size(); ++i)
+			destination.pixels[i] = static_cast<uint8_t>(std::lround(std::clamp(floats[i], 0.f, 1.f) * 255.f));
+	}
+	glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, 0, 0);
+	glBindFramebuffer(GL_READ_FRAMEBUFFER, static_cast<GLuint>(previous));
+	destination.MarkChanged();
+	return true;
+}
+
+void GlRenderDevice::GenerateMips(eng::RenderTexture &texture)
+{
+	const GlTexture &t = textures.Target(texture);
+	if(t.levels <= 1)
+		return;
+	glActiveTexture(GL_TEXTURE0);
+	glBindTexture(GL_TEXTURE_2D, t.texture);
+	glGenerateMipmap(GL_TEXTURE_2D);
+}
+
+void GlRenderDevice::Clear(eng::RenderTexture &texture, const eng::Color &color)
+{
+	GLint previous = 0;
+	glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previous);
+	const GlTexture &t = textures.Target(texture);
+	glBindFramebuffer(GL_FRAMEBUFFER, t.framebuffer);
+	glDisable(GL_SCISSOR_TEST);
+	glDepthMask(GL_TRUE);
+	glClearColor(color.r, color.g, color.b, color.a);
+	glClearDepth(1.0);
+	glClear(GL_COLOR_BUFFER_BIT | (t.depth ? GL_DEPTH_BUFFER_BIT : 0));
+	glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previous));
+}
+
+void GlRenderDevice::RenderCamera(eng::Camera &camera)
+{
+	GLint previous = 0;
+	glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previous);
+	GLint viewport[4] = {0, 0, 1, 1};
+	glGetIntegerv(GL_VIEWPORT, viewport);
+	Begin(camera.GetWorld());
+	Gather(camera.GetWorld());
+	DrawCamera(camera);
+	glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previous));
+	glViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
+}
+
+void GlRenderDevice::ReadScreen(std::vector<uint8_t> &out, glm::ivec2 &size) const
+{
+	size = screen;
+	out.resize(static_cast<size_t>(size.x) * static_cast<size_t>(size.y) * 4);
+	GLint previous = 0;
+	glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &previous);
+	glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+	glPixelStorei(GL_PACK_ALIGNMENT, 1);
+	glReadPixels(0, 0, size.x, size.y, GL_RGBA, GL_UNSIGNED_BYTE, out.data());
+	glBindFramebuffer(GL_READ_FRAMEBUFFER, static_cast<GLuint>(previous));
+}
+
+} // namespace sdl

@@ -1,0 +1,172 @@
+// GlRenderDevice: the render device over OpenGL 3.3 core (or OpenGL ES 3.0).
+//
+// A frame draws every enabled camera by depth (ties in construction order)
+// into its target, the screen or its render texture. Each camera clears as
+// its clear mode says, then draws what lies on the layers it sees:
+//   1. opaque meshes (material queue below 3000), by queue, then material;
+//   2. everything transparent: sprites, line renderers, particle emitters
+//      and meshes of queue 3000 and above, by sorting order, then far to
+//      near, then hierarchy order;
+//   3. the outlines of its objects in OutlineAll mode, a rounded rim in the
+//      outline's colour and width (pixels) around the object's silhouette,
+//      drawn over everything else, so it shows also where something covers
+//      the object;
+//   4. the graphics of the canvases it is the camera of, in the UI's draw order;
+//   5. its command lists.
+// Overlay canvases (no camera) are drawn last, over the screen.
+//
+// Meshes and sprites with a content shader draw with that shader's pass 0,
+// their material's properties and the backend's uniforms (docs/shaders.md);
+// everything else draws with the built-in programs. Skinned meshes are
+// baked on the CPU (SkinnedMeshRenderer::BakeMesh) once per frame and drawn
+// as plain meshes. Batched geometry (sprites, lines, particles, UI, glyphs)
+// shares one streaming buffer per pass and one draw per run of equal state.
+//
+// The device needs a current GL context for its whole life; the platform
+// makes one (SdlWindow) before creating it.
+#pragma once
+
+#include "engine/RenderDevice.h"
+#include "engine/UISystem.h"
+#include "platform/sdl/GlMeshCache.h"
+#include "platform/sdl/GlPass.h"
+#include "platform/sdl/GlProgramCache.h"
+#include "platform/sdl/GlTextRenderer.h"
+#include "platform/sdl/GlTextureCache.h"
+#include "platform/sdl/GlslSource.h"
+
+#include <glm/glm.hpp>
+
+#include <cstdint>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+namespace eng {
+class Camera;
+class LineRenderer;
+class Mesh;
+class Outline;
+class ParticleEmitter;
+class Renderer;
+class SceneObject;
+class SpriteRenderer;
+class Text;
+} // namespace eng
+
+namespace sdl {
+
+class GlRenderDevice : public eng::RenderDevice {
+public:
+	explicit GlRenderDevice(GlslDialect dialect = GlslDialect::Desktop330);
+	~GlRenderDevice() override;
+	GlRenderDevice(const GlRenderDevice &) = delete;
+	GlRenderDevice &operator=(const GlRenderDevice &) = delete;
+
+	void RenderFrame(eng::World &world) override;
+	void Execute(const eng::CommandList &commands) override;
+	void Blit(const eng::Texture *source, eng::RenderTexture &destination, const eng::Material *material = nullptr,
+		int pass = 0) override;
+	bool ReadPixels(const eng::RenderTexture &source, int mipLevel, eng::Texture &destination) override;
+	void GenerateMips(eng::RenderTexture &texture) override;
+	void Clear(eng::RenderTexture &texture, const eng::Color &color) override;
+	void RenderCamera(eng::Camera &camera) override;
+
+	// Reads the screen (the default framebuffer, before it is presented) as
+	// RGBA bytes, bottom row first; size receives its size.
+	void ReadScreen(std::vector<uint8_t> &out, glm::ivec2 &size) const;
+
+	GlTextRenderer &Texts() { return texts; }
+	GlProgramCache &Programs() { return programs; }
+	SceneLight &Light() { return light; }
+
+	// What the last RenderFrame did.
+	struct FrameStats {
+		int cameras = 0;
+		int runs = 0;      // draw runs recorded
+		int drawCalls = 0; // draw calls issued
+		int outlines = 0;  // outline rims drawn
+		int graphics = 0;  // UI graphics and texts drawn
+	};
+	const FrameStats &LastFrame() const { return stats; }
+
+private:
+	struct DrawItem {
+		enum class Kind : uint8_t { Mesh, Sprite, Line, Particles } kind;
+		bool opaque = false;
+		int order = 0;         // sorting order
+		int queue = 0;         // material queue (meshes)
+		uint32_t sequence = 0; // hierarchy order
+		float depth = 0;       // along the current camera's forward axis
+		eng::Component *component = nullptr;
+		const eng::SceneObject *object = nullptr;
+		const void *material = nullptr; // first material, for grouping opaque draws
+	};
+	struct Baked {
+		std::unique_ptr<eng::Mesh> mesh;
+		uint64_t frame = 0;
+	};
+
+	// --- gathering ---
+	void Begin(eng::World &world);
+	void Gather(eng::World &world);
+	void GatherObject(const eng::SceneObject &object, uint32_t &sequence);
+	void ActiveCameras(eng::World &world);
+
+	// --- a camera's pass ---
+	PassView ViewOf(eng::Camera &camera) const;
+	void DrawCamera(eng::Camera &camera);
+	void RecordScene(eng::Camera &camera);
+	void RecordItem(const DrawItem &item);
+	void RecordSprite(eng::SpriteRenderer &sprite, bool mask);
+	void RecordMesh(eng::Renderer &renderer, bool mask);
+	void RecordLine(eng::LineRenderer &line);
+	void RecordParticles(eng::ParticleEmitter &emitter);
+	void RecordOutline(eng::Outline &outline, const eng::Camera &camera);
+	void RecordUI(const eng::Camera *camera);
+	void RecordGraphic(const eng::UIEntry &entry, Space space);
+	void RecordText(eng::Text &text, const eng::UIEntry &entry, Space space);
+	void ExecutePass();
+
+	// --- helpers ---
+	// The mesh a renderer draws now: a skinned renderer's pose of this frame, else its mesh.
+	const eng::Mesh *CurrentMesh(eng::Renderer &renderer);
+	// The built-in textured state for a plain (shader-less) material and texture.
+	RunState PlainState(const eng::Texture *texture, const glm::vec4 &tint);
+	// A content pass's state; false when the pass cannot draw.
+	bool ContentState(const eng::Material &material, int pass, RunState &state);
+	void EnsureMask(glm::ivec2 size);
+	void RunCommands(const eng::CommandList &commands, const PassView *cameraView);
+	void BindTarget(const eng::RenderTexture *texture, PassView &view);
+	const GlMesh &BlitQuad();
+
+	GlProgramCache programs;
+	GlTextureCache textures;
+	GlMeshCache meshes;
+	GlTextRenderer texts;
+	GlPass pass;
+	SceneLight light;
+
+	eng::World *world = nullptr;
+	glm::ivec2 screen{1, 1};
+	uint64_t frame = 0;
+	std::vector<DrawItem> items;
+	std::vector<eng::Outline *> outlines;
+	std::vector<uint32_t> order; // scratch: indices into items for one camera
+	std::vector<eng::Camera *> cameras;
+	std::vector<eng::UIEntry> ui;
+	std::vector<eng::Renderer *> silhouette;   // scratch of RecordOutline
+	std::vector<glm::vec3> points;             // scratch of RecordLine
+	std::vector<GlyphQuad> glyphs;             // scratch of RecordText
+	std::unordered_map<uint64_t, Baked> baked; // by skinned renderer id
+	GLuint maskFramebuffer = 0, maskTexture = 0;
+	glm::ivec2 maskSize{0, 0};
+	GLuint readFramebuffer = 0;
+	GLuint linearSampler = 0;
+	std::unique_ptr<eng::Mesh> blitQuad;
+	std::unique_ptr<eng::RenderTexture> blitScratch;
+	FrameStats stats;
+	bool outlinesRecorded = false;
+};
+
+} // namespace sdl

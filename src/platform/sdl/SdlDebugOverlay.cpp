@@ -1,0 +1,155 @@
+#include "platform/sdl/SdlDebugOverlay.h"
+
+#include "engine/Component.h"
+#include "engine/Log.h"
+#include "engine/SceneObject.h"
+#include "engine/StateDump.h"
+#include "engine/World.h"
+#include "platform/sdl/SdlWindow.h"
+
+#include <SDL.h>
+#include <backends/imgui_impl_opengl3.h>
+#include <backends/imgui_impl_sdl.h>
+#include <imgui.h>
+
+#include <string>
+
+namespace sdl {
+
+SdlDebugOverlay::SdlDebugOverlay(SdlWindow &window) : window(window)
+{
+	IMGUI_CHECKVERSION();
+	ImGui::CreateContext();
+	ImGuiIO &io = ImGui::GetIO();
+	io.IniFilename = nullptr; // the overlay keeps no layout file
+	ImGui::StyleColorsDark();
+	const char *version = window.Dialect() == GlslDialect::Es300 ? "#version 300 es" : "#version 330 core";
+	ready = ImGui_ImplSDL2_InitForOpenGL(window.Handle(), window.Context()) && ImGui_ImplOpenGL3_Init(version);
+	if(!ready)
+		eng::Log::Error("SdlDebugOverlay: Dear ImGui did not start; F1 shows nothing");
+}
+
+SdlDebugOverlay::~SdlDebugOverlay()
+{
+	if(ready)
+	{
+		ImGui_ImplOpenGL3_Shutdown();
+		ImGui_ImplSDL2_Shutdown();
+	}
+	ImGui::DestroyContext();
+}
+
+bool SdlDebugOverlay::HandleEvent(const SDL_Event &event)
+{
+	if(!ready || !shown)
+		return false;
+	ImGui_ImplSDL2_ProcessEvent(&event);
+	const ImGuiIO &io = ImGui::GetIO();
+	switch(event.type)
+	{
+		case SDL_MOUSEBUTTONDOWN:
+		case SDL_MOUSEWHEEL: return io.WantCaptureMouse;
+		case SDL_KEYDOWN:
+		case SDL_TEXTINPUT: return io.WantCaptureKeyboard;
+		default: return false;
+	}
+}
+
+void SdlDebugOverlay::Draw(eng::World &world)
+{
+	if(!ready || !shown)
+		return;
+	ImGui_ImplOpenGL3_NewFrame();
+	ImGui_ImplSDL2_NewFrame();
+	// The backend polls the global mouse state, which lags behind injected events: take the window's.
+	int x = 0, y = 0;
+	SDL_GetMouseState(&x, &y);
+	ImGui::GetIO().MousePos = ImVec2(static_cast<float>(x), static_cast<float>(y));
+	ImGui::NewFrame();
+
+	ImGui::SetNextWindowPos(ImVec2(8, 8), ImGuiCond_FirstUseEver);
+	ImGui::SetNextWindowSize(ImVec2(360, 520), ImGuiCond_FirstUseEver);
+	ImGui::SetNextWindowBgAlpha(0.85f);
+	if(ImGui::Begin("Scene (F1)"))
+	{
+		ImGui::Text("frame %llu   time %.2f s   screen %d x %d", static_cast<unsigned long long>(world.FrameCount()),
+			world.Time(), world.ScreenSize().x, world.ScreenSize().y);
+		ImGui::Separator();
+		if(ImGui::BeginChild("tree", ImVec2(0, ImGui::GetContentRegionAvail().y * 0.45f), true))
+			for(const eng::SceneObject *root : world.Roots())
+				DrawTree(*root);
+		ImGui::EndChild();
+		DrawSelection(world);
+	}
+	ImGui::End();
+	ImGui::Render();
+	ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+}
+
+void SdlDebugOverlay::DrawTree(const eng::SceneObject &object)
+{
+	ImGuiTreeNodeFlags flags = ImGuiTreeNodeFlags_OpenOnArrow | ImGuiTreeNodeFlags_SpanAvailWidth;
+	if(object.Children().empty())
+		flags |= ImGuiTreeNodeFlags_Leaf;
+	if(selected.Get() == &object)
+		flags |= ImGuiTreeNodeFlags_Selected;
+	const bool active = object.ActiveInHierarchy();
+	if(!active)
+		ImGui::PushStyleColor(ImGuiCol_Text, ImGui::GetStyleColorVec4(ImGuiCol_TextDisabled));
+	const bool open = ImGui::TreeNodeEx(static_cast<const void *>(&object), flags, "%s", object.Name().c_str());
+	if(!active)
+		ImGui::PopStyleColor();
+	if(ImGui::IsItemClicked() && !ImGui::IsItemToggledOpen())
+		selected = const_cast<eng::SceneObject *>(&object);
+	if(open)
+	{
+		for(const eng::SceneObject *child : object.Children())
+			DrawTree(*child);
+		ImGui::TreePop();
+	}
+}
+
+void SdlDebugOverlay::DrawSelection(eng::World &world)
+{
+	const eng::SceneObject *object = selected.Get();
+	if(!object)
+	{
+		ImGui::TextDisabled("Pick an object in the tree.");
+		return;
+	}
+	ImGui::TextUnformatted(object->Path().c_str());
+	const glm::vec3 p = object->LocalPosition(), s = object->LocalScale();
+	const glm::vec3 r = eng::StateDump::EulerDegrees(object->LocalRotation());
+	ImGui::Text("active %s  layer %s", object->ActiveSelf() ? "yes" : "no", world.LayerName(object->Layer()).c_str());
+	ImGui::Text("position %.3f %.3f %.3f", p.x, p.y, p.z);
+	ImGui::Text("rotation %.1f %.1f %.1f", r.x, r.y, r.z);
+	ImGui::Text("scale    %.3f %.3f %.3f", s.x, s.y, s.z);
+	const eng::StateDump dump;
+	if(ImGui::BeginChild("fields", ImVec2(0, 0), true))
+		for(const auto &component : object->Components())
+		{
+			if(component->IsDestroyed())
+				continue;
+			const eng::TypeInfo &type = component->GetTypeInfo();
+			ImGui::PushID(component.get());
+			if(ImGui::CollapsingHeader(type.name.c_str(), ImGuiTreeNodeFlags_DefaultOpen))
+			{
+				ImGui::Text("enabled %s", component->Enabled() ? "yes" : "no");
+				for(const eng::FieldInfo *field : type.AllFields())
+				{
+					std::string value = "?";
+					if(field->dump)
+					{
+						eng::Json json = field->dump(component.get(), dump);
+						eng::StateDump::Tidy(json);
+						value = json.dump();
+					}
+					ImGui::TextWrapped("%s: %s", field->name.c_str(), value.c_str());
+				}
+			}
+			ImGui::PopID();
+		}
+	ImGui::EndChild();
+}
+
+} // namespace sdl

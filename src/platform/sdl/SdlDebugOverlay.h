@@ -1,0 +1,46 @@
+// SdlDebugOverlay: the Dear ImGui window over the game, toggled by F1: the
+// scene tree (every root and child, inactive ones greyed) and, for the
+// object picked in it, its transform and the declared fields of each of its
+// components as the state dump writes them. It only reads. While it is
+// shown it takes the mouse over its own window, so clicks there do not
+// reach the game.
+#pragma once
+
+#include "engine/Object.h"
+
+union SDL_Event;
+
+namespace eng {
+class SceneObject;
+class World;
+} // namespace eng
+
+namespace sdl {
+
+class SdlWindow;
+
+class SdlDebugOverlay {
+public:
+	explicit SdlDebugOverlay(SdlWindow &window);
+	~SdlDebugOverlay();
+	SdlDebugOverlay(const SdlDebugOverlay &) = delete;
+	SdlDebugOverlay &operator=(const SdlDebugOverlay &) = delete;
+
+	bool IsShown() const { return shown; }
+	void Toggle() { shown = !shown; }
+	// Feeds an event to the overlay; true when the overlay keeps it from the game.
+	bool HandleEvent(const SDL_Event &event);
+	// Draws the overlay over the current frame (nothing while hidden).
+	void Draw(eng::World &world);
+
+private:
+	void DrawTree(const eng::SceneObject &object);
+	void DrawSelection(eng::World &world);
+
+	SdlWindow &window;
+	eng::Ref<eng::SceneObject> selected;
+	bool ready = false;
+	bool shown = false;
+};
+
+} // namespace sdl

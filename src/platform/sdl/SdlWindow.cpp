@@ -1,0 +1,114 @@
+#include "platform/sdl/SdlWindow.h"
+
+#include <SDL.h>
+#include <epoxy/gl.h>
+
+#include <cstdlib>
+#include <cstring>
+
+namespace sdl {
+
+namespace {
+// Drivers that draw nowhere a person can see.
+bool Headless(const char *driver)
+{
+	return driver &&
+		(std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0 ||
+			std::strcmp(driver, "evdev") == 0);
+}
+} // namespace
+
+SdlWindow::SdlWindow(const WindowOptions &options)
+{
+	// Touches and the mouse are told apart by the platform; SDL must not make one out of the other.
+	SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+	SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+	SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
+	if(SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+	{
+		error = std::string("cannot open a window: ") + SDL_GetError() +
+			" (no display? run under xvfb-run, or use --headless)";
+		return;
+	}
+	videoStarted = true;
+	const char *current = SDL_GetCurrentVideoDriver();
+	driver = current ? current : "";
+	const char *asked = std::getenv("SDL_VIDEODRIVER");
+	if(Headless(current) && !(asked && *asked))
+	{
+		error = "cannot open a window: there is no display (DISPLAY and WAYLAND_DISPLAY are not set). "
+				"Run under a desktop session or xvfb-run, set SDL_VIDEODRIVER=offscreen to draw without one, "
+				"or use --headless";
+		return;
+	}
+
+#ifdef __ANDROID__
+	SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+	SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+	SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+	dialect = GlslDialect::Es300;
+#else
+	SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+	SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+	SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+	dialect = GlslDialect::Desktop330;
+#endif
+	SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+	SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+	SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
+
+	Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_RESIZABLE;
+	if(options.hidden)
+		flags |= SDL_WINDOW_HIDDEN;
+	window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, options.size.x,
+		options.size.y, flags);
+	if(!window)
+	{
+		error = std::string("cannot open a window: ") + SDL_GetError();
+		return;
+	}
+	context = SDL_GL_CreateContext(window);
+	if(!context)
+	{
+		error = std::string("cannot create an OpenGL 3.3 context: ") + SDL_GetError();
+		return;
+	}
+	SDL_GL_MakeCurrent(window, context);
+	vsync = options.vsync && SDL_GL_SetSwapInterval(1) == 0;
+	if(!options.vsync)
+		SDL_GL_SetSwapInterval(0);
+}
+
+SdlWindow::~SdlWindow()
+{
+	if(context)
+		SDL_GL_DeleteContext(context);
+	if(window)
+		SDL_DestroyWindow(window);
+	if(videoStarted)
+		SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+glm::ivec2 SdlWindow::DrawableSize() const
+{
+	glm::ivec2 size(1, 1);
+	if(window)
+		SDL_GL_GetDrawableSize(window, &size.x, &size.y);
+	return glm::max(size, glm::ivec2(1));
+}
+
+glm::ivec2 SdlWindow::WindowSize() const
+{
+	glm::ivec2 size(1, 1);
+	if(window)
+		SDL_GetWindowSize(window, &size.x, &size.y);
+	return glm::max(size, glm::ivec2(1));
+}
+
+void SdlWindow::Present()
+{
+	if(window)
+		SDL_GL_SwapWindow(window);
+}
+
+} // namespace sdl

@@ -1,0 +1,67 @@
+// SdlWindow: the game's window and its OpenGL context.
+//
+// The window is portrait (540 × 960 logical pixels unless told otherwise),
+// high-DPI aware and resizable; the GL context is OpenGL 3.3 core on the
+// desktop (OpenGL ES 3.0 on Android), loaded through libepoxy, with vsync
+// when the driver offers it. The world's screen is the drawable size, in
+// real pixels, which on a high-DPI screen is larger than the window's size.
+//
+// Without a display (no X server or Wayland compositor) the window does not
+// open and Error() says why in words a person can act on; SDL's offscreen
+// driver, chosen explicitly with SDL_VIDEODRIVER=offscreen, renders without
+// a display (tests, benchmarks).
+#pragma once
+
+#include "platform/sdl/GlslSource.h"
+
+#include <glm/glm.hpp>
+
+#include <string>
+
+struct SDL_Window;
+
+namespace sdl {
+
+struct WindowOptions {
+	std::string title = "Wishlink";
+	glm::ivec2 size{540, 960}; // logical pixels
+	bool vsync = true;
+	bool hidden = false;
+};
+
+class SdlWindow {
+public:
+	explicit SdlWindow(const WindowOptions &options = {});
+	~SdlWindow();
+	SdlWindow(const SdlWindow &) = delete;
+	SdlWindow &operator=(const SdlWindow &) = delete;
+
+	// Whether the window and its context exist; otherwise Error() says why.
+	bool IsOpen() const { return context != nullptr; }
+	const std::string &Error() const { return error; }
+
+	// The size of the GL drawable in pixels, and of the window in logical pixels.
+	glm::ivec2 DrawableSize() const;
+	glm::ivec2 WindowSize() const;
+	// Shows the frame drawn since the last call.
+	void Present();
+	// Whether presenting waits for the display (vsync is on and honoured).
+	bool HasVsync() const { return vsync; }
+	GlslDialect Dialect() const { return dialect; }
+	// The SDL video driver in use ("x11", "wayland", "offscreen", ...).
+	const std::string &Driver() const { return driver; }
+
+	SDL_Window *Handle() const { return window; }
+	void *Context() const { return context; }
+
+private:
+	SDL_Window *window = nullptr;
+	void *context = nullptr;
+	bool videoStarted = false;
+	bool vsync = false;
+	GlslDialect dialect = GlslDialect::Desktop330;
+	std::string driver;
+	std::string error;
+};
+
+} // namespace sdl

@@ -1,0 +1,159 @@
+// The game scene in a window, read back pixel by pixel as a player sees it:
+// the board's 36 tiles in their cells, a chain's line and outlines while it
+// is dragged, the counters' texts, and the first play's spotlight.
+#include "GameWindow.h"
+
+#include "engine/Image.h"
+#include "engine/Outline.h"
+#include "engine/Text.h"
+#include "guide/GuideController.h"
+
+namespace {
+
+using gltest::GameWindow;
+using gltest::Near;
+using gltest::Rgba;
+
+// The texel of a sprite's picture at (u, v) of its rectangle, as bytes.
+Rgba Texel(const eng::SpriteRenderer &sprite, glm::vec2 uv)
+{
+	const eng::Picture &p = *sprite.sprite;
+	const glm::vec2 at = glm::vec2(p.rect.x, p.rect.y) + uv * glm::vec2(p.rect.z, p.rect.w);
+	return Rgba(glm::round(p.texture->GetPixel(static_cast<int>(at.x), static_cast<int>(at.y)) * 255.f));
+}
+
+// Where (u, v) of a sprite's rectangle lands on the screen.
+glm::vec2 SpritePoint(const eng::Camera &camera, const eng::SpriteRenderer &sprite, glm::vec2 uv)
+{
+	const glm::vec2 local = (uv - sprite.sprite->pivot) * sprite.Size();
+	return gltest::ToPixel(camera, sprite.Object().TransformPoint({local, 0.f}));
+}
+
+TEST(GameWindow, TheBoardShowsEachTileInItsCell)
+{
+	GameWindow game(true);
+	ASSERT_EQ(game.Problem(), "");
+	ASSERT_TRUE(game.StartStage());
+	game.Read();
+	game.Save("board");
+	int shown = 0;
+	for(const eng::Ref<wl::Item> &tile : game.Board()._items)
+	{
+		const eng::SpriteRenderer &bg = *tile->_sBgR;
+		// Left of the item picture, on the tile's own colour.
+		const glm::vec2 uv(0.12f, 0.5f);
+		const Rgba expected = Texel(bg, uv);
+		ASSERT_EQ(expected.w, 255) << bg.sprite->Path() << " is not opaque where the test looks";
+		const Rgba seen = game.Pixel(SpritePoint(game.UiCamera(), bg, uv));
+		EXPECT_PRED3(Near, seen, expected, 24) << tile->Object().Name() << " (" << bg.sprite->Path() << ")";
+		shown += Near(seen, expected, 24);
+	}
+	EXPECT_EQ(shown, 36);
+}
+
+TEST(GameWindow, ADraggedChainShowsItsLineAndOutlines)
+{
+	GameWindow game(true);
+	ASSERT_EQ(game.Problem(), "");
+	ASSERT_TRUE(game.StartStage());
+	std::vector<wl::Item *> chain;
+	for(wl::Type kind : {wl::Type::Red, wl::Type::Green, wl::Type::Blue})
+		if(chain.empty())
+			chain = game.FindChain(kind, 3, 3);
+	ASSERT_EQ(chain.size(), 3u) << "no chain of three on this board";
+	game.Hold(chain);
+	game.Step(2);
+	game.Read();
+	game.Save("drag");
+	ASSERT_EQ(game.Board()._selectItems.size(), 3u);
+
+	// The segment between the first two tiles, half way, in the chain colour.
+	const eng::LineRenderer &segment = *game.Board()._lines[0];
+	ASSERT_EQ(segment.PositionCount(), 2);
+	const glm::vec3 middle = (segment.WorldPosition(0) + segment.WorldPosition(1)) * 0.5f;
+	const Rgba lineColor = Rgba(glm::round(segment.startColor.Vec() * 255.f));
+	EXPECT_PRED3(Near, game.Pixel(gltest::ToPixel(game.UiCamera(), middle)), lineColor, 12);
+
+	// Each chained tile's outline: its colour just beyond the tile's edge, on the side away from the grid's gaps.
+	for(wl::Item *tile : chain)
+	{
+		const eng::Outline &outline = *tile->_thisLine;
+		ASSERT_TRUE(outline.IsDrawn());
+		const eng::SpriteRenderer &bg = *tile->_sBgR;
+		const glm::vec2 top = SpritePoint(game.UiCamera(), bg, {0.5f, 1.f});
+		const Rgba rim = Rgba(glm::round(outline.OutlineColor().Vec() * 255.f));
+		EXPECT_PRED3(Near, game.Pixel(top + glm::vec2(0.f, outline.OutlineWidth() * 0.5f)), rim, 40)
+			<< tile->Object().Name();
+	}
+
+	// Released, the chain goes and so do its lines.
+	game.Release(game.ScreenOf(*chain.back()));
+	game.Step(3);
+	EXPECT_EQ(segment.PositionCount(), 0);
+}
+
+TEST(GameWindow, CountersShowTheirTexts)
+{
+	GameWindow game(true);
+	ASSERT_EQ(game.Problem(), "");
+	ASSERT_TRUE(game.StartStage());
+	// A collected chain of each kind shows that kind's counter.
+	for(wl::Type kind : {wl::Type::Red, wl::Type::Green, wl::Type::Blue})
+	{
+		std::vector<wl::Item *> chain = game.FindChain(kind, 2, 2);
+		ASSERT_EQ(chain.size(), 2u) << "no pair of kind " << static_cast<int>(kind);
+		game.Hold(chain);
+		game.Release(game.ScreenOf(*chain.back()));
+		game.Seconds(0.3f);
+		game.Read();
+		game.Save("flight" + std::to_string(static_cast<int>(kind)));
+		ASSERT_TRUE(game.Until([&] { return game.Board()._fallItem.empty() && !game.Board()._selectItem; }, 5.f));
+	}
+	game.Seconds(1.5f); // the flights arrive and raise the tallies
+	game.Read();
+	game.Save("counters");
+	int counters = 0;
+	for(const eng::Ref<eng::Text> &text : {game.Hud()._winText, game.Hud()._failText, game.Hud()._otherFailText})
+	{
+		ASSERT_TRUE(text);
+		if(!text->Object().ActiveInHierarchy())
+			continue;
+		ASSERT_FALSE(text->text.empty());
+		std::array<glm::vec3, 4> corners;
+		text->GetRectTransform()->GetWorldCorners(corners);
+		const glm::vec2 lo = gltest::ToPixel(game.UiCamera(), corners[0]);
+		const glm::vec2 hi = gltest::ToPixel(game.UiCamera(), corners[2]);
+		const Rgba ink = Rgba(glm::round(text->color.Vec() * 255.f));
+		int inked = 0;
+		for(int y = static_cast<int>(lo.y); y < static_cast<int>(hi.y); ++y)
+			for(int x = static_cast<int>(lo.x); x < static_cast<int>(hi.x); ++x)
+				inked += Near(game.Pixel({x, y}), ink, 24);
+		EXPECT_GT(inked, 40) << text->Object().Path() << " \"" << text->text << "\"";
+		++counters;
+	}
+	EXPECT_EQ(counters, 3);
+}
+
+TEST(GameWindow, TheFirstPlayDarkensAllButTheSpotlight)
+{
+	GameWindow game(false);
+	ASSERT_EQ(game.Problem(), "");
+	ASSERT_TRUE(game.StartStage());
+	wl::GuideController &guide = *wl::GuideController::THIS;
+	ASSERT_TRUE(guide.m_Image->Enabled());
+	ASSERT_TRUE(game.Until([&] { return !guide.m_IsScaling; }, 3.f));
+	game.Step(1);
+	game.Read();
+	game.Save("tutorial");
+	const glm::vec2 uv(0.12f, 0.5f);
+	// Cell 5, the spotlight's target, shows as it is; cell 30, bottom left, lies in the shade.
+	const eng::SpriteRenderer &lit = *game.Board()._items[5]->_sBgR;
+	const eng::SpriteRenderer &shaded = *game.Board()._items[30]->_sBgR;
+	EXPECT_PRED3(Near, game.Pixel(SpritePoint(game.UiCamera(), lit, uv)), Texel(lit, uv), 24);
+	const Rgba dark = game.Pixel(SpritePoint(game.UiCamera(), shaded, uv));
+	const Rgba bright = Texel(shaded, uv);
+	EXPECT_LT(dark.x + dark.y + dark.z, (bright.x + bright.y + bright.z) * 2 / 3)
+		<< testing::PrintToString(dark) << " against " << testing::PrintToString(bright);
+}
+
+} // namespace

@@ -1,0 +1,595 @@
+// The OpenGL render device, drawn offscreen and read back pixel by pixel.
+// The screen is 200 × 200 pixels; the orthographic cameras see 2 × 2 units,
+// so one unit is 100 pixels and the world origin is pixel (100, 100).
+#include "GlTestSupport.h"
+
+#include "engine/Canvas.h"
+#include "engine/CommandList.h"
+#include "engine/Image.h"
+#include "engine/LineRenderer.h"
+#include "engine/Log.h"
+#include "engine/MeshFilter.h"
+#include "engine/MeshRenderer.h"
+#include "engine/Outline.h"
+#include "engine/ParticleEmitter.h"
+#include "engine/RectTransform.h"
+#include "engine/RenderContent.h"
+#include "engine/RenderTypes.h"
+#include "engine/SkinnedMeshRenderer.h"
+#include "engine/Text.h"
+
+#include <glm/gtc/matrix_transform.hpp>
+
+namespace {
+
+using gltest::Near;
+using gltest::Rgba;
+
+const Rgba Black{0, 0, 0, 255};
+const Rgba Red{255, 0, 0, 255};
+const Rgba Green{0, 255, 0, 255};
+const Rgba Blue{0, 0, 255, 255};
+const Rgba White{255, 255, 255, 255};
+
+class GlRenderDeviceTest : public gltest::GlTest {
+protected:
+	// A shader made in code: one pass per fragment body, all with the standard vertex stage.
+	static std::shared_ptr<eng::Shader> CodeShader(const std::string &name, const std::vector<std::string> &fragments)
+	{
+		auto shader = std::make_shared<eng::Shader>();
+		shader->name = name;
+		for(const std::string &body : fragments)
+		{
+			eng::ShaderPass pass;
+			pass.vertex = "in vec3 a_Position;\nin vec2 a_UV;\nin vec2 a_UV2;\nuniform mat4 u_Model;\n"
+						  "uniform mat4 u_ViewProjection;\nout vec2 v_UV;\nout vec2 v_UV2;\n"
+						  "void main()\n{\n\tv_UV = a_UV;\n\tv_UV2 = a_UV2;\n"
+						  "\tgl_Position = u_ViewProjection * (u_Model * vec4(a_Position, 1.0));\n}\n";
+			pass.fragment = "uniform sampler2D _MainTex;\nuniform vec4 _Color;\nuniform float _Gain;\n"
+							"in vec2 v_UV;\nin vec2 v_UV2;\nout vec4 o_Color;\nvoid main()\n{\n" +
+				body + "\n}\n";
+			pass.depthTest = false;
+			pass.depthWrite = false;
+			shader->passes.push_back(pass);
+		}
+		return shader;
+	}
+	static std::shared_ptr<eng::Material> CodeMaterial(std::shared_ptr<eng::Shader> shader)
+	{
+		auto material = std::make_shared<eng::Material>();
+		material->shader = std::move(shader);
+		return material;
+	}
+	// A quad mesh renderer of `size` units at a position.
+	eng::MeshRenderer &Quad(const std::string &name, std::shared_ptr<eng::Material> material, glm::vec3 position,
+		float size = 1.f)
+	{
+		eng::SceneObject &o = world->CreateObject(name);
+		o.SetLocalPosition(position);
+		o.SetLocalScale(glm::vec3(size));
+		o.AddComponent<eng::MeshFilter>()->mesh = eng::Mesh::MakeQuad();
+		auto *r = o.AddComponent<eng::MeshRenderer>();
+		r->sharedMaterials = {std::move(material)};
+		return *r;
+	}
+	// An overlay canvas whose units are screen pixels.
+	eng::Canvas &OverlayCanvas()
+	{
+		auto *canvas = world->CreateObject("Canvas").AddComponent<eng::Canvas>();
+		canvas->referenceResolution = glm::vec2(size);
+		return *canvas;
+	}
+	// A UI element under a canvas: centred at `center` (pixels from the canvas centre), `extent` in size.
+	template <class G>
+	G &Element(eng::Canvas &canvas, const std::string &name, glm::vec2 center, glm::vec2 extent)
+	{
+		eng::SceneObject &o = world->CreateObject(name, &canvas.Object());
+		auto *g = o.AddComponent<G>();
+		auto *rect = o.GetComponent<eng::RectTransform>();
+		rect->sizeDelta = extent;
+		rect->SetAnchoredPosition(center);
+		return *g;
+	}
+};
+
+// --- cameras ---------------------------------------------------------------------------
+
+struct ClearCase {
+	const char *name;
+	float firstDepth, secondDepth;
+	eng::CameraClear secondClear;
+	Rgba expected;
+};
+
+class CameraClearTest : public GlRenderDeviceTest, public ::testing::WithParamInterface<ClearCase> {};
+
+TEST_P(CameraClearTest, CamerasClearByModeInDepthOrder)
+{
+	const ClearCase &c = GetParam();
+	OrthoCamera("First", 1.f, c.firstDepth, eng::CameraClear::SolidColor, {1, 0, 0, 1});
+	OrthoCamera("Second", 1.f, c.secondDepth, c.secondClear, {0, 0, 1, 1});
+	Render();
+	EXPECT_PRED3(Near, Pixel(10, 190), c.expected, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, CameraClearTest,
+	::testing::Values(ClearCase{"LaterSolidWins", 0, 1, eng::CameraClear::SolidColor, Blue},
+		ClearCase{"DepthOnlyKeepsColour", 0, 1, eng::CameraClear::DepthOnly, Red},
+		ClearCase{"NothingKeepsColour", 0, 1, eng::CameraClear::Nothing, Red},
+		ClearCase{"LowerDepthDrawsFirst", 1, 0, eng::CameraClear::SolidColor, Red}),
+	[](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(GlRenderDeviceTest, ACameraDrawsOnlyTheLayersItSees)
+{
+	eng::Camera &camera = OrthoCamera("Camera");
+	eng::SpriteRenderer &sprite = Sprite("Tile", SolidPicture(1, 1, {0, 1, 0, 1}));
+	sprite.Object().SetLayer(8);
+	camera.cullingMask = ~(1 << 8);
+	Render();
+	EXPECT_PRED3(Near, Pixel(100, 100), Black, 0);
+	camera.cullingMask = 1 << 8;
+	Render();
+	EXPECT_PRED3(Near, Pixel(100, 100), Green, 0);
+}
+
+// --- sprites ---------------------------------------------------------------------------
+
+TEST_F(GlRenderDeviceTest, SpriteTexelsLandTheRightWayUpAndTakeTheTint)
+{
+	OrthoCamera("Camera");
+	// Row 0 is the bottom row: red, green below; blue, white above.
+	auto picture = SolidPicture(2, 2, {0, 0, 0, 1});
+	picture->texture->SetPixel(0, 0, {1, 0, 0, 1});
+	picture->texture->SetPixel(1, 0, {0, 1, 0, 1});
+	picture->texture->SetPixel(0, 1, {0, 0, 1, 1});
+	picture->texture->SetPixel(1, 1, {1, 1, 1, 1});
+	eng::SpriteRenderer &sprite = Sprite("Sprite", picture);
+	Render();
+	EXPECT_PRED3(Near, Pixel(60, 60), Red, 0);
+	EXPECT_PRED3(Near, Pixel(140, 60), Green, 0);
+	EXPECT_PRED3(Near, Pixel(60, 140), Blue, 0);
+	EXPECT_PRED3(Near, Pixel(140, 140), White, 0);
+
+	sprite.color = {0.5f, 1.f, 1.f, 1.f};
+	Render();
+	EXPECT_PRED3(Near, Pixel(140, 140), (Rgba{128, 255, 255, 255}), 1);
+}
+
+struct OrderCase {
+	const char *name;
+	int firstOrder, secondOrder; // in hierarchy order
+	float firstZ, secondZ;
+	bool firstOnTop;
+};
+
+class SpriteOrderTest : public GlRenderDeviceTest, public ::testing::WithParamInterface<OrderCase> {};
+
+TEST_P(SpriteOrderTest, OrderThenDistanceThenHierarchy)
+{
+	const OrderCase &c = GetParam();
+	OrthoCamera("Camera");
+	Sprite("First", SolidPicture(1, 1, {1, 0, 0, 1}), {0, 0, c.firstZ}).sortingOrder = c.firstOrder;
+	Sprite("Second", SolidPicture(1, 1, {0, 0, 1, 1}), {0.2f, 0, c.secondZ}).sortingOrder = c.secondOrder;
+	Render();
+	EXPECT_PRED3(Near, Pixel(100, 100), c.firstOnTop ? Red : Blue, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, SpriteOrderTest,
+	::testing::Values(OrderCase{"HigherOrderOnTop", 1, 0, 0, 0, true}, OrderCase{"LowerOrderBelow", 0, 1, 0, 0, false},
+		OrderCase{"EqualOrderLaterInHierarchyOnTop", 0, 0, 0, 0, false},
+		OrderCase{"EqualOrderNearerOnTop", 0, 0, -1, 0, true}, OrderCase{"OrderBeatsDistance", 1, 0, 2, -2, true}),
+	[](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(GlRenderDeviceTest, SpritesOfOneTextureShareADrawCall)
+{
+	OrthoCamera("Camera");
+	auto picture = SolidPicture(1, 1, {1, 1, 1, 1});
+	for(int i = 0; i < 36; ++i)
+		Sprite("Tile", picture, {static_cast<float>(i % 6) * 0.3f - 0.8f, static_cast<float>(i / 6) * 0.3f - 0.8f, 0});
+	Render();
+	EXPECT_EQ(device->LastFrame().drawCalls, 1);
+}
+
+// --- lines and particles ------------------------------------------------------------------
+
+TEST_F(GlRenderDeviceTest, LineIsAStripOfItsWidthWithColoursAlongIt)
+{
+	OrthoCamera("Camera");
+	auto *line = world->CreateObject("Line").AddComponent<eng::LineRenderer>();
+	line->positions = {{-0.8f, 0.f, 0.f}, {0.8f, 0.f, 0.f}};
+	line->startWidth = line->endWidth = 0.2f; // 20 pixels
+	line->startColor = {1, 0, 0, 1};
+	line->endColor = {0, 0, 1, 1};
+	Render();
+	EXPECT_PRED3(Near, Pixel(22, 100), Red, 4);
+	EXPECT_PRED3(Near, Pixel(178, 100), Blue, 4);
+	const Rgba middle = Pixel(100, 100);
+	EXPECT_NEAR(middle.x, 128, 4);
+	EXPECT_NEAR(middle.z, 128, 4);
+	EXPECT_NE(Pixel(100, 108), Black);             // inside the band
+	EXPECT_PRED3(Near, Pixel(100, 113), Black, 0); // beyond half its width
+	EXPECT_PRED3(Near, Pixel(10, 100), Black, 0);  // beyond its end
+}
+
+TEST_F(GlRenderDeviceTest, ParticlesAreRoundDotsInTheirColour)
+{
+	OrthoCamera("Camera");
+	auto *emitter = world->CreateObject("Effect").AddComponent<eng::ParticleEmitter>();
+	emitter->startSpeed = 0.f;
+	emitter->startSize = 0.8f;
+	emitter->startColor = {0, 1, 0, 1};
+	emitter->burstCount = 1;
+	emitter->emissionRate = 0.f;
+	emitter->startLifetime = 100.f;
+	emitter->Stop();
+	emitter->Play();
+	Render();
+	EXPECT_PRED3(Near, Pixel(100, 100), Green, 0);
+	EXPECT_PRED3(Near, Pixel(137, 137), Black, 0); // a corner of its quad: outside the dot
+}
+
+// --- outlines ----------------------------------------------------------------------------
+
+struct OutlineCase {
+	const char *name;
+	eng::OutlineMode mode;
+	bool covered; // another sprite covers the object's right side and beyond
+	int probe;    // pixels right of the object's right edge
+	bool rim;
+};
+
+class OutlineTest : public GlRenderDeviceTest, public ::testing::WithParamInterface<OutlineCase> {};
+
+TEST_P(OutlineTest, RimShowsAroundTheSilhouette)
+{
+	const OutlineCase &c = GetParam();
+	OrthoCamera("Camera");
+	eng::SceneObject &tile = world->CreateObject("Tile");
+	Sprite("Bg", SolidPicture(1, 1, {1, 1, 1, 1}), {0, 0, 0}, &tile); // x from -0.5 to 0.5: pixels 50 .. 150
+	auto *outline = tile.AddComponent<eng::Outline>();
+	outline->SetMode(c.mode);
+	outline->SetOutlineColor({1, 0, 1, 1});
+	outline->SetOutlineWidth(8.f);
+	if(c.covered)
+		Sprite("Cover", SolidPicture(1, 1, {0, 0, 1, 1}), {0.6f, 0, 0}).sortingOrder = 5;
+	Render();
+	const Rgba probe = Pixel(150 + c.probe, 100);
+	const Rgba magenta{255, 0, 255, 255};
+	if(c.rim)
+		EXPECT_PRED3(Near, probe, magenta, 40);
+	else
+		EXPECT_PRED3(Near, probe, c.covered ? Blue : Black, 0);
+	EXPECT_PRED3(Near, Pixel(100, 100), White, 0); // the object itself stays as it is
+	if(c.mode == eng::OutlineMode::OutlineAll)
+	{
+		EXPECT_FALSE(outline->NeedsRefresh()); // drawing it took its changes
+	}
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, OutlineTest,
+	::testing::Values(OutlineCase{"DrawAllRimsTheEdge", eng::OutlineMode::OutlineAll, false, 3, true},
+		OutlineCase{"RimEndsAtItsWidth", eng::OutlineMode::OutlineAll, false, 13, false},
+		OutlineCase{"HiddenDrawsNothing", eng::OutlineMode::OutlineHidden, false, 3, false},
+		OutlineCase{"DrawAllShowsOverWhatCoversIt", eng::OutlineMode::OutlineAll, true, 3, true},
+		OutlineCase{"HiddenLeavesTheCoverAlone", eng::OutlineMode::OutlineHidden, true, 3, false}),
+	[](const auto &info) { return std::string(info.param.name); });
+
+// --- meshes and content shaders -----------------------------------------------------------------
+
+TEST_F(GlRenderDeviceTest, LitMeshIsLighterOnTheSideTowardsTheLight)
+{
+	eng::SceneObject &eye = world->CreateObject("Camera");
+	eye.SetLocalPosition({0, 0, -4});
+	eye.AddComponent<eng::Camera>()->fieldOfView = 40.f;
+	auto material = std::make_shared<eng::Material>();
+	material->shader = eng::FindShader(*content, "Wishlink/Lit");
+	ASSERT_TRUE(material->shader) << "content/shaders/Wishlink/Lit.shader.json";
+	material->SetColor("_Color", {1.f, 0.6f, 0.2f, 1.f});
+	eng::SceneObject &ball = world->CreateObject("Ball");
+	ball.AddComponent<eng::MeshFilter>()->mesh = eng::Mesh::MakeSphere(32, 24);
+	ball.AddComponent<eng::MeshRenderer>()->sharedMaterials = {material};
+	eng::Camera &camera = *eye.GetComponent<eng::Camera>();
+	Render();
+	// The device's light comes from the upper left, in front.
+	const Rgba lit = PixelAt(gltest::ToPixel(camera, {-0.3f, 0.3f, -0.35f}));
+	const Rgba shaded = PixelAt(gltest::ToPixel(camera, {0.3f, -0.3f, -0.35f}));
+	EXPECT_GT(lit.x, shaded.x + 30);
+	EXPECT_GT(lit.x, lit.y); // still orange: red over green over blue
+	EXPECT_GT(lit.y, lit.z);
+	EXPECT_PRED3(Near, Pixel(2, 2), Black, 0);
+}
+
+TEST_F(GlRenderDeviceTest, MaterialPropertiesReachTheShaderAndMissingColoursReadWhite)
+{
+	OrthoCamera("Camera");
+	auto shader = CodeShader("Test/Flat", {"o_Color = _Color * _Gain;"});
+	auto set = CodeMaterial(shader);
+	set->SetColor("_Color", {0, 1, 0, 1});
+	set->SetFloat("_Gain", 1.f);
+	auto unset = CodeMaterial(shader);
+	unset->SetFloat("_Gain", 0.5f);
+	Quad("Set", set, {-0.5f, 0, 0}, 0.8f);
+	Quad("Unset", unset, {0.5f, 0, 0}, 0.8f);
+	Render();
+	EXPECT_PRED3(Near, Pixel(50, 100), Green, 1);
+	EXPECT_PRED3(Near, Pixel(150, 100), (Rgba{128, 128, 128, 255}), 1); // the screen keeps no alpha
+}
+
+TEST_F(GlRenderDeviceTest, AShaderThatDoesNotBuildIsReportedOnceAndDrawsNothing)
+{
+	OrthoCamera("Camera");
+	auto material = CodeMaterial(CodeShader("Test/Broken", {"o_Color = vec4(undefinedThing);"}));
+	Quad("Broken", material, {0, 0, 0});
+	eng::LogCapture log;
+	Render();
+	Render();
+	EXPECT_EQ(log.Count("Test/Broken pass 0"), 1);
+	EXPECT_PRED3(Near, Pixel(100, 100), Black, 0);
+}
+
+TEST_F(GlRenderDeviceTest, SkinnedMeshFollowsItsBone)
+{
+	OrthoCamera("Camera");
+	eng::SceneObject &root = world->CreateObject("Role");
+	eng::SceneObject &bone = world->CreateObject("Bone", &root);
+	auto mesh = eng::Mesh::MakeQuad();
+	mesh->uv2.clear();
+	mesh->bindPoses = {glm::mat4(1.f)};
+	mesh->weights.assign(mesh->vertices.size(), eng::BoneWeight{});
+	auto *skinned = root.AddComponent<eng::SkinnedMeshRenderer>();
+	skinned->sharedMesh = mesh;
+	skinned->bones = {&bone};
+	auto material = CodeMaterial(CodeShader("Test/Red", {"o_Color = vec4(1.0, 0.0, 0.0, 1.0);"}));
+	skinned->sharedMaterials = {material};
+	Render();
+	EXPECT_PRED3(Near, Pixel(100, 100), Red, 0);
+	bone.SetLocalPosition({0.6f, 0, 0});
+	Render();
+	EXPECT_PRED3(Near, Pixel(100, 100), Black, 0);
+	EXPECT_PRED3(Near, Pixel(160, 100), Red, 0);
+}
+
+TEST_F(GlRenderDeviceTest, SvgPictureIsRasterisedAtItsSize)
+{
+	OrthoCamera("Camera");
+	auto picture = content->Load<eng::Picture>("art/tile_red.svg");
+	ASSERT_TRUE(picture);
+	ASSERT_TRUE(picture->texture->pixels.empty()); // the engine leaves SVG rasterising to the device
+	picture->pixelsPerUnit = static_cast<float>(picture->texture->width) / 1.5f; // 1.5 units: pixels 25 .. 175
+	Sprite("Svg", picture);
+	Render();
+	const Rgba middle = Pixel(100, 100);
+	EXPECT_GT(middle.x, middle.y + 60) << testing::PrintToString(middle);
+	EXPECT_GT(middle.x, middle.z + 60) << testing::PrintToString(middle);
+	EXPECT_PRED3(Near, Pixel(27, 173), Black, 0); // the tile's rounded corner leaves the background
+	EXPECT_PRED3(Near, Pixel(10, 100), Black, 0);
+}
+
+// --- UI -------------------------------------------------------------------------------
+
+TEST_F(GlRenderDeviceTest, OverlayAndCameraCanvasesDrawTheirImagesWhereTheyAre)
+{
+	eng::Camera &camera = OrthoCamera("UiCamera");
+	eng::Canvas &overlay = OverlayCanvas();
+	Element<eng::Image>(overlay, "Panel", {-50, 50}, {40, 40}).color = {0, 1, 0, 1};
+
+	auto *worldCanvas = world->CreateObject("WorldCanvas").AddComponent<eng::Canvas>();
+	worldCanvas->referenceResolution = glm::vec2(size);
+	worldCanvas->camera = &camera;
+	worldCanvas->planeDistance = 5.f;
+	Element<eng::Image>(*worldCanvas, "Badge", {50, -50}, {40, 40}).color = {0, 0, 1, 1};
+	Render();
+	EXPECT_PRED3(Near, Pixel(50, 150), Green, 0);
+	EXPECT_PRED3(Near, Pixel(150, 50), Blue, 0);
+	EXPECT_PRED3(Near, Pixel(50, 50), Black, 0);
+	EXPECT_PRED3(Near, Pixel(75, 150), Black, 0); // just right of the panel
+}
+
+struct AlignCase {
+	const char *name;
+	eng::TextAnchor anchor;
+	float expectedX; // where the ink's middle lies across the box, 0 left .. 1 right
+	float expectedY; // and up it, 0 bottom .. 1 top
+};
+
+class TextAlignTest : public GlRenderDeviceTest, public ::testing::WithParamInterface<AlignCase> {};
+
+TEST_P(TextAlignTest, InkStaysInItsRectangleWhereTheAnchorPutsIt)
+{
+	const AlignCase &c = GetParam();
+	OrthoCamera("Camera", 1.f, 0.f, eng::CameraClear::SolidColor, {1, 1, 1, 1});
+	eng::Canvas &canvas = OverlayCanvas();
+	eng::Text &text = Element<eng::Text>(canvas, "Label", {0, 0}, {160, 120}); // pixels 20..180 × 40..160
+	text.text = "Hi";
+	text.fontSize = 24;
+	text.color = {0, 0, 0, 1};
+	text.alignment = c.anchor;
+	Render();
+	glm::ivec2 lo(1000), hi(-1);
+	int ink = 0;
+	for(int y = 0; y < 200; ++y)
+		for(int x = 0; x < 200; ++x)
+			if(Pixel(x, y).x < 128)
+			{
+				++ink;
+				lo = glm::min(lo, glm::ivec2(x, y));
+				hi = glm::max(hi, glm::ivec2(x, y));
+			}
+	ASSERT_GT(ink, 20) << "no text was drawn";
+	EXPECT_GE(lo.x, 20);
+	EXPECT_LE(hi.x, 180);
+	EXPECT_GE(lo.y, 40);
+	EXPECT_LE(hi.y, 160);
+	const glm::vec2 middle = (glm::vec2(lo + hi) * 0.5f - glm::vec2(20, 40)) / glm::vec2(160, 120);
+	EXPECT_NEAR(middle.x, c.expectedX, 0.15f);
+	EXPECT_NEAR(middle.y, c.expectedY, 0.15f);
+}
+
+INSTANTIATE_TEST_SUITE_P(Anchors, TextAlignTest,
+	::testing::Values(AlignCase{"UpperLeft", eng::TextAnchor::UpperLeft, 0.1f, 0.88f},
+		AlignCase{"MiddleCenter", eng::TextAnchor::MiddleCenter, 0.5f, 0.5f},
+		AlignCase{"LowerRight", eng::TextAnchor::LowerRight, 0.9f, 0.12f}),
+	[](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(GlRenderDeviceTest, TextWrapsBeforeAWordThatRunsOver)
+{
+	OrthoCamera("Camera", 1.f, 0.f, eng::CameraClear::SolidColor, {1, 1, 1, 1});
+	eng::Canvas &canvas = OverlayCanvas();
+	eng::Text &text = Element<eng::Text>(canvas, "Label", {0, 0}, {120, 160});
+	text.text = "one two three four";
+	text.fontSize = 20;
+	text.color = {0, 0, 0, 1};
+	Render();
+	// Rows with ink, grouped into lines of text.
+	int lines = 0;
+	bool inLine = false;
+	for(int y = 199; y >= 0; --y)
+	{
+		bool ink = false;
+		for(int x = 0; x < 200; ++x)
+			ink = ink || Pixel(x, y).x < 128;
+		if(ink && !inLine)
+			++lines;
+		inLine = ink;
+	}
+	EXPECT_GE(lines, 2);
+	for(int y = 0; y < 200; ++y)
+		for(int x : {0, 35, 165, 199})
+			ASSERT_GE(Pixel(x, y).x, 128) << "ink outside the box at " << x << ", " << y;
+}
+
+TEST_F(GlRenderDeviceTest, GuideSpotlightDarkensAllButTheTarget)
+{
+	OrthoCamera("Camera", 1.f, 0.f, eng::CameraClear::SolidColor, {1, 1, 1, 1});
+	auto material = content->Load<eng::Material>("materials/guide_spotlight.mat.json");
+	ASSERT_TRUE(material);
+	eng::Canvas &canvas = OverlayCanvas();
+	eng::Image &overlay = Element<eng::Image>(canvas, "Overlay", {0, 0}, glm::vec2(size));
+	overlay.color = {0, 0, 0, 0.75f};
+	overlay.material = material;
+	overlay.raycastTarget = false;
+	material->SetVector("_Center", {30, -20, 0, 0}); // pixel (130, 80)
+	material->SetFloat("_SliderX", 30.f);
+	material->SetFloat("_SliderY", 20.f);
+	material->SetFloat("_Softness", 6.f);
+	Render();
+	EXPECT_PRED3(Near, Pixel(130, 80), White, 0);
+	EXPECT_PRED3(Near, Pixel(150, 88), White, 2);                   // inside, towards a rounded corner
+	EXPECT_NE(Pixel(157, 98), White);                               // beyond the rounding of that corner
+	EXPECT_PRED3(Near, Pixel(180, 80), (Rgba{64, 64, 64, 255}), 2); // outside: darkened
+	EXPECT_PRED3(Near, Pixel(20, 180), (Rgba{64, 64, 64, 255}), 2);
+	const Rgba edge = Pixel(160, 80); // on the edge: half way
+	EXPECT_GT(edge.x, 100);
+	EXPECT_LT(edge.x, 220);
+
+	// The guide narrows its spotlight through the shared material: the next frame follows.
+	material->SetFloat("_SliderX", 5.f);
+	Render();
+	EXPECT_PRED3(Near, Pixel(155, 80), (Rgba{64, 64, 64, 255}), 2);
+}
+
+// --- render textures and work at once -------------------------------------------------------------
+
+TEST_F(GlRenderDeviceTest, CameraDrawsIntoItsTextureAndReadPixelsReadsAnyLevel)
+{
+	eng::Camera &camera = OrthoCamera("PaintCamera", 1.f, 0.f, eng::CameraClear::SolidColor, {0, 0.5f, 1, 1});
+	camera.targetTexture = std::make_shared<eng::RenderTexture>(64, 32, eng::TextureFormat::RGBA8, true, true);
+	Render();
+	EXPECT_PRED3(Near, Pixel(100, 100), Black, 0); // the screen is not its target
+
+	eng::Texture out;
+	ASSERT_TRUE(device->ReadPixels(*camera.targetTexture, 0, out));
+	EXPECT_EQ(out.width, 64);
+	EXPECT_EQ(out.height, 32);
+	EXPECT_NEAR(out.GetPixel(5, 5).y, 0.5f, 0.01f);
+	device->GenerateMips(*camera.targetTexture);
+	ASSERT_TRUE(device->ReadPixels(*camera.targetTexture, 2, out));
+	EXPECT_EQ(out.width, 16);
+	EXPECT_EQ(out.height, 8);
+	EXPECT_NEAR(out.GetPixel(3, 3).z, 1.f, 0.01f);
+	EXPECT_FALSE(device->ReadPixels(*camera.targetTexture, 7, out)); // 64 × 32 has levels 0 .. 6
+	EXPECT_FALSE(device->ReadPixels(*camera.targetTexture, -1, out));
+	EXPECT_FALSE(device->ReadPixels(*camera.targetTexture, 0, *camera.targetTexture));
+}
+
+TEST_F(GlRenderDeviceTest, FloatTexturesKeepValuesBeyondOne)
+{
+	eng::RenderTexture target(8, 8, eng::TextureFormat::RGBA32F);
+	device->Clear(target, {0.25f, 1.5f, -2.f, 0.125f});
+	eng::Texture floats(1, 1, eng::TextureFormat::RGBA32F);
+	ASSERT_TRUE(device->ReadPixels(target, 0, floats));
+	EXPECT_EQ(floats.GetPixel(7, 7), glm::vec4(0.25f, 1.5f, -2.f, 0.125f));
+	eng::Texture bytes;
+	ASSERT_TRUE(device->ReadPixels(target, 0, bytes)); // bytes keep their own format: clamped
+	EXPECT_EQ(bytes.format, eng::TextureFormat::RGBA8);
+	EXPECT_NEAR(bytes.GetPixel(0, 0).x, 0.25f, 0.003f);
+	EXPECT_EQ(bytes.GetPixel(0, 0).y, 1.f);
+}
+
+TEST_F(GlRenderDeviceTest, BlitCopiesFiltersAndRunsAMaterialPass)
+{
+	auto source = std::make_shared<eng::Texture>(2, 1);
+	source->SetPixel(0, 0, {1, 0, 0, 1});
+	source->SetPixel(1, 0, {0, 0, 1, 1});
+	eng::RenderTexture small(1, 1);
+	device->Blit(source.get(), small); // a plain copy, filtered down
+	eng::Texture out;
+	ASSERT_TRUE(device->ReadPixels(small, 0, out));
+	EXPECT_NEAR(out.GetPixel(0, 0).x, 0.5f, 0.02f);
+	EXPECT_NEAR(out.GetPixel(0, 0).z, 0.5f, 0.02f);
+
+	// Pass 1 doubles what _MainTex holds; blitting a texture onto itself goes through a copy.
+	auto material =
+		CodeMaterial(CodeShader("Test/Passes", {"o_Color = _Color;", "o_Color = texture(_MainTex, v_UV) * 2.0;"}));
+	material->SetColor("_Color", {0.1f, 0.2f, 0.3f, 1.f});
+	eng::RenderTexture target(4, 4);
+	device->Blit(nullptr, target, material.get(), 0);
+	ASSERT_TRUE(device->ReadPixels(target, 0, out));
+	EXPECT_NEAR(out.GetPixel(2, 2).z, 0.3f, 0.01f);
+	device->Blit(&target, target, material.get(), 1);
+	ASSERT_TRUE(device->ReadPixels(target, 0, out));
+	EXPECT_NEAR(out.GetPixel(2, 2).x, 0.2f, 0.01f);
+	EXPECT_NEAR(out.GetPixel(2, 2).z, 0.6f, 0.01f);
+}
+
+TEST_F(GlRenderDeviceTest, CommandListDrawsARendererIntoItsTargetAndRestoresTheScreen)
+{
+	OrthoCamera("Camera", 1.f, 0.f, eng::CameraClear::SolidColor, {0, 0, 0, 1});
+	// The second UV set as colour: where the quad's corners fall in a paint texture.
+	auto material = CodeMaterial(CodeShader("Test/Uv2", {"o_Color = vec4(v_UV2, 0.0, 1.0);"}));
+	eng::MeshRenderer &quad = Quad("Quad", material, {0, 0, 0}, 1.f);
+	auto target = std::make_shared<eng::RenderTexture>(16, 16);
+	eng::CommandList commands;
+	commands.SetRenderTarget(target);
+	commands.ClearRenderTarget(true, true, {0, 0, 1, 1});
+	commands.DrawRenderer(quad, material);
+	device->Execute(commands);
+	eng::Texture out;
+	ASSERT_TRUE(device->ReadPixels(*target, 0, out));
+	// Executed on its own, a list has no camera: the quad's half-unit corners land in the middle.
+	EXPECT_NEAR(out.GetPixel(8, 8).x, 0.5f, 0.1f);
+	EXPECT_NEAR(out.GetPixel(8, 8).z, 0.f, 0.01f);
+	EXPECT_NEAR(out.GetPixel(0, 0).z, 1.f, 0.01f); // cleared where the quad is not
+	world->Destroy(quad.Object());
+	Render(); // the screen draws again as ever
+	EXPECT_PRED3(Near, Pixel(100, 100), Black, 0);
+}
+
+TEST_F(GlRenderDeviceTest, RenderCameraDrawsADisabledCameraWithItsCommandLists)
+{
+	eng::Camera &camera = OrthoCamera("Off", 1.f, 0.f, eng::CameraClear::SolidColor, {1, 0, 0, 1});
+	camera.targetTexture = std::make_shared<eng::RenderTexture>(8, 8);
+	camera.SetEnabled(false);
+	auto list = std::make_shared<eng::CommandList>();
+	list->ClearRenderTarget(false, true, {0, 1, 0, 1}); // runs after the camera's own clear
+	camera.AddCommandList(list);
+	Render();
+	eng::Texture out;
+	ASSERT_TRUE(device->ReadPixels(*camera.targetTexture, 0, out));
+	EXPECT_EQ(out.GetPixel(4, 4), glm::vec4(0, 0, 0, 0)); // disabled: the frame did not draw it
+	device->RenderCamera(camera);
+	ASSERT_TRUE(device->ReadPixels(*camera.targetTexture, 0, out));
+	EXPECT_EQ(out.GetPixel(4, 4), glm::vec4(0, 1, 0, 1));
+}
+
+} // namespace

@@ -1,0 +1,146 @@
+// The game in a window (offscreen): a board-like scene drawn as a player
+// sees it, screenshots, and replays that end exactly as headless runs do.
+#include "GlTestSupport.h"
+
+#include "engine/LineRenderer.h"
+#include "engine/RectTransform.h"
+#include "engine/StateDump.h"
+#include "engine/Text.h"
+#include "platform/headless/HeadlessRunner.h"
+#include "platform/sdl/PngFile.h"
+#include "platform/sdl/SdlRunner.h"
+
+#include <unistd.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+using gltest::Near;
+using gltest::Rgba;
+
+class SdlRunnerTest : public ::testing::Test {
+protected:
+	void SetUp() override
+	{
+		gltest::RegisterTypes();
+		setenv("SDL_VIDEODRIVER", "offscreen", 0);
+		folder = fs::temp_directory_path() / ("wishlink-runner-" + std::to_string(getpid()));
+		fs::create_directories(folder);
+		options.content = gltest::ContentFolder();
+		options.window = {540, 960};
+		options.paced = false;
+		options.vsync = false;
+		options.sound = false;
+		options.hidden = true;
+		options.settingsFolder = folder;
+		options.seed = 5;
+	}
+	void TearDown() override { fs::remove_all(folder); }
+
+	Rgba Pixel(const std::vector<uint8_t> &pixels, glm::ivec2 size, glm::vec2 p) const
+	{
+		const int x = static_cast<int>(p.x), y = static_cast<int>(p.y);
+		if(x < 0 || y < 0 || x >= size.x || y >= size.y)
+			return Rgba(-1);
+		const size_t i = (static_cast<size_t>(y) * static_cast<size_t>(size.x) + static_cast<size_t>(x)) * 4;
+		return {pixels[i], pixels[i + 1], pixels[i + 2], pixels[i + 3]};
+	}
+
+	fs::path folder;
+	sdl::SdlRunOptions options;
+};
+
+TEST_F(SdlRunnerTest, ScreenshotHoldsTheFrameItNames)
+{
+	sdl::SdlRunner runner(options);
+	ASSERT_TRUE(runner.IsOpen()) << runner.Error();
+	ASSERT_TRUE(runner.LoadScene("scenes/game.json"));
+	const fs::path file = folder / "shot.png";
+	ASSERT_TRUE(runner.Run({}, 4, {{4, file}, {9, folder / "never.png"}}));
+	std::vector<uint8_t> screen, png;
+	glm::ivec2 screenSize, pngSize;
+	runner.Device().ReadScreen(screen, screenSize);
+	ASSERT_TRUE(sdl::ReadPng(file, png, pngSize));
+	EXPECT_EQ(pngSize, screenSize);
+	EXPECT_EQ(png, screen);
+	EXPECT_FALSE(fs::exists(folder / "never.png")); // the run ended at frame 4
+	std::string why;
+	EXPECT_FALSE(runner.SaveScreenshot(folder / "missing" / "shot.png", why));
+	EXPECT_FALSE(why.empty());
+}
+
+TEST_F(SdlRunnerTest, AScriptedWindowRunEndsInTheStateAHeadlessRunEndsIn)
+{
+	// The game's controllers are one per process (they publish themselves in
+	// static fields), so the two runs take turns: first the window, then headless.
+	const glm::ivec2 screen = options.window; // no high-DPI scaling offscreen
+	const auto headlessRunner = [&](const std::string &settings) {
+		eng::HeadlessOptions headless;
+		headless.content = options.content;
+		headless.seed = options.seed;
+		headless.screen = screen;
+		headless.settingsFolder = folder / settings;
+		return std::make_unique<eng::HeadlessRunner>(headless);
+	};
+	// Where the start button is, found by a look at the first frame.
+	glm::vec2 at(0.f);
+	{
+		auto look = headlessRunner("look");
+		ASSERT_TRUE(look->LoadScene("scenes/game.json"));
+		look->Step(1);
+		std::array<glm::vec3, 4> corners;
+		look->GetWorld().Find("Canvas/Hud/StartButton")->GetComponent<eng::RectTransform>()->GetWorldCorners(corners);
+		at = gltest::ToPixel(*look->GetWorld().Find("UiCamera")->GetComponent<eng::Camera>(),
+			(corners[0] + corners[2]) * 0.5f);
+	}
+	// Press start, drag across the board while it slides in, pause and come back.
+	const std::string point = "[" + std::to_string(at.x) + ", " + std::to_string(at.y) + "]";
+	const std::string events = "[{\"frame\": 3, \"down\": " + point + "}, {\"frame\": 5, \"up\": " + point +
+		"}, {\"frame\": 60, \"down\": [150, 300]}, {\"frame\": 64, \"move\": [380, 330]}, "
+		"{\"frame\": 70, \"up\": [380, 330]}, {\"frame\": 90, \"pause\": true}, {\"frame\": 91, \"pause\": false}]";
+	eng::InputScript script;
+	std::vector<eng::ContentError> errors;
+	ASSERT_TRUE(script.Parse(eng::Json::parse(events), "drag.json", errors)) << events;
+
+	std::string windowState;
+	{
+		sdl::SdlRunner window(options);
+		ASSERT_TRUE(window.IsOpen()) << window.Error();
+		ASSERT_TRUE(window.LoadScene("scenes/game.json"));
+		ASSERT_EQ(window.GetWorld().ScreenSize(), screen);
+		window.Run(script, 240);
+		EXPECT_EQ(window.GetWorld().FrameCount(), 240u);
+		const eng::SceneObject *start = window.GetWorld().Find("Canvas/Hud/StartButton");
+		ASSERT_NE(start, nullptr);
+		EXPECT_FALSE(start->ActiveSelf()) << "the start button was never pressed";
+		windowState = eng::StateDump::Capture(window.GetWorld()).dump();
+	}
+	auto runner = headlessRunner("headless");
+	ASSERT_TRUE(runner->LoadScene("scenes/game.json"));
+	runner->RunScript(script, 240);
+	const std::string headlessState = eng::StateDump::Capture(runner->GetWorld()).dump();
+	// Compared as text, so that a difference shows where it is rather than both whole worlds.
+	const size_t same = static_cast<size_t>(
+		std::mismatch(windowState.begin(), windowState.end(), headlessState.begin(), headlessState.end()).first -
+		windowState.begin());
+	EXPECT_EQ(same, windowState.size()) << "the states part here: ..."
+										<< windowState.substr(same > 80 ? same - 80 : 0, 200);
+	EXPECT_EQ(windowState.size(), headlessState.size());
+}
+
+TEST_F(SdlRunnerTest, QuittingRunsOnceAndStopsTheFrames)
+{
+	sdl::SdlRunner runner(options);
+	ASSERT_TRUE(runner.IsOpen()) << runner.Error();
+	ASSERT_TRUE(runner.LoadScene("scenes/game.json"));
+	eng::InputScript script;
+	std::vector<eng::ContentError> errors;
+	ASSERT_TRUE(script.Parse(eng::Json::parse(R"([{"frame": 4, "quit": true}])"), "quit.json", errors));
+	runner.Run(script, 0);
+	EXPECT_TRUE(runner.HasQuit());
+	EXPECT_EQ(runner.GetWorld().FrameCount(), 3u);
+	EXPECT_FALSE(runner.Frame());
+	EXPECT_EQ(runner.GetWorld().FrameCount(), 3u);
+}
+
+} // namespace
