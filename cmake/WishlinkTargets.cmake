@@ -223,11 +223,20 @@ endif()
 # --- benchmarks ---------------------------------------------------------------
 if(WL_BUILD_BENCH)
   find_package(benchmark REQUIRED)
-  wl_glob(WL_BENCH_SOURCES ${PROJECT_SOURCE_DIR}/bench/*.cpp)
+  file(GLOB WL_BENCH_SOURCES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/bench/*.cpp)
   if(WL_BENCH_SOURCES)
     add_executable(wl_bench ${WL_BENCH_SOURCES})
     target_link_libraries(wl_bench PRIVATE wl_game wl_headless benchmark::benchmark)
   endif()
+  # The window benchmarks and their floor, a bare SDL2 + OpenGL program (bench/window/).
+  add_executable(window_floor ${PROJECT_SOURCE_DIR}/bench/window/FloorMain.cpp)
+  target_link_libraries(window_floor PRIVATE SDL2::SDL2 PkgConfig::WL_EPOXY)
+  add_executable(wl_window_bench ${PROJECT_SOURCE_DIR}/bench/window/WindowBench.cpp
+    ${PROJECT_SOURCE_DIR}/src/app/Registration.cpp)
+  target_link_libraries(wl_window_bench PRIVATE wl_sdl wl_game wl_headless SDL2::SDL2 PkgConfig::WL_EPOXY
+    benchmark::benchmark)
+  target_compile_definitions(wl_window_bench PRIVATE WL_FLOOR_PROGRAM="$<TARGET_FILE:window_floor>")
+  add_dependencies(wl_window_bench window_floor)
 endif()
 
 # --- the dependency rule --------------------------------------------------------

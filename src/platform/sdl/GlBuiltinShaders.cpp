@@ -62,11 +62,12 @@ void main()
 )";
 
 // The rim around an object's silhouette: u_Mask holds the silhouette's
-// coverage (alpha) in target pixels; the rim covers what lies within u_Width
+// coverage (alpha), u_MaskOffset pixels away from where it is on the target; the rim covers what lies within u_Width
 // pixels of it and outside it, so its outer edge is rounded. Coverage is
 // taken as solid from half opacity on, so soft pictures get a firm edge.
 const char *const OutlineRimFragment = R"(uniform sampler2D u_Mask;
 uniform vec4 u_MaskTexel;
+uniform vec2 u_MaskOffset;
 uniform float u_Width;
 uniform vec4 u_OutlineColor;
 in vec2 v_UV;
@@ -78,7 +79,7 @@ float Solid(vec2 uv)
 }
 void main()
 {
-	vec2 uv = gl_FragCoord.xy * u_MaskTexel.xy;
+	vec2 uv = (gl_FragCoord.xy + u_MaskOffset) * u_MaskTexel.xy;
 	float inside = Solid(uv);
 	if(inside >= 0.999)
 		discard;

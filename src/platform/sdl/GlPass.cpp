@@ -77,11 +77,12 @@ void GlPass::AddMesh(const RunState &state, const GlMesh &mesh, int submesh, con
 	runs.push_back(run);
 }
 
-void GlPass::MaskBegin(const glm::ivec4 &rect)
+void GlPass::MaskBegin(const glm::ivec4 &rect, glm::ivec2 at, int margin)
 {
 	Run run;
 	run.op = Run::Op::MaskBegin;
 	run.scissor = rect;
+	run.slot = {at.x - margin, at.y - margin, rect.z + 2 * margin, rect.w + 2 * margin};
 	runs.push_back(run);
 }
 
@@ -95,45 +96,68 @@ void GlPass::MaskEnd()
 void GlPass::Execute(GLuint maskFramebuffer, GLuint maskTexture, glm::ivec2 maskSize, const SceneLight &light)
 {
 	batch.Upload();
-	glBindFramebuffer(GL_FRAMEBUFFER, view.framebuffer);
-	glViewport(0, 0, view.size.x, view.size.y);
 	glDisable(GL_CULL_FACE);
-	glDisable(GL_SCISSOR_TEST);
 	glDepthFunc(GL_LEQUAL);
 	StateCache cache;
+
+	// First every outline mask, each in its own slot of the mask.
+	bool masks = false;
+	for(size_t i = 0; i < runs.size(); ++i)
+	{
+		const Run &begin = runs[i];
+		if(begin.op != Run::Op::MaskBegin)
+			continue;
+		if(!masks)
+		{
+			glBindFramebuffer(GL_FRAMEBUFFER, maskFramebuffer);
+			glEnable(GL_SCISSOR_TEST);
+			glClearColor(0, 0, 0, 0);
+			masks = true;
+		}
+		glScissor(begin.slot.x, begin.slot.y, begin.slot.z, begin.slot.w);
+		glClear(GL_COLOR_BUFFER_BIT);
+		// The camera's view moved so that the rectangle lands in the slot.
+		const glm::ivec2 shift =
+			glm::ivec2(begin.slot) + (begin.slot.z - begin.scissor.z) / 2 - glm::ivec2(begin.scissor);
+		glViewport(shift.x, shift.y, view.size.x, view.size.y);
+		for(++i; i < runs.size() && runs[i].op != Run::Op::MaskEnd; ++i)
+			Draw(runs[i], light, cache, maskTexture, maskSize);
+	}
+	if(masks)
+		glDisable(GL_SCISSOR_TEST);
+
+	// Then everything else, in order, into the target.
+	glBindFramebuffer(GL_FRAMEBUFFER, view.framebuffer);
+	glViewport(0, 0, view.size.x, view.size.y);
+	glDisable(GL_SCISSOR_TEST);
+	bool inMask = false;
 	for(const Run &run : runs)
 	{
-		switch(run.op)
-		{
-			case Run::Op::MaskBegin:
-				glBindFramebuffer(GL_FRAMEBUFFER, maskFramebuffer);
-				glEnable(GL_SCISSOR_TEST);
-				glScissor(run.scissor.x, run.scissor.y, run.scissor.z, run.scissor.w);
-				glClearColor(0, 0, 0, 0);
-				glClear(GL_COLOR_BUFFER_BIT);
-				break;
-			case Run::Op::MaskEnd: glBindFramebuffer(GL_FRAMEBUFFER, view.framebuffer); break;
-			case Run::Op::Batch:
-				if(run.count == 0 || !run.state.program || !run.state.program->IsValid())
-					break;
-				Apply(run, view, textures, light, cache, maskTexture, maskSize);
-				batch.Draw(run.first, run.count);
-				++drawCalls;
-				// The rim's rectangle is the mask's scissor rectangle: drawing ends the outline.
-				if(run.state.outlineWidth > 0.f)
-					glDisable(GL_SCISSOR_TEST);
-				break;
-			case Run::Op::Mesh:
-				if(!run.state.program || !run.state.program->IsValid())
-					break;
-				Apply(run, view, textures, light, cache, maskTexture, maskSize);
-				GlMeshCache::Draw(*run.mesh, run.submesh);
-				++drawCalls;
-				break;
-		}
+		if(run.op == Run::Op::MaskBegin || run.op == Run::Op::MaskEnd)
+			inMask = run.op == Run::Op::MaskBegin;
+		else if(!inMask)
+			Draw(run, light, cache, maskTexture, maskSize);
 	}
-	glDisable(GL_SCISSOR_TEST);
 	glBindVertexArray(0);
+}
+
+void GlPass::Draw(const Run &run, const SceneLight &light, StateCache &cache, GLuint maskTexture, glm::ivec2 maskSize)
+{
+	if(!run.state.program || !run.state.program->IsValid())
+		return;
+	if(run.op == Run::Op::Batch)
+	{
+		if(run.count == 0)
+			return;
+		Apply(run, view, textures, light, cache, maskTexture, maskSize);
+		batch.Draw(run.first, run.count);
+	}
+	else
+	{
+		Apply(run, view, textures, light, cache, maskTexture, maskSize);
+		GlMeshCache::Draw(*run.mesh, run.submesh);
+	}
+	++drawCalls;
 }
 
 void GlPass::DrawNow(const Run &run, const PassView &view, GlTextureCache &textures, const SceneLight &light)
@@ -224,6 +248,8 @@ void GlPass::Apply(const Run &run, const PassView &view, GlTextureCache &texture
 		glUniform1f(u.width, s.outlineWidth);
 	if(u.outlineColor >= 0)
 		glUniform4fv(u.outlineColor, 1, glm::value_ptr(s.outlineColor));
+	if(u.maskOffset >= 0)
+		glUniform2f(u.maskOffset, s.maskOffset.x, s.maskOffset.y);
 	if(u.maskTexel >= 0)
 		glUniform4f(u.maskTexel, 1.f / static_cast<float>(maskSize.x), 1.f / static_cast<float>(maskSize.y),
 			static_cast<float>(maskSize.x), static_cast<float>(maskSize.y));

@@ -52,6 +52,7 @@ struct RunState {
 	float round = 0.f;           // particles: draw soft dots
 	glm::vec4 outlineColor{0.f}; // outline rims
 	float outlineWidth = 0.f;
+	glm::vec2 maskOffset{0.f}; // outline rims: from target pixels to the silhouette in the mask
 	bool operator==(const RunState &) const = default;
 };
 
@@ -62,7 +63,8 @@ struct Run {
 	const GlMesh *mesh = nullptr;  // Mesh
 	int submesh = 0;
 	glm::mat4 model{1.f};
-	glm::ivec4 scissor{0}; // MaskBegin: x, y, width, height in target pixels
+	glm::ivec4 scissor{0}; // MaskBegin: the silhouette's rectangle, x, y, width, height in target pixels
+	glm::ivec4 slot{0};    // MaskBegin: where in the mask it is drawn (with its margin), x, y, width, height
 };
 
 // The fixed light that lit content shaders read (u_LightDirection points towards the light).
@@ -86,13 +88,16 @@ public:
 	void BeginGeometry(const RunState &state);
 	void EndGeometry();
 	void AddMesh(const RunState &state, const GlMesh &mesh, int submesh, const glm::mat4 &model);
-	// Drawing goes to the outline mask (cleared inside the rectangle) until MaskEnd.
-	void MaskBegin(const glm::ivec4 &rect);
+	// Drawing goes to the outline mask until MaskEnd: what would land in `rect`
+	// of the target lands at `at` in the mask, whose slot (`margin` wider on
+	// every side) is cleared first. Every mask is drawn before the rest of the
+	// pass, in one go, so the pass switches targets twice however many outlines it has.
+	void MaskBegin(const glm::ivec4 &rect, glm::ivec2 at, int margin);
 	void MaskEnd();
 	size_t RunCount() const { return runs.size(); }
 
-	// Uploads the batch and draws every run into the view's target. mask is
-	// the outline mask's framebuffer and texture (sized at least as the target).
+	// Uploads the batch, draws the outline masks into the mask's framebuffer
+	// and then every other run into the view's target, in order.
 	void Execute(GLuint maskFramebuffer, GLuint maskTexture, glm::ivec2 maskSize, const SceneLight &light);
 
 	// Draws one mesh run at once, outside any pass (command lists, blits).
@@ -106,6 +111,8 @@ private:
 		const GlProgram *program = nullptr;
 		int blend = -1, depthTest = -1, depthWrite = -1;
 	};
+	// Draws one batch or mesh run.
+	void Draw(const Run &run, const SceneLight &light, StateCache &cache, GLuint maskTexture, glm::ivec2 maskSize);
 	static void Apply(const Run &run, const PassView &view, GlTextureCache &textures, const SceneLight &light,
 		StateCache &cache, GLuint maskTexture, glm::ivec2 maskSize);
 

@@ -125,7 +125,8 @@ void GlProgram::Reflect()
 				{"u_ScreenSize", &standard.screenSize}, {"u_LightDirection", &standard.lightDirection},
 				{"u_LightColor", &standard.lightColor}, {"u_AmbientColor", &standard.ambientColor},
 				{"u_Round", &standard.round}, {"u_Mask", &standard.mask}, {"u_MaskTexel", &standard.maskTexel},
-				{"u_Width", &standard.width}, {"u_OutlineColor", &standard.outlineColor}};
+				{"u_MaskOffset", &standard.maskOffset}, {"u_Width", &standard.width},
+				{"u_OutlineColor", &standard.outlineColor}};
 			for(const auto &[known_name, slot] : known)
 				if(uniform == known_name)
 					*slot = location;

@@ -105,14 +105,20 @@ void GlRenderDevice::RenderFrame(eng::World &value)
 	ActiveCameras(value);
 	stats.cameras = static_cast<int>(cameras.size());
 
-	// The screen starts black, so a frame whose cameras leave parts of it alone shows no old frame there.
-	glBindFramebuffer(GL_FRAMEBUFFER, 0);
-	glViewport(0, 0, screen.x, screen.y);
-	glDisable(GL_SCISSOR_TEST);
-	glDepthMask(GL_TRUE);
-	glClearColor(0.f, 0.f, 0.f, 1.f);
-	glClearDepth(1.0);
-	glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+	// The screen starts black, so a frame whose cameras leave parts of it alone shows no old frame there
+	// (unless the first camera on the screen clears it anyway).
+	const auto onScreen =
+		std::find_if(cameras.begin(), cameras.end(), [](const eng::Camera *c) { return !c->targetTexture; });
+	if(onScreen == cameras.end() || (*onScreen)->clearMode != eng::CameraClear::SolidColor)
+	{
+		glBindFramebuffer(GL_FRAMEBUFFER, 0);
+		glViewport(0, 0, screen.x, screen.y);
+		glDisable(GL_SCISSOR_TEST);
+		glDepthMask(GL_TRUE);
+		glClearColor(0.f, 0.f, 0.f, 1.f);
+		glClearDepth(1.0);
+		glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+	}
 
 	for(eng::Camera *camera : cameras)
 		DrawCamera(*camera);
@@ -260,6 +266,8 @@ void GlRenderDevice::DrawCamera(eng::Camera &camera)
 		glClear(GL_DEPTH_BUFFER_BIT);
 
 	pass.Begin(view);
+	maskCursor = glm::ivec2(0);
+	maskShelf = 0;
 	RecordScene(camera);
 	RecordUI(&camera);
 	ExecutePass();
@@ -583,9 +591,22 @@ void GlRenderDevice::RecordOutline(eng::Outline &outline, const eng::Camera &cam
 	const float grow = std::ceil(width) + 2.f;
 	const glm::ivec2 a = glm::clamp(glm::ivec2(glm::floor(lo - grow)), glm::ivec2(0), view.size);
 	const glm::ivec2 b = glm::clamp(glm::ivec2(glm::ceil(hi + grow)), glm::ivec2(0), view.size);
-	if(b.x > a.x && b.y > a.y)
+	// Each silhouette gets a slot of its own in the mask, with a margin the rim's samples never cross.
+	const int margin = static_cast<int>(grow) + 1;
+	const glm::ivec2 extent = b - a;
+	const glm::ivec2 room = pass.View().size;
+	if(maskCursor.x + extent.x + 2 * margin > room.x)
 	{
-		pass.MaskBegin({a.x, a.y, b.x - a.x, b.y - a.y});
+		maskCursor = {0, maskCursor.y + maskShelf};
+		maskShelf = 0;
+	}
+	const bool fits = extent.x + 2 * margin <= room.x && maskCursor.y + extent.y + 2 * margin <= room.y;
+	if(b.x > a.x && b.y > a.y && fits)
+	{
+		const glm::ivec2 at = maskCursor + margin;
+		maskCursor.x += extent.x + 2 * margin;
+		maskShelf = std::max(maskShelf, extent.y + 2 * margin);
+		pass.MaskBegin({a.x, a.y, extent.x, extent.y}, at, margin);
 		for(eng::Renderer *r : silhouette)
 		{
 			if(auto *sprite = dynamic_cast<eng::SpriteRenderer *>(r))
@@ -605,6 +626,7 @@ void GlRenderDevice::RecordOutline(eng::Outline &outline, const eng::Camera &cam
 		rim.space = Space::Clip;
 		rim.outlineColor = outline.OutlineColor().Vec();
 		rim.outlineWidth = width;
+		rim.maskOffset = glm::vec2(at - a);
 		const glm::vec2 size(view.size);
 		const glm::vec2 c0 = glm::vec2(a) / size * 2.f - 1.f, c1 = glm::vec2(b) / size * 2.f - 1.f;
 		const glm::vec3 corners[4] = {{c0.x, c0.y, 0.f}, {c1.x, c0.y, 0.f}, {c1.x, c1.y, 0.f}, {c0.x, c1.y, 0.f}};
@@ -615,14 +637,20 @@ void GlRenderDevice::RecordOutline(eng::Outline &outline, const eng::Camera &cam
 		outlinesRecorded = true;
 		++stats.outlines;
 	}
+	else if(b.x > a.x && b.y > a.y && !reportedFullMask)
+	{
+		eng::Log::Warning("GlRenderDevice: too many outlines to fit their masks; some are not drawn this frame");
+		reportedFullMask = true;
+	}
 	if(outline.NeedsRefresh())
 		outline.Refresh();
 }
 
 void GlRenderDevice::EnsureMask(glm::ivec2 size)
 {
-	if(maskTexture && size.x <= maskSize.x && size.y <= maskSize.y && size == maskSize)
+	if(maskTexture && size.x <= maskSize.x && size.y <= maskSize.y)
 		return;
+	size = glm::max(size, maskSize);
 	if(!maskTexture)
 	{
 		glGenTextures(1, &maskTexture);

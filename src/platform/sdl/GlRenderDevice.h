@@ -161,6 +161,9 @@ private:
 	std::unordered_map<uint64_t, Baked> baked; // by skinned renderer id
 	GLuint maskFramebuffer = 0, maskTexture = 0;
 	glm::ivec2 maskSize{0, 0};
+	glm::ivec2 maskCursor{0, 0}; // where the next outline's slot goes in the mask (shelf packing)
+	int maskShelf = 0;
+	bool reportedFullMask = false;
 	GLuint readFramebuffer = 0;
 	GLuint linearSampler = 0;
 	std::unique_ptr<eng::Mesh> blitQuad;

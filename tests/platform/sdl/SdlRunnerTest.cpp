@@ -94,10 +94,18 @@ TEST_F(SdlRunnerTest, AScriptedWindowRunEndsInTheStateAHeadlessRunEndsIn)
 			(corners[0] + corners[2]) * 0.5f);
 	}
 	// Press start, drag across the board while it slides in, pause and come back.
-	const std::string point = "[" + std::to_string(at.x) + ", " + std::to_string(at.y) + "]";
-	const std::string events = "[{\"frame\": 3, \"down\": " + point + "}, {\"frame\": 5, \"up\": " + point +
-		"}, {\"frame\": 60, \"down\": [150, 300]}, {\"frame\": 64, \"move\": [380, 330]}, "
-		"{\"frame\": 70, \"up\": [380, 330]}, {\"frame\": 90, \"pause\": true}, {\"frame\": 91, \"pause\": false}]";
+	// (Appended piece by piece: g++ 12 warns falsely about long chains of + in release builds.)
+	std::string point = "[";
+	point += std::to_string(at.x);
+	point += ", ";
+	point += std::to_string(at.y);
+	point += "]";
+	std::string events = "[{\"frame\": 3, \"down\": ";
+	events += point;
+	events += "}, {\"frame\": 5, \"up\": ";
+	events += point;
+	events += "}, {\"frame\": 60, \"down\": [150, 300]}, {\"frame\": 64, \"move\": [380, 330]}, ";
+	events += "{\"frame\": 70, \"up\": [380, 330]}, {\"frame\": 90, \"pause\": true}, {\"frame\": 91, \"pause\": false}]";
 	eng::InputScript script;
 	std::vector<eng::ContentError> errors;
 	ASSERT_TRUE(script.Parse(eng::Json::parse(events), "drag.json", errors)) << events;

@@ -1,0 +1,502 @@
+// Window benchmarks: what the SDL2 + OpenGL backend costs, each beside the
+// floor (Floor.h: a bare SDL2 + OpenGL window that only clears and
+// presents), printed at the end as ratios. See bench/README.md.
+//
+//   StartupFloor / StartupGame  a fresh process from its start to its first
+//                               presented frame: the floor program, and the
+//                               game's window start (types, window, GL device,
+//                               content, the game scene, one frame)
+//   FloorFrame                  clear and present at 1080 × 1920
+//   DragFrame                   the game at 1080 × 1920 while a finger drags
+//                               a chain back and forth (lines, outlines, the
+//                               rubber band between tiles)
+//   RefillFrame                 the game at 1080 × 1920 while collected tiles
+//                               fly and the columns fall
+// Frames end with glFinish, so the software renderer's work is inside them.
+// Heap allocations are counted per frame by the replaced operator new.
+#include "Floor.h"
+
+#include "app/Registration.h"
+#include "board/CompoundManager.h"
+#include "engine/RectTransform.h"
+#include "engine/Settings.h"
+#include "level/GameManager.h"
+#include "level/UiManager.h"
+#include "platform/sdl/GlRenderDevice.h"
+#include "platform/sdl/SdlRunner.h"
+
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <new>
+#include <string>
+#include <vector>
+
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char **environ;
+
+// --- allocation counting ------------------------------------------------------
+// Every form of operator new counts once; the matching deletes need no count.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+
+namespace {
+std::atomic<uint64_t> allocationCount{0};
+
+void *Allocate(std::size_t size)
+{
+	allocationCount.fetch_add(1, std::memory_order_relaxed);
+	return std::malloc(size ? size : 1);
+}
+void *AllocateAligned(std::size_t size, std::align_val_t align)
+{
+	allocationCount.fetch_add(1, std::memory_order_relaxed);
+	const std::size_t a = static_cast<std::size_t>(align);
+	return std::aligned_alloc(a, (size + a - 1) / a * a);
+}
+} // namespace
+
+void *operator new(std::size_t size)
+{
+	if(void *p = Allocate(size))
+		return p;
+	throw std::bad_alloc();
+}
+void *operator new[](std::size_t size)
+{
+	if(void *p = Allocate(size))
+		return p;
+	throw std::bad_alloc();
+}
+void *operator new(std::size_t size, const std::nothrow_t &) noexcept
+{
+	return Allocate(size);
+}
+void *operator new[](std::size_t size, const std::nothrow_t &) noexcept
+{
+	return Allocate(size);
+}
+void *operator new(std::size_t size, std::align_val_t align)
+{
+	if(void *p = AllocateAligned(size, align))
+		return p;
+	throw std::bad_alloc();
+}
+void *operator new[](std::size_t size, std::align_val_t align)
+{
+	if(void *p = AllocateAligned(size, align))
+		return p;
+	throw std::bad_alloc();
+}
+void operator delete(void *p) noexcept
+{
+	std::free(p);
+}
+void operator delete[](void *p) noexcept
+{
+	std::free(p);
+}
+void operator delete(void *p, std::size_t) noexcept
+{
+	std::free(p);
+}
+void operator delete[](void *p, std::size_t) noexcept
+{
+	std::free(p);
+}
+void operator delete(void *p, std::align_val_t) noexcept
+{
+	std::free(p);
+}
+void operator delete[](void *p, std::align_val_t) noexcept
+{
+	std::free(p);
+}
+void operator delete(void *p, std::size_t, std::align_val_t) noexcept
+{
+	std::free(p);
+}
+void operator delete[](void *p, std::size_t, std::align_val_t) noexcept
+{
+	std::free(p);
+}
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+fs::path ContentFolder()
+{
+	if(const char *env = std::getenv("WL_CONTENT_DIR"); env && *env)
+		return env;
+	return fs::path(WL_SOURCE_DIR) / "content";
+}
+
+fs::path Self()
+{
+	return fs::read_symlink("/proc/self/exe");
+}
+
+// Seconds from starting a program until it writes "presented" on its standard output.
+double TimeToPresented(const std::vector<std::string> &arguments)
+{
+	int out[2];
+	if(pipe(out) != 0)
+		return -1;
+	posix_spawn_file_actions_t actions;
+	posix_spawn_file_actions_init(&actions);
+	posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+	posix_spawn_file_actions_addclose(&actions, out[0]);
+	std::vector<char *> argv;
+	for(const std::string &a : arguments)
+		argv.push_back(const_cast<char *>(a.c_str()));
+	argv.push_back(nullptr);
+	const Clock::time_point start = Clock::now();
+	pid_t child = 0;
+	const int spawned = posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), environ);
+	posix_spawn_file_actions_destroy(&actions);
+	close(out[1]);
+	double seconds = -1;
+	std::string text;
+	char buffer[256];
+	ssize_t n = 0;
+	while(spawned == 0 && (n = read(out[0], buffer, sizeof buffer)) > 0)
+	{
+		text.append(buffer, static_cast<size_t>(n));
+		if(text.find("presented\n") != std::string::npos)
+		{
+			seconds = std::chrono::duration<double>(Clock::now() - start).count();
+			break;
+		}
+	}
+	close(out[0]);
+	int status = 0;
+	if(spawned == 0)
+		waitpid(child, &status, 0);
+	return seconds;
+}
+
+// The game's window start in a child process (see StartupGame).
+int StartupChild()
+{
+	RegisterAllTypes();
+	const fs::path folder = fs::temp_directory_path() / ("wishlink-bench-start-" + std::to_string(getpid()));
+	sdl::SdlRunOptions options;
+	options.content = ContentFolder();
+	options.settingsFolder = folder;
+	options.paced = false;
+	options.vsync = false;
+	options.sound = false;
+	{
+		sdl::SdlRunner runner(options);
+		if(!runner.IsOpen() || !runner.LoadScene("scenes/game.json"))
+			return 1;
+		runner.Frame();
+		glFinish();
+		std::printf("presented\n");
+		std::fflush(stdout);
+	}
+	fs::remove_all(folder);
+	return 0;
+}
+
+void StartupFloor(benchmark::State &state)
+{
+	for(auto _ : state)
+	{
+		const double s = TimeToPresented({WL_FLOOR_PROGRAM});
+		if(s < 0)
+		{
+			state.SkipWithError("the floor program did not present a frame");
+			return;
+		}
+		state.SetIterationTime(s);
+	}
+}
+BENCHMARK(StartupFloor)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void StartupGame(benchmark::State &state)
+{
+	for(auto _ : state)
+	{
+		const double s = TimeToPresented({Self().string(), "--startup-child"});
+		if(s < 0)
+		{
+			state.SkipWithError("the game did not present a frame");
+			return;
+		}
+		state.SetIterationTime(s);
+	}
+}
+BENCHMARK(StartupGame)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void FloorFrame(benchmark::State &state)
+{
+	floorbench::FloorWindow floor;
+	if(!floor.Open(1080, 1920, true))
+	{
+		state.SkipWithError("no window");
+		return;
+	}
+	for(int i = 0; i < 30; ++i)
+		floor.Frame();
+	const uint64_t before = allocationCount.load();
+	for(auto _ : state)
+		floor.Frame();
+	state.counters["allocs/frame"] =
+		static_cast<double>(allocationCount.load() - before) / static_cast<double>(state.iterations());
+	floor.Close();
+}
+BENCHMARK(FloorFrame)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+// The game at 1080 × 1920, played before (no tutorial), with its first stage started.
+class Game {
+public:
+	Game() : folder(fs::temp_directory_path() / ("wishlink-bench-" + std::to_string(getpid())))
+	{
+		RegisterAllTypes();
+		fs::create_directories(folder);
+		eng::Settings::OpenFile(folder / "settings.json").SetInt("FirstPlay", 1);
+		sdl::SdlRunOptions options;
+		options.content = ContentFolder();
+		options.window = {1080, 1920};
+		options.settingsFolder = folder;
+		options.paced = false;
+		options.vsync = false;
+		options.sound = false;
+		options.hidden = true;
+		runner = std::make_unique<sdl::SdlRunner>(options);
+		if(!runner->IsOpen() || !runner->LoadScene("scenes/game.json"))
+			return;
+		Frames(2);
+		const eng::RectTransform &start =
+			*wl::UiManager::THIS->_gameStartButtons->Object().GetComponent<eng::RectTransform>();
+		std::array<glm::vec3, 4> corners;
+		start.GetWorldCorners(corners);
+		const glm::vec2 at(Camera().WorldToScreenPoint((corners[0] + corners[2]) * 0.5f));
+		Input().QueuePointerDown(at);
+		Frames(2);
+		Input().QueuePointerUp(at);
+		for(int i = 0; i < 600 && !Ready(); ++i)
+			Frame();
+		Frames(150); // the opening plays out
+		ready = Ready();
+	}
+	~Game()
+	{
+		runner.reset();
+		fs::remove_all(folder);
+	}
+	bool IsReady() const { return ready; }
+
+	void Frame()
+	{
+		runner->Frame();
+		glFinish();
+	}
+	void Frames(int n)
+	{
+		for(int i = 0; i < n; ++i)
+			Frame();
+	}
+	eng::Input &Input() { return runner->GetWorld().GetInput(); }
+	eng::Camera &Camera() { return *wl::GameManager::THIS->_uiCamera; }
+	wl::CompoundManager &Board() { return *wl::GameManager::THIS->_compoundManager; }
+	glm::vec2 ScreenOf(const wl::Item &tile)
+	{
+		return glm::vec2(Camera().WorldToScreenPoint(tile.Object().Position()));
+	}
+	bool Ready()
+	{
+		wl::CompoundManager &b = Board();
+		return b._items.size() == 36 && b._canTouch && b._fallItem.empty() && !b._selectItem;
+	}
+
+	// The longest chain (up to maxLength) of neighbouring pickable tiles of one colour kind.
+	std::vector<wl::Item *> FindChain(size_t maxLength)
+	{
+		std::vector<wl::Item *> best, path;
+		std::function<void(wl::Item &)> walk = [&](wl::Item &t) {
+			path.push_back(&t);
+			if(path.size() > best.size())
+				best = path;
+			for(int dr = -1; dr <= 1 && best.size() < maxLength; ++dr)
+				for(int dc = -1; dc <= 1 && best.size() < maxLength; ++dc)
+				{
+					wl::Item *n = Board().GetItem(t._pos + glm::vec2(dr, dc));
+					if(n && n->_itemType == path.front()->_itemType && n->_itemCollier && n->_itemCollier->Enabled() &&
+						std::find(path.begin(), path.end(), n) == path.end() && path.size() < maxLength)
+						walk(*n);
+				}
+			path.pop_back();
+		};
+		for(const eng::Ref<wl::Item> &r : Board()._items)
+			if(r && r->_itemType != wl::Type::Bomb && best.size() < maxLength)
+				walk(*r);
+		return best;
+	}
+
+private:
+	fs::path folder;
+	std::unique_ptr<sdl::SdlRunner> runner;
+	bool ready = false;
+};
+
+void DragFrame(benchmark::State &state)
+{
+	Game game;
+	if(!game.IsReady())
+	{
+		state.SkipWithError("the game did not start");
+		return;
+	}
+	const std::vector<wl::Item *> chain = game.FindChain(5);
+	if(chain.size() < 3)
+	{
+		state.SkipWithError("no chain of three on the board");
+		return;
+	}
+	// The finger's round: along the chain and back, onto each tile and between them, where it meets no tile.
+	std::vector<glm::vec2> round;
+	for(size_t i = 0; i < chain.size(); ++i)
+	{
+		if(i > 0)
+			round.push_back((game.ScreenOf(*chain[i - 1]) + game.ScreenOf(*chain[i])) * 0.5f);
+		round.push_back(game.ScreenOf(*chain[i]));
+	}
+	for(size_t i = round.size() - 1; i-- > 1;)
+		round.push_back(round[i]);
+	game.Input().QueuePointerDown(round[0]);
+	size_t next = 0;
+	const auto step = [&] {
+		game.Input().QueuePointerMove(round[next]);
+		next = (next + 1) % round.size();
+		game.Frame();
+	};
+	for(int i = 0; i < 240; ++i) // every list at its working size
+		step();
+	const uint64_t before = allocationCount.load();
+	for(auto _ : state)
+		step();
+	state.counters["allocs/frame"] =
+		static_cast<double>(allocationCount.load() - before) / static_cast<double>(state.iterations());
+	state.counters["chain"] = static_cast<double>(game.Board()._selectItems.size());
+}
+BENCHMARK(DragFrame)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+void RefillFrame(benchmark::State &state)
+{
+	Game game;
+	if(!game.IsReady())
+	{
+		state.SkipWithError("the game did not start");
+		return;
+	}
+	wl::GameManager &manager = *wl::GameManager::THIS;
+	uint64_t refills = 0, allocations = 0;
+	for(auto _ : state)
+	{
+		if(game.Board()._fallItem.empty())
+		{
+			state.PauseTiming();
+			// Settle, keep the stage from ending, and collect the next chain.
+			for(int i = 0; i < 600 && !game.Ready(); ++i)
+				game.Frame();
+			manager._winNum = manager._failNum = manager._otherFailNum = 0;
+			const std::vector<wl::Item *> chain = game.FindChain(4);
+			if(chain.size() >= 2)
+			{
+				game.Input().QueuePointerDown(game.ScreenOf(*chain[0]));
+				game.Frames(2);
+				for(size_t i = 1; i < chain.size(); ++i)
+				{
+					game.Input().QueuePointerMove(game.ScreenOf(*chain[i]));
+					game.Frames(2);
+				}
+				game.Input().QueuePointerUp(game.ScreenOf(*chain.back()));
+				++refills;
+			}
+			state.ResumeTiming();
+		}
+		const uint64_t before = allocationCount.load();
+		game.Frame();
+		allocations += allocationCount.load() - before;
+	}
+	state.counters["refills"] = static_cast<double>(refills);
+	state.counters["allocs/frame"] = static_cast<double>(allocations) / static_cast<double>(state.iterations());
+}
+BENCHMARK(RefillFrame)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+// --- ratios -----------------------------------------------------------------------
+
+// The console table, then each case as a multiple of its floor.
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+	void ReportRuns(const std::vector<Run> &runs) override
+	{
+		ConsoleReporter::ReportRuns(runs);
+		for(const Run &run : runs)
+		{
+			if(run.error_occurred || (run.run_type == Run::RT_Aggregate && run.aggregate_name != "median"))
+				continue;
+			auto allocations = run.counters.find("allocs/frame");
+			figures[run.run_name.function_name] = {run.GetAdjustedRealTime(),
+				allocations == run.counters.end() ? -1.0 : allocations->second.value};
+		}
+	}
+	void Finalize() override
+	{
+		std::printf("\nBeside the floor (a bare SDL2 + OpenGL window that clears and presents):\n");
+		Ratio("start-up to the first presented frame", "StartupGame", "StartupFloor");
+		Ratio("frame at 1080 x 1920 while dragging", "DragFrame", "FloorFrame");
+		Ratio("frame at 1080 x 1920 during a refill", "RefillFrame", "FloorFrame");
+	}
+
+private:
+	void Ratio(const char *what, const std::string &name, const std::string &floor)
+	{
+		auto a = figures.find(name), b = figures.find(floor);
+		if(a == figures.end() || b == figures.end() || b->second.time <= 0)
+		{
+			std::printf("  %-40s (not measured)\n", what);
+			return;
+		}
+		std::printf("  %-40s %7.2f x the floor   (%s", what, a->second.time / b->second.time, name.c_str());
+		if(a->second.allocations >= 0)
+			std::printf(", %.3f allocs/frame", a->second.allocations);
+		std::printf(")\n");
+	}
+	struct Figures {
+		double time;
+		double allocations;
+	};
+	std::map<std::string, Figures> figures;
+};
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+	// Without a display the benchmarks draw offscreen (the floor program inherits this).
+	const char *display = std::getenv("DISPLAY");
+	if(!(display && *display))
+		setenv("SDL_VIDEODRIVER", "offscreen", 0);
+	if(argc > 1 && std::strcmp(argv[1], "--startup-child") == 0)
+		return StartupChild();
+	benchmark::Initialize(&argc, argv);
+	if(benchmark::ReportUnrecognizedArguments(argc, argv))
+		return 1;
+	RatioReporter reporter;
+	benchmark::RunSpecifiedBenchmarks(&reporter);
+	benchmark::Shutdown();
+	return 0;
+}
