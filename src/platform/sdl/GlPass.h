@@ -103,7 +103,7 @@ public:
 	// Draws one mesh run at once, outside any pass (command lists, blits).
 	static void DrawNow(const Run &run, const PassView &view, GlTextureCache &textures, const SceneLight &light);
 
-	// Draw calls issued since the counter was last reset (tests, benchmarks).
+	// Draw calls issued by every pass so far (tests and stats take differences).
 	static uint64_t DrawCalls();
 
 private:

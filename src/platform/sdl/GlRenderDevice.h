@@ -7,10 +7,10 @@
 //   2. everything transparent: sprites, line renderers, particle emitters
 //      and meshes of queue 3000 and above, by sorting order, then far to
 //      near, then hierarchy order;
-//   3. the outlines of its objects in OutlineAll mode, a rounded rim in the
-//      outline's colour and width (pixels) around the object's silhouette,
-//      drawn over everything else, so it shows also where something covers
-//      the object;
+//   3. the outlines of its objects in OutlineAll mode: a rounded rim in the
+//      outline's colour and width (pixels) around the silhouette of the
+//      object's renderers and its children's, drawn over everything above,
+//      so it shows also where something covers the object;
 //   4. the graphics of the canvases it is the camera of, in the UI's draw order;
 //   5. its command lists.
 // Overlay canvases (no camera) are drawn last, over the screen.
