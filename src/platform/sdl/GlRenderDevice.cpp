@@ -304,10 +304,11 @@ void GlRenderDevice::RecordScene(eng::Camera &camera)
 			return a.opaque;
 		if(a.opaque)
 		{
+			// Near to far, so the depth test spares the shading of what is hidden.
 			if(a.queue != b.queue)
 				return a.queue < b.queue;
-			if(a.material != b.material)
-				return a.material < b.material;
+			if(a.depth != b.depth)
+				return a.depth < b.depth;
 			return a.sequence < b.sequence;
 		}
 		if(a.order != b.order)

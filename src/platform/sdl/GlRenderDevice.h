@@ -3,7 +3,7 @@
 // A frame draws every enabled camera by depth (ties in construction order)
 // into its target, the screen or its render texture. Each camera clears as
 // its clear mode says, then draws what lies on the layers it sees:
-//   1. opaque meshes (material queue below 3000), by queue, then material;
+//   1. opaque meshes (material queue below 3000), by queue, then near to far;
 //   2. everything transparent: sprites, line renderers, particle emitters
 //      and meshes of queue 3000 and above, by sorting order, then far to
 //      near, then hierarchy order;
