@@ -13,12 +13,6 @@
 namespace eng {
 
 namespace {
-// The first live component of type T (by declared type, not a dynamic_cast: the hot paths ask often).
-template <class T>
-T *Find(const SceneObject &object)
-{
-	return static_cast<T *>(object.GetComponent(T::StaticTypeInfo()));
-}
 
 bool Near(const glm::vec3 &a, const glm::vec3 &b)
 {
@@ -48,7 +42,7 @@ Canvas *Canvas::RootCanvas()
 {
 	Canvas *root = this;
 	for(const SceneObject *o = Object().Parent(); o; o = o->Parent())
-		if(Canvas *c = Find<Canvas>(*o))
+		if(Canvas *c = o->FindComponent<Canvas>())
 			root = c;
 	return root;
 }
@@ -72,7 +66,7 @@ void Canvas::ApplyLayout()
 {
 	if(!IsRootCanvas())
 		return;
-	RectTransform *rect = Find<RectTransform>(Object());
+	RectTransform *rect = Object().FindComponent<RectTransform>();
 	if(!rect)
 		return;
 	Camera *cam = camera.Get();
@@ -119,7 +113,7 @@ void Canvas::ApplyLayout()
 Canvas *Canvas::Of(const SceneObject &object)
 {
 	for(const SceneObject *o = &object; o; o = o->Parent())
-		if(Canvas *c = Find<Canvas>(*o))
+		if(Canvas *c = o->FindComponent<Canvas>())
 			return c;
 	return nullptr;
 }
@@ -136,7 +130,7 @@ void Canvas::CheckContent(ContentCheck &check) const
 
 void Canvas::OnCreate()
 {
-	if(!Find<RectTransform>(Object()))
+	if(!Object().FindComponent<RectTransform>())
 		Object().AddComponent<RectTransform>();
 	UISystem &ui = GetWorld().System<UISystem>();
 	ui.AddCanvas(*this);

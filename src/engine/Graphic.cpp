@@ -10,15 +10,6 @@
 
 namespace eng {
 
-namespace {
-// The first live component of type T (by declared type, not a dynamic_cast: the hot paths ask often).
-template <class T>
-T *Find(const SceneObject &object)
-{
-	return static_cast<T *>(object.GetComponent(T::StaticTypeInfo()));
-}
-} // namespace
-
 void Graphic::Describe(TypeBuilder<Graphic> &t)
 {
 	t.Field("color", &Graphic::color);
@@ -31,7 +22,7 @@ Graphic::~Graphic() = default;
 
 RectTransform *Graphic::GetRectTransform() const
 {
-	return Find<RectTransform>(Object());
+	return Object().FindComponent<RectTransform>();
 }
 
 Canvas *Graphic::GetCanvas() const

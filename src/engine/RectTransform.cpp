@@ -7,15 +7,6 @@
 
 namespace eng {
 
-namespace {
-// The first live component of type T (by declared type, not a dynamic_cast: the hot paths ask often).
-template <class T>
-T *Find(const SceneObject &object)
-{
-	return static_cast<T *>(object.GetComponent(T::StaticTypeInfo()));
-}
-} // namespace
-
 void RectTransform::Describe(TypeBuilder<RectTransform> &t)
 {
 	t.Field("anchorMin", &RectTransform::anchorMin);
@@ -144,7 +135,7 @@ void RectTransform::CheckContent(ContentCheck &check) const
 eng::Rect RectTransform::ParentRect() const
 {
 	const SceneObject *parent = Object().Parent();
-	const RectTransform *p = parent ? Find<RectTransform>(*parent) : nullptr;
+	const RectTransform *p = parent ? parent->FindComponent<RectTransform>() : nullptr;
 	return p ? p->Rect() : eng::Rect{};
 }
 

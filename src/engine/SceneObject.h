@@ -67,6 +67,12 @@ public:
 	template <class T>
 	std::vector<T *> GetComponents() const;
 	Component *GetComponent(const TypeInfo &type) const;
+	// Like GetComponent<T>, matched by declared type instead of a dynamic_cast (for hot paths).
+	template <class T>
+	T *FindComponent() const
+	{
+		return static_cast<T *>(GetComponent(T::StaticTypeInfo()));
+	}
 	// Adds a component made by its factory; runs its creation step at once when the object is active.
 	template <class T>
 	T *AddComponent();

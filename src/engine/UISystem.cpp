@@ -13,12 +13,6 @@
 namespace eng {
 
 namespace {
-// The first live component of type T (by declared type, not a dynamic_cast: the hot paths ask often).
-template <class T>
-T *Find(const SceneObject &object)
-{
-	return static_cast<T *>(object.GetComponent(T::StaticTypeInfo()));
-}
 
 // Syncs every RectTransform of a tree, parents first, inactive objects included.
 void SyncTree(SceneObject &object)
@@ -79,7 +73,7 @@ bool UISystem::WalkObject(SceneObject &object, Canvas &root, Canvas &nearest, Ca
 		return false;
 	Canvas *here = &nearest;
 	if(&object != &root.Object())
-		if(Canvas *nested = Find<Canvas>(object))
+		if(Canvas *nested = object.FindComponent<Canvas>())
 		{
 			// A disabled nested canvas hides what lies below it.
 			if(!nested->Enabled())
