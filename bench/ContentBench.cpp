@@ -47,8 +47,12 @@ fs::path WriteScene(int count)
 		const std::string name = "Tile" + std::to_string(i);
 		const std::string next = "Tile" + std::to_string((i + 1) % count);
 		tiles.push_back({{"name", name}, {"transform", {{"position", {i % 6, i / 6, 0}}}},
-			{"components", {{{"type", "BenchTile"}, {"fields", {{"row", i / 6}, {"col", i % 6}, {"label", name},
-				{"face", {{"ref", "Board/" + name + "/Face"}}}, {"neighbour", {{"ref", "Board/" + next}}}}}}}},
+			{"components",
+				{{{"type", "BenchTile"},
+					{"fields",
+						{{"row", i / 6}, {"col", i % 6}, {"label", name},
+							{"face", {{"ref", "Board/" + name + "/Face"}}},
+							{"neighbour", {{"ref", "Board/" + next}}}}}}}},
 			{"children", {{{"name", "Face"}}}}});
 	}
 	eng::Json scene = {{"objects", {{{"name", "Board"}, {"children", tiles}}}}};

@@ -1,13 +1,13 @@
 #include "app/Registration.h"
 
 #include "audio/AudioTypes.h"
-#include "level/GameTypes.h"
 #include "engine/AnimationTypes.h"
 #include "engine/ContentLibrary.h"
 #include "engine/PhysicsTypes.h"
 #include "engine/RenderTypes.h"
 #include "engine/SceneHelperTypes.h"
 #include "engine/UITypes.h"
+#include "level/GameTypes.h"
 
 void RegisterAllTypes()
 {

@@ -16,8 +16,7 @@ const char *const StoredKey = "VibratorEnable";
 
 eng::Ref<VibratorManager> VibratorManager::Instance;
 
-void VibratorManager::Describe(eng::TypeBuilder<VibratorManager> &)
-{}
+void VibratorManager::Describe(eng::TypeBuilder<VibratorManager> &) {}
 ENG_DEFINE_COMPONENT(VibratorManager)
 
 void VibratorManager::OnCreate()

@@ -40,8 +40,8 @@ void CompoundManager::HoldStep()
 	const glm::vec2 pointer = world.GetInput().PointerPosition();
 	const eng::Ray ray = ui.ScreenPointToRay(pointer);
 	const int mask = 1 << world.LayerIndex("Item");
-	const std::optional<eng::RaycastHit> hit = world.System<eng::PhysicsSystem>().Raycast(
-		ray.origin, ray.direction, std::numeric_limits<float>::infinity(), mask);
+	const std::optional<eng::RaycastHit> hit = world.System<eng::PhysicsSystem>().Raycast(ray.origin, ray.direction,
+		std::numeric_limits<float>::infinity(), mask);
 	if(hit)
 	{
 		_line->Object().SetActive(false);
@@ -69,8 +69,8 @@ void CompoundManager::HoldStep()
 			const bool kindFits = t._itemType == _selectItem->_itemType || t._itemType == Type::Bomb;
 			if(kindFits && dr <= 1 && dc <= 1)
 			{
-				const bool isNew = std::none_of(
-					_selectItems.begin(), _selectItems.end(), [&](const eng::Ref<Item> &r) { return r == &t; });
+				const bool isNew = std::none_of(_selectItems.begin(), _selectItems.end(),
+					[&](const eng::Ref<Item> &r) { return r == &t; });
 				if(isNew)
 					VibratorManager::Trigger(1);
 				AddItem(t);

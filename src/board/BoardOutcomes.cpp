@@ -159,8 +159,7 @@ eng::Sequence CompoundManager::NextLevel()
 
 eng::Sequence CompoundManager::GameOver(int i)
 {
-	co_await eng::WaitUntil{
-		[] { return AllIdle(GameManager::THIS->StartOver()) && GameManager::THIS->WinAnimOver(); }};
+	co_await eng::WaitUntil{[] { return AllIdle(GameManager::THIS->StartOver()) && GameManager::THIS->WinAnimOver(); }};
 
 	const ClearCondition cc = Stage();
 	const AnimParameters &s0 = cc.animParameters.at(0);

@@ -17,10 +17,7 @@ namespace wl {
 class Item;
 
 struct GridKeyLess {
-	bool operator()(const glm::vec2 &a, const glm::vec2 &b) const
-	{
-		return a.x != b.x ? a.x < b.x : a.y < b.y;
-	}
+	bool operator()(const glm::vec2 &a, const glm::vec2 &b) const { return a.x != b.x ? a.x < b.x : a.y < b.y; }
 };
 
 using GridMap = std::map<glm::vec2, eng::Ref<Item>, GridKeyLess>;

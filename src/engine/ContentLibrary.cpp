@@ -448,7 +448,8 @@ bool ContentLibrary::CheckAll()
 				continue;
 			}
 		}
-		if(std::any_of(Companions().begin(), Companions().end(), [&](const std::string &end) { return EndsWith(path, end); }))
+		if(std::any_of(Companions().begin(), Companions().end(),
+			   [&](const std::string &end) { return EndsWith(path, end); }))
 			continue; // read (and checked) by the loader of the file that names it
 		Log::Warning("Content check: no loader claims \"" + path + "\"; it was not checked");
 	}

@@ -128,7 +128,7 @@ private:
 
 	std::filesystem::path root;
 	std::map<std::string, std::shared_ptr<Asset>> cache; // "kind\npath"; null for a broken file
-	std::set<std::string> loading;                      // keys being loaded (cycle guard)
+	std::set<std::string> loading;                       // keys being loaded (cycle guard)
 	std::vector<ContentError> errors;
 	std::map<std::string, std::vector<Ref<SceneObject>>> templateFiles; // one per world
 	std::set<std::string> filesRead;

@@ -39,16 +39,13 @@ void AddFace(Mesh &mesh, const glm::vec3 corners[4], const glm::vec3 &normal, co
 }
 } // namespace
 
-Mesh::Mesh() : deviceId(NextMeshId())
-{
-}
+Mesh::Mesh() : deviceId(NextMeshId()) {}
 
 Mesh::Mesh(const Mesh &other)
 	: Asset(other), name(other.name), vertices(other.vertices), normals(other.normals), uv(other.uv), uv2(other.uv2),
 	  colors(other.colors), weights(other.weights), bindPoses(other.bindPoses), submeshes(other.submeshes),
 	  deviceId(NextMeshId())
-{
-}
+{}
 
 Mesh &Mesh::operator=(const Mesh &other)
 {
@@ -144,10 +141,10 @@ std::shared_ptr<Mesh> Mesh::MakeCube()
 	};
 	const Face faces[6] = {
 		{{{-h, -h, -h}, {-h, h, -h}, {h, h, -h}, {h, -h, -h}}, {0, 0, -1}}, // front (towards -z)
-		{{{h, -h, h}, {h, h, h}, {-h, h, h}, {-h, -h, h}}, {0, 0, 1}},     // back
+		{{{h, -h, h}, {h, h, h}, {-h, h, h}, {-h, -h, h}}, {0, 0, 1}},      // back
 		{{{-h, -h, h}, {-h, h, h}, {-h, h, -h}, {-h, -h, -h}}, {-1, 0, 0}}, // left
-		{{{h, -h, -h}, {h, h, -h}, {h, h, h}, {h, -h, h}}, {1, 0, 0}},     // right
-		{{{-h, h, -h}, {-h, h, h}, {h, h, h}, {h, h, -h}}, {0, 1, 0}},     // top
+		{{{h, -h, -h}, {h, h, -h}, {h, h, h}, {h, -h, h}}, {1, 0, 0}},      // right
+		{{{-h, h, -h}, {-h, h, h}, {h, h, h}, {h, h, -h}}, {0, 1, 0}},      // top
 		{{{-h, -h, h}, {-h, -h, -h}, {h, -h, -h}, {h, -h, h}}, {0, -1, 0}}, // bottom
 	};
 	for(int i = 0; i < 6; ++i)

@@ -35,12 +35,12 @@ public:
 
 	std::string name;
 	std::vector<glm::vec3> vertices;
-	std::vector<glm::vec3> normals;  // empty or one per vertex
-	std::vector<glm::vec2> uv;       // empty or one per vertex
-	std::vector<glm::vec2> uv2;      // the second UV set (paint layout); empty or one per vertex
-	std::vector<Color> colors;       // empty or one per vertex
-	std::vector<BoneWeight> weights; // empty or one per vertex (skinned meshes)
-	std::vector<glm::mat4> bindPoses; // one per bone: mesh space to bone space at bind time
+	std::vector<glm::vec3> normals;                      // empty or one per vertex
+	std::vector<glm::vec2> uv;                           // empty or one per vertex
+	std::vector<glm::vec2> uv2;                          // the second UV set (paint layout); empty or one per vertex
+	std::vector<Color> colors;                           // empty or one per vertex
+	std::vector<BoneWeight> weights;                     // empty or one per vertex (skinned meshes)
+	std::vector<glm::mat4> bindPoses;                    // one per bone: mesh space to bone space at bind time
 	std::vector<std::vector<uint32_t>> submeshes = {{}}; // triangle index lists
 
 	// Single-sub-mesh helpers.
@@ -61,8 +61,8 @@ public:
 	std::pair<glm::vec3, glm::vec3> Bounds() const;
 
 	// Built-in shapes, all centred on the origin with unit size.
-	static std::shared_ptr<Mesh> MakeQuad();   // x-y plane, facing -z, uv and uv2 0..1
-	static std::shared_ptr<Mesh> MakeCube();   // 24 vertices, per-face uv; uv2 laid out in a 3 × 2 atlas
+	static std::shared_ptr<Mesh> MakeQuad(); // x-y plane, facing -z, uv and uv2 0..1
+	static std::shared_ptr<Mesh> MakeCube(); // 24 vertices, per-face uv; uv2 laid out in a 3 × 2 atlas
 	static std::shared_ptr<Mesh> MakeSphere(int segments = 24, int rings = 16);
 
 private:

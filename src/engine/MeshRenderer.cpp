@@ -5,9 +5,7 @@
 
 namespace eng {
 
-void MeshRenderer::Describe(TypeBuilder<MeshRenderer> &)
-{
-}
+void MeshRenderer::Describe(TypeBuilder<MeshRenderer> &) {}
 ENG_DEFINE_COMPONENT(MeshRenderer)
 
 std::shared_ptr<Mesh> MeshRenderer::DrawMesh() const

@@ -61,7 +61,8 @@ public:
 	Ref(std::nullptr_t) {}
 	Ref(T *object) : id(object ? object->Id() : ObjectId{}) {}
 	template <class U, class = std::enable_if_t<std::is_base_of_v<T, U> && !std::is_same_v<T, U>>>
-	Ref(const Ref<U> &other) : id(other.RawId()) {}
+	Ref(const Ref<U> &other) : id(other.RawId())
+	{}
 
 	// The target, or null when there is none or it was destroyed.
 	T *Get() const { return static_cast<T *>(EngineObject::Lookup(id)); }

@@ -49,7 +49,7 @@ public:
 	float duration = 1.f;      // seconds in one cycle
 	bool looping = true;
 	bool playOnAwake = true;
-	glm::vec3 gravity{0.f};    // acceleration, world units per second squared
+	glm::vec3 gravity{0.f}; // acceleration, world units per second squared
 	int maxParticles = 100;
 	std::shared_ptr<Material> material;
 	int sortingOrder = 0; // orders it among the sprites its camera draws (higher on top)

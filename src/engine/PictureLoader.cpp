@@ -75,8 +75,7 @@ uint32_t BigEndian(const uint8_t *p)
 }
 
 // Checks rect and pixels-per-unit of a picture against its texture size.
-void CheckPicture(const Picture &picture, int width, int height, LoadContext &ctx, bool rectGiven,
-	bool ppuGiven)
+void CheckPicture(const Picture &picture, int width, int height, LoadContext &ctx, bool rectGiven, bool ppuGiven)
 {
 	const glm::vec4 &r = picture.rect;
 	if(rectGiven &&
@@ -136,7 +135,8 @@ bool PictureLoader::ReadPngSize(const std::vector<uint8_t> &bytes, int &width, i
 		why = "a PNG file, found one without the PNG signature";
 		return false;
 	}
-	if(bytes.size() < 8 + 8 + 13 || BigEndian(&bytes[8]) != 13 || std::string(bytes.begin() + 12, bytes.begin() + 16) != "IHDR")
+	if(bytes.size() < 8 + 8 + 13 || BigEndian(&bytes[8]) != 13 ||
+		std::string(bytes.begin() + 12, bytes.begin() + 16) != "IHDR")
 	{
 		why = "a PNG file whose first chunk is a 13-byte IHDR";
 		return false;

@@ -64,7 +64,8 @@ void LoadFloats(float *out, int minCount, int maxCount, const Json &j, LoadConte
 	{
 		std::string count = minCount == maxCount ? std::to_string(minCount)
 												 : std::to_string(minCount) + " to " + std::to_string(maxCount);
-		ctx.Error(p, std::string("a ") + what + ": an array of " + count + " numbers, found " +
+		ctx.Error(p,
+			std::string("a ") + what + ": an array of " + count + " numbers, found " +
 				(j.is_array() ? std::to_string(j.size()) + " entries" : JsonKind(j)));
 		return;
 	}
@@ -308,7 +309,8 @@ void LoadFields(const TypeInfo &info, void *target, const Json &j, LoadContext &
 			for(const FieldInfo *k : info.AllFields())
 				known += (known.empty() ? "" : ", ") + k->name;
 			ctx.Error(PointerAppend(p, key),
-				"a field of " + info.name + " (" + (known.empty() ? "it has none" : known) + "), found \"" + key + "\"");
+				"a field of " + info.name + " (" + (known.empty() ? "it has none" : known) + "), found \"" + key +
+					"\"");
 			continue;
 		}
 		f->load(target, value, ctx, PointerAppend(p, key));

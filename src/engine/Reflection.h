@@ -198,7 +198,8 @@ struct FieldTraits<T, std::enable_if_t<detail::IsNumber<T>>> {
 				j.get<double>() == static_cast<double>(static_cast<long long>(j.get<double>())))
 				v = static_cast<T>(j.get<double>());
 			else if(j.is_number() && !fits)
-				ctx.Error(p, "a whole number from " + std::to_string(std::numeric_limits<T>::min()) + " to " +
+				ctx.Error(p,
+					"a whole number from " + std::to_string(std::numeric_limits<T>::min()) + " to " +
 						std::to_string(std::numeric_limits<T>::max()) + ", found " + j.dump());
 			else
 				ctx.Error(p, "a whole number, found " + JsonKind(j));
@@ -395,7 +396,8 @@ struct FieldTraits<std::array<T, N>> {
 	{
 		if(!j.is_array() || j.size() != N)
 		{
-			ctx.Error(p, "an array of exactly " + std::to_string(N) + " " + FieldTraits<T>::Name() + ", found " +
+			ctx.Error(p,
+				"an array of exactly " + std::to_string(N) + " " + FieldTraits<T>::Name() + ", found " +
 					(j.is_array() ? std::to_string(j.size()) + " entries" : JsonKind(j)));
 			return;
 		}
@@ -473,9 +475,9 @@ public:
 	TypeBuilder &Operation(const char *name, void (T::*fn)())
 	{
 		info.operations.push_back({name, "", [fn](Component &c, const Json &) {
-										   (static_cast<T &>(c).*fn)();
-										   return true;
-									   }});
+									   (static_cast<T &>(c).*fn)();
+									   return true;
+								   }});
 		return *this;
 	}
 	template <class A>
@@ -483,12 +485,12 @@ public:
 	{
 		using Arg = std::remove_cvref_t<A>;
 		info.operations.push_back({name, FieldTraits<Arg>::Name(), [fn](Component &c, const Json &j) {
-										   Arg value{};
-										   if(!LoadOperationArgument(value, j))
-											   return false;
-										   (static_cast<T &>(c).*fn)(value);
-										   return true;
-									   }});
+									   Arg value{};
+									   if(!LoadOperationArgument(value, j))
+										   return false;
+									   (static_cast<T &>(c).*fn)(value);
+									   return true;
+								   }});
 		return *this;
 	}
 
@@ -513,7 +515,8 @@ struct HasDescribe<T, std::void_t<decltype(T::Describe(std::declval<TypeBuilder<
 class ErrorCollector : public LoadContext {
 public:
 	void Error(const std::string &pointer, const std::string &expected) override;
-	void DeferRef(const Json &, const std::string &pointer, const TypeInfo *, std::function<void(EngineObject *)>) override;
+	void DeferRef(const Json &, const std::string &pointer, const TypeInfo *,
+		std::function<void(EngineObject *)>) override;
 	std::shared_ptr<Asset> LoadAsset(const char *, const Json &, const std::string &pointer) override;
 	std::vector<std::string> errors;
 };
@@ -541,15 +544,15 @@ const TypeInfo &FieldTraits<T, std::enable_if_t<HasDescribe<T>::value && !std::i
 }
 
 template <class T>
-void FieldTraits<T, std::enable_if_t<HasDescribe<T>::value && !std::is_base_of_v<Component, T>>>::Load(
-	T &v, const Json &j, LoadContext &ctx, const std::string &p)
+void FieldTraits<T, std::enable_if_t<HasDescribe<T>::value && !std::is_base_of_v<Component, T>>>::Load(T &v,
+	const Json &j, LoadContext &ctx, const std::string &p)
 {
 	LoadFields(Info(), &v, j, ctx, p);
 }
 
 template <class T>
-Json FieldTraits<T, std::enable_if_t<HasDescribe<T>::value && !std::is_base_of_v<Component, T>>>::Dump(
-	const T &v, const DumpContext &ctx)
+Json FieldTraits<T, std::enable_if_t<HasDescribe<T>::value && !std::is_base_of_v<Component, T>>>::Dump(const T &v,
+	const DumpContext &ctx)
 {
 	return DumpFields(Info(), &v, ctx);
 }
@@ -575,7 +578,10 @@ public:                                                                         
 	using Super = Base;                                                                                                \
 	static constexpr const char *StaticTypeName = #Class;                                                              \
 	static const ::eng::TypeInfo &StaticTypeInfo();                                                                    \
-	const ::eng::TypeInfo &GetTypeInfo() const override { return StaticTypeInfo(); }                                   \
+	const ::eng::TypeInfo &GetTypeInfo() const override                                                                \
+	{                                                                                                                  \
+		return StaticTypeInfo();                                                                                       \
+	}                                                                                                                  \
 	static void Describe(::eng::TypeBuilder<Class> &t);                                                                \
                                                                                                                        \
 private:

@@ -102,7 +102,8 @@ bool LoadMatrixRows(glm::mat4 &m, const Json &j, const std::string &p, LoadConte
 {
 	if(!j.is_array() || j.size() != 4)
 	{
-		ctx.Error(p, "a matrix: an array of 4 rows of 4 numbers, found " +
+		ctx.Error(p,
+			"a matrix: an array of 4 rows of 4 numbers, found " +
 				(j.is_array() ? std::to_string(j.size()) + " entries" : JsonKind(j)));
 		return false;
 	}
@@ -119,7 +120,8 @@ bool LoadMatrixRows(glm::mat4 &m, const Json &j, const std::string &p, LoadConte
 
 bool IsMatrixRows(const Json &j)
 {
-	return j.is_array() && j.size() == 4 && std::all_of(j.begin(), j.end(), [](const Json &row) { return row.is_array(); });
+	return j.is_array() && j.size() == 4 &&
+		std::all_of(j.begin(), j.end(), [](const Json &row) { return row.is_array(); });
 }
 
 bool AllNumbers(const Json &j)
@@ -170,8 +172,7 @@ void LoadPerVertex(std::vector<T> &out, const Json &j, const char *key, size_t v
 	const std::string p = PointerAppend("", key);
 	FieldTraits<std::vector<T>>::Load(out, j[key], ctx, p);
 	if(j[key].is_array() && out.size() != vertexCount)
-		ctx.Error(p, "one entry per vertex (" + std::to_string(vertexCount) + "), found " +
-				std::to_string(out.size()));
+		ctx.Error(p, "one entry per vertex (" + std::to_string(vertexCount) + "), found " + std::to_string(out.size()));
 }
 
 void LoadTriangles(std::vector<uint32_t> &out, const Json &j, const std::string &p, size_t vertexCount,
@@ -188,7 +189,8 @@ void LoadTriangles(std::vector<uint32_t> &out, const Json &j, const std::string 
 	for(size_t i = 0; i < indices.size(); ++i)
 	{
 		if(indices[i] < 0 || static_cast<size_t>(indices[i]) >= vertexCount)
-			ctx.Error(PointerAppend(p, i), "a vertex index from 0 to " + std::to_string(vertexCount) + " - 1, found " +
+			ctx.Error(PointerAppend(p, i),
+				"a vertex index from 0 to " + std::to_string(vertexCount) + " - 1, found " +
 					std::to_string(indices[i]));
 		out.push_back(static_cast<uint32_t>(std::max(indices[i], 0)));
 	}
@@ -203,8 +205,8 @@ std::shared_ptr<Mesh> ParseMesh(const Json &j, LoadContext &ctx)
 		return nullptr;
 	}
 	CountingContext counted(ctx);
-	CheckKeys(j, "", {"name", "vertices", "normals", "uv", "uv2", "colors", "weights", "bindPoses", "triangles",
-					  "submeshes"},
+	CheckKeys(j, "",
+		{"name", "vertices", "normals", "uv", "uv2", "colors", "weights", "bindPoses", "triangles", "submeshes"},
 		"a mesh", counted);
 	auto mesh = std::make_shared<Mesh>();
 	if(j.contains("name"))
@@ -227,8 +229,9 @@ std::shared_ptr<Mesh> ParseMesh(const Json &j, LoadContext &ctx)
 		const std::string p = PointerAppend("/weights", i);
 		if(w.bones.empty() || w.bones.size() > 4 || w.bones.size() != w.weights.size())
 		{
-			counted.Error(p, "1 to 4 bones with as many weights, found " + std::to_string(w.bones.size()) +
-					" bones and " + std::to_string(w.weights.size()) + " weights");
+			counted.Error(p,
+				"1 to 4 bones with as many weights, found " + std::to_string(w.bones.size()) + " bones and " +
+					std::to_string(w.weights.size()) + " weights");
 			continue;
 		}
 		BoneWeight bw;
@@ -260,7 +263,8 @@ std::shared_ptr<Mesh> ParseMesh(const Json &j, LoadContext &ctx)
 		for(int k = 0; k < 4; ++k)
 			if(mesh->weights[i].weight[k] != 0.f &&
 				static_cast<size_t>(std::max(mesh->weights[i].bone[k], 0)) >= mesh->bindPoses.size())
-				counted.Error(PointerAppend(PointerAppend(PointerAppend("/weights", i), "bones"), static_cast<size_t>(k)),
+				counted.Error(PointerAppend(PointerAppend(PointerAppend("/weights", i), "bones"),
+								  static_cast<size_t>(k)),
 					"a bone with a bind pose (" + std::to_string(mesh->bindPoses.size()) + " given), found " +
 						std::to_string(mesh->weights[i].bone[k]));
 
@@ -272,7 +276,8 @@ std::shared_ptr<Mesh> ParseMesh(const Json &j, LoadContext &ctx)
 	{
 		const Json &subs = j["submeshes"];
 		if(!subs.is_array() || subs.empty())
-			counted.Error("/submeshes", "an array of one or more triangle index lists, found " +
+			counted.Error("/submeshes",
+				"an array of one or more triangle index lists, found " +
 					(subs.is_array() ? std::string("an empty array") : JsonKind(subs)));
 		else
 		{
@@ -398,7 +403,8 @@ std::shared_ptr<Material> ParseMaterial(const Json &j, LoadContext &ctx)
 	if(!j.contains("shader"))
 		counted.Error("", "a material with a \"shader\" (a shader path or name)");
 	else if(!j["shader"].is_string() || j["shader"].get<std::string>().empty())
-		counted.Error("/shader", "a shader path (\"shaders/unlit.shader.json\") or name (\"Wishlink/Unlit\"), found " +
+		counted.Error("/shader",
+			"a shader path (\"shaders/unlit.shader.json\") or name (\"Wishlink/Unlit\"), found " +
 				JsonKind(j["shader"]));
 	else
 	{
@@ -410,8 +416,8 @@ std::shared_ptr<Material> ParseMaterial(const Json &j, LoadContext &ctx)
 		if(asset && !material->shader)
 			counted.Error("/shader", "a shader, found an asset of kind " + std::string(asset->Kind()));
 		else if(asset && !byPath && material->shader->name != given)
-			counted.Error("/shader", "the shader named \"" + given + "\", but " + path + " names itself \"" +
-					material->shader->name + "\"");
+			counted.Error("/shader",
+				"the shader named \"" + given + "\", but " + path + " names itself \"" + material->shader->name + "\"");
 	}
 	if(j.contains("queue"))
 		FieldTraits<int>::Load(material->renderQueue, j["queue"], counted, "/queue");
@@ -438,7 +444,8 @@ bool LoadSource(std::string &out, const Json &pass, const char *key, const std::
 	const std::string kp = PointerAppend(p, key);
 	if(!pass.contains(key) || !pass[key].is_string())
 	{
-		ctx.Error(pass.contains(key) ? kp : p, std::string("a \"") + key + "\" GLSL file name next to the shader file" +
+		ctx.Error(pass.contains(key) ? kp : p,
+			std::string("a \"") + key + "\" GLSL file name next to the shader file" +
 				(pass.contains(key) ? ", found " + JsonKind(pass[key]) : ""));
 		return false;
 	}
@@ -464,8 +471,9 @@ bool LoadSource(std::string &out, const Json &pass, const char *key, const std::
 		const size_t first = line.find_first_not_of(" \t");
 		if(first != std::string::npos && line.compare(first, 8, "#version") == 0)
 		{
-			ctx.Error(kp, "GLSL without a #version line (the device adds it), found one on line " +
-					std::to_string(n) + " of " + name);
+			ctx.Error(kp,
+				"GLSL without a #version line (the device adds it), found one on line " + std::to_string(n) + " of " +
+					name);
 			return false;
 		}
 	}
@@ -493,7 +501,8 @@ std::shared_ptr<Shader> ParseShader(const Json &j, const std::filesystem::path &
 	}
 	const Json *passes = j.contains("passes") ? &j["passes"] : nullptr;
 	if(!passes || !passes->is_array() || passes->empty())
-		counted.Error(passes ? "/passes" : "", "one or more passes [{\"vertex\", \"fragment\"}, ...]" +
+		counted.Error(passes ? "/passes" : "",
+			"one or more passes [{\"vertex\", \"fragment\"}, ...]" +
 				(passes ? ", found " + (passes->is_array() ? std::string("an empty array") : JsonKind(*passes))
 						: std::string()));
 	else
@@ -692,8 +701,7 @@ std::shared_ptr<Mesh> LoadMeshFile(const std::string &path, const std::filesyste
 	return mesh;
 }
 
-std::shared_ptr<Material> LoadMaterialFile(const std::string &path, const std::filesystem::path &file,
-	LoadContext &ctx)
+std::shared_ptr<Material> LoadMaterialFile(const std::string &path, const std::filesystem::path &file, LoadContext &ctx)
 {
 	Json j;
 	if(!ReadJsonFile(file, j, ctx))
@@ -715,8 +723,7 @@ std::shared_ptr<Shader> LoadShaderFile(const std::string &path, const std::files
 	return shader;
 }
 
-std::shared_ptr<AudioClip> LoadSoundFile(const std::string &path, const std::filesystem::path &file,
-	LoadContext &ctx)
+std::shared_ptr<AudioClip> LoadSoundFile(const std::string &path, const std::filesystem::path &file, LoadContext &ctx)
 {
 	std::shared_ptr<AudioClip> clip = ParseSound(file, ctx);
 	if(clip)

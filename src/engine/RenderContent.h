@@ -49,7 +49,6 @@ std::shared_ptr<Mesh> LoadMeshFile(const std::string &path, const std::filesyste
 std::shared_ptr<Material> LoadMaterialFile(const std::string &path, const std::filesystem::path &file,
 	LoadContext &ctx);
 std::shared_ptr<Shader> LoadShaderFile(const std::string &path, const std::filesystem::path &file, LoadContext &ctx);
-std::shared_ptr<AudioClip> LoadSoundFile(const std::string &path, const std::filesystem::path &file,
-	LoadContext &ctx);
+std::shared_ptr<AudioClip> LoadSoundFile(const std::string &path, const std::filesystem::path &file, LoadContext &ctx);
 
 } // namespace eng

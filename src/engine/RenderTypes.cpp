@@ -8,8 +8,8 @@
 #include "engine/ParticleEmitter.h"
 #include "engine/RenderContent.h"
 #include "engine/SkinnedMeshRenderer.h"
-#include "engine/SpriteRenderer.h"
 #include "engine/SoundSource.h"
+#include "engine/SpriteRenderer.h"
 
 namespace eng {
 
@@ -34,17 +34,17 @@ void RegisterRenderTypes()
 	ContentLibrary::RegisterSuffix(".wav", AudioClip::AssetKind);
 	ContentLibrary::RegisterSuffix(".ogg", AudioClip::AssetKind);
 	ContentLibrary::RegisterLoader(Mesh::AssetKind,
-		[](const std::string &path, const std::filesystem::path &file, ContentLibrary &, LoadContext &ctx)
-			-> std::shared_ptr<Asset> { return LoadMeshFile(path, file, ctx); });
+		[](const std::string &path, const std::filesystem::path &file, ContentLibrary &,
+			LoadContext &ctx) -> std::shared_ptr<Asset> { return LoadMeshFile(path, file, ctx); });
 	ContentLibrary::RegisterLoader(Material::AssetKind,
-		[](const std::string &path, const std::filesystem::path &file, ContentLibrary &, LoadContext &ctx)
-			-> std::shared_ptr<Asset> { return LoadMaterialFile(path, file, ctx); });
+		[](const std::string &path, const std::filesystem::path &file, ContentLibrary &,
+			LoadContext &ctx) -> std::shared_ptr<Asset> { return LoadMaterialFile(path, file, ctx); });
 	ContentLibrary::RegisterLoader(Shader::AssetKind,
-		[](const std::string &path, const std::filesystem::path &file, ContentLibrary &, LoadContext &ctx)
-			-> std::shared_ptr<Asset> { return LoadShaderFile(path, file, ctx); });
+		[](const std::string &path, const std::filesystem::path &file, ContentLibrary &,
+			LoadContext &ctx) -> std::shared_ptr<Asset> { return LoadShaderFile(path, file, ctx); });
 	ContentLibrary::RegisterLoader(AudioClip::AssetKind,
-		[](const std::string &path, const std::filesystem::path &file, ContentLibrary &, LoadContext &ctx)
-			-> std::shared_ptr<Asset> { return LoadSoundFile(path, file, ctx); });
+		[](const std::string &path, const std::filesystem::path &file, ContentLibrary &,
+			LoadContext &ctx) -> std::shared_ptr<Asset> { return LoadSoundFile(path, file, ctx); });
 }
 
 std::shared_ptr<Shader> FindShader(ContentLibrary &library, const std::string &name)
@@ -52,8 +52,8 @@ std::shared_ptr<Shader> FindShader(ContentLibrary &library, const std::string &n
 	auto shader = library.Load<Shader>(ShaderPathForName(name));
 	if(shader && shader->name != name)
 	{
-		library.AddError({ShaderPathForName(name), "/name", "the shader name \"" + name + "\", found \"" +
-			shader->name + "\""});
+		library.AddError(
+			{ShaderPathForName(name), "/name", "the shader name \"" + name + "\", found \"" + shader->name + "\""});
 		return nullptr;
 	}
 	return shader;

@@ -99,8 +99,7 @@ class SceneLoader::FieldCheck : public ContentCheck {
 public:
 	FieldCheck(SceneLoader &loader, const File &file, std::string fields)
 		: loader(loader), file(file), fields(std::move(fields))
-	{
-	}
+	{}
 	void Error(const std::string &fieldPointer, const std::string &expected) override
 	{
 		loader.Error(file, fields + fieldPointer, expected);
@@ -114,8 +113,7 @@ private:
 
 SceneLoader::SceneLoader(ContentLibrary &library, World &world)
 	: library(library), world(world), errorsBefore(library.Errors().size())
-{
-}
+{}
 
 SceneLoader::~SceneLoader() = default;
 
@@ -145,7 +143,8 @@ bool SceneLoader::LoadScene(const std::string &scenePath, bool runCreation)
 	}
 	for(const auto &[key, value] : doc.items())
 		if(key != "layers" && key != "objects" && key != "templates")
-			Error(file, PointerAppend("", key), "a key of a scene file (layers, objects, templates), found " + Quoted(key));
+			Error(file, PointerAppend("", key),
+				"a key of a scene file (layers, objects, templates), found " + Quoted(key));
 	if(doc.contains("layers"))
 		LoadLayers(file, doc["layers"]);
 	for(const char *list : {"objects", "templates"})
@@ -235,7 +234,7 @@ SceneLoader::File *SceneLoader::AdoptTemplate(const std::string &path, SceneObje
 	file.context = std::make_unique<Context>(*this, file);
 	// A loaded template file mirrors its JSON: child i of an object is at ".../children/i".
 	std::function<Node *(SceneObject &, Node *, const std::string &)> adopt = [&](SceneObject &o, Node *parent,
-																				 const std::string &pointer) {
+																				  const std::string &pointer) {
 		file.nodes.push_back(std::make_unique<Node>());
 		Node *node = file.nodes.back().get();
 		node->object = &o;
@@ -245,7 +244,8 @@ SceneLoader::File *SceneLoader::AdoptTemplate(const std::string &path, SceneObje
 		node->pointer = pointer;
 		node->active = o.ActiveSelf();
 		for(size_t i = 0; i < o.Children().size(); ++i)
-			node->children.push_back(adopt(*o.Children()[i], node, PointerAppend(PointerAppend(pointer, "children"), i)));
+			node->children.push_back(
+				adopt(*o.Children()[i], node, PointerAppend(PointerAppend(pointer, "children"), i)));
 		return node;
 	};
 	file.roots.push_back(adopt(root, nullptr, ""));
@@ -396,7 +396,8 @@ void SceneLoader::LoadComponents(File &file, SceneObject &object, const Json &j,
 		}
 		for(const auto &[key, value] : c.items())
 			if(key != "type" && key != "enabled" && key != "fields")
-				Error(file, PointerAppend(p, key), "a key of a component (type, enabled, fields), found " + Quoted(key));
+				Error(file, PointerAppend(p, key),
+					"a key of a component (type, enabled, fields), found " + Quoted(key));
 		if(!c.contains("type"))
 		{
 			Error(file, p, "a \"type\" naming the component type");
@@ -416,13 +417,15 @@ void SceneLoader::LoadComponents(File &file, SceneObject &object, const Json &j,
 		}
 		if(!info->create)
 		{
-			Error(file, PointerAppend(p, "type"), "a component type that can be made, found the abstract " + Quoted(typeName));
+			Error(file, PointerAppend(p, "type"),
+				"a component type that can be made, found the abstract " + Quoted(typeName));
 			continue;
 		}
 		std::unique_ptr<Component> made = info->create();
 		if(!made)
 		{
-			Error(file, PointerAppend(p, "type"), "a component type that can be made, found the abstract " + Quoted(typeName));
+			Error(file, PointerAppend(p, "type"),
+				"a component type that can be made, found the abstract " + Quoted(typeName));
 			continue;
 		}
 		Component *component = object.AddComponent(std::move(made));
@@ -505,7 +508,8 @@ void SceneLoader::Resolve(File &file, Deferred &ref)
 	for(const auto &[key, value] : v.items())
 		if(key != "ref" && key != "template" && key != "component" && key != "index")
 		{
-			Error(file, PointerAppend(p, key), "a key of a reference (ref, template, component, index), found " + Quoted(key));
+			Error(file, PointerAppend(p, key),
+				"a key of a reference (ref, template, component, index), found " + Quoted(key));
 			ok = false;
 		}
 	auto text = [&](const char *key, std::string &out) {
@@ -578,7 +582,8 @@ void SceneLoader::Resolve(File &file, Deferred &ref)
 	{
 		if(hasComponent || v.contains("index"))
 		{
-			Error(file, p, "a reference to a scene object, without \"component\" or \"index\" (this field holds an object)");
+			Error(file, p,
+				"a reference to a scene object, without \"component\" or \"index\" (this field holds an object)");
 			return;
 		}
 		ref.assign(target->object);
@@ -596,7 +601,8 @@ void SceneLoader::Resolve(File &file, Deferred &ref)
 		if(!named->IsA(*want))
 		{
 			Error(file, PointerAppend(p, "component"),
-				"a component type that is a " + want->name + " (what this field holds), found " + Quoted(componentName));
+				"a component type that is a " + want->name + " (what this field holds), found " +
+					Quoted(componentName));
 			return;
 		}
 		want = named;
@@ -619,7 +625,8 @@ void SceneLoader::Resolve(File &file, Deferred &ref)
 	if(index >= matches.size())
 	{
 		Error(file, PointerAppend(p, "index"),
-			"an index below " + std::to_string(matches.size()) + ", the number of " + want->name + " components on " + where);
+			"an index below " + std::to_string(matches.size()) + ", the number of " + want->name + " components on " +
+				where);
 		return;
 	}
 	ref.assign(matches[index]);
@@ -661,8 +668,9 @@ SceneLoader::Node *SceneLoader::WalkPath(File &file, const std::vector<Node *> &
 				names += (names.empty() ? "" : ", ") + n->name;
 			std::string expected;
 			if(at)
-				expected = "a path to an object: " + Quoted(at->DisplayPath()) + (at->file != &file ? " in " + at->file->path : "") +
-					" has no child " + Quoted(part) + (names.empty() ? " (it has no children)" : " (its children: " + names + ")");
+				expected = "a path to an object: " + Quoted(at->DisplayPath()) +
+					(at->file != &file ? " in " + at->file->path : "") + " has no child " + Quoted(part) +
+					(names.empty() ? " (it has no children)" : " (its children: " + names + ")");
 			else if(&start == &file.templates)
 				expected = "a template of this file, found no template " + Quoted(part) +
 					(names.empty() ? " (the file has none)" : " (its templates: " + names + ")");

@@ -67,12 +67,12 @@ private:
 	ContentLibrary &library;
 	World &world;
 	size_t errorsBefore;
-	std::map<std::string, std::unique_ptr<File>> files;  // by content path
+	std::map<std::string, std::unique_ptr<File>> files; // by content path
 	std::vector<File *> order;                          // in load order
 	std::vector<Built> components;                      // in build order
 	std::vector<ObjectId> built;                        // roots and templates, for rolling back
 	std::vector<std::pair<std::string, SceneObject *>> newTemplateFiles;
-	std::map<std::string, int> sceneLayers;             // the top scene file's "layers"
+	std::map<std::string, int> sceneLayers; // the top scene file's "layers"
 };
 
 } // namespace eng

@@ -43,8 +43,7 @@ struct WaitSeconds {
 struct WaitUntil {
 	template <class F>
 	WaitUntil(F &&f) : condition(std::forward<F>(f))
-	{
-	}
+	{}
 	// Neither copied nor moved: the awaited object is handed to the sequence
 	// by reference, so its condition exists exactly once.
 	WaitUntil(const WaitUntil &) = delete;

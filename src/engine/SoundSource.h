@@ -52,7 +52,7 @@ public:
 
 private:
 	struct Voice {
-		uint64_t id = 0;             // the device's voice id (0 without a device)
+		uint64_t id = 0;               // the device's voice id (0 without a device)
 		SoundDevice *device = nullptr; // the device that plays it
 		std::shared_ptr<AudioClip> clip;
 		float scale = 1.f;

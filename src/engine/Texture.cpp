@@ -16,8 +16,7 @@ Texture::Texture(const Texture &other)
 	: Asset(other), width(other.width), height(other.height), format(other.format), filter(other.filter),
 	  wrap(other.wrap), mipmaps(other.mipmaps), linear(other.linear), pixels(other.pixels),
 	  floatPixels(other.floatPixels), deviceId(NextDeviceId())
-{
-}
+{}
 
 Texture &Texture::operator=(const Texture &other)
 {

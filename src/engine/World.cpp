@@ -68,8 +68,8 @@ SceneObject &World::Instantiate(const SceneObject &original, SceneObject *parent
 	SceneObject *root = nullptr;
 	{
 		CreationHold hold;
-		std::function<SceneObject &(const SceneObject &, SceneObject *)> clone = [&](const SceneObject &src,
-																					  SceneObject *into) -> SceneObject & {
+		std::function<SceneObject &(const SceneObject &, SceneObject *)> clone =
+			[&](const SceneObject &src, SceneObject *into) -> SceneObject & {
 			SceneObject &o = CreateObject(src.Name(), into);
 			o.isTemplate = false;
 			o.activeSelf = src.activeSelf;

@@ -84,8 +84,9 @@ void GameManager::CheckContent(eng::ContentCheck &check) const
 	{
 		const size_t cells = static_cast<size_t>(std::max(0, _compoundManager->_row * _compoundManager->_col));
 		if(_levelSetting.size() < cells)
-			check.Error("/_levelSetting", "a tile kind for every cell of the first board (" + std::to_string(cells) +
-					"), found " + std::to_string(_levelSetting.size()));
+			check.Error("/_levelSetting",
+				"a tile kind for every cell of the first board (" + std::to_string(cells) + "), found " +
+					std::to_string(_levelSetting.size()));
 	}
 	else
 		check.Error("/_compoundManager", "the board controller");
@@ -139,8 +140,9 @@ void LevelItem::CheckRoleStates(eng::ContentCheck &check) const
 	auto need = [&](const std::string &state, const std::string &pointer, const std::string &why) {
 		const int index = c.FindState(state);
 		if(index < 0 || !reachable[static_cast<size_t>(index)])
-			check.Error(pointer, "a role animator state \"" + state + "\" reachable from its default state (" + why +
-					")" + (index < 0 ? ", found no such state" : ", found it unreachable"));
+			check.Error(pointer,
+				"a role animator state \"" + state + "\" reachable from its default state (" + why + ")" +
+					(index < 0 ? ", found no such state" : ", found it unreachable"));
 	};
 	if(c.FindParameter("Win") < 0)
 		check.Error("/_roleAnim", "a role animator with the parameter \"Win\" (the win sequence sets it)");

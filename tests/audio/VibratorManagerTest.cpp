@@ -26,8 +26,7 @@ const char *const Api26 = "Android OS 8.0.0 / API-26 (OPR6.170623.013/4283548)";
 class ToggleProbe : public eng::Component {
 	ENG_COMPONENT(ToggleProbe, eng::Component)
 };
-void ToggleProbe::Describe(eng::TypeBuilder<ToggleProbe> &)
-{}
+void ToggleProbe::Describe(eng::TypeBuilder<ToggleProbe> &) {}
 ENG_DEFINE_COMPONENT(ToggleProbe)
 
 // A world on a fake Android device at API level 26 whose settings start as given.

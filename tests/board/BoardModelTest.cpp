@@ -69,8 +69,8 @@ TEST_F(BoardModelTest, NeighbouringBombsChainTheirNeighbourhoodsAndClearTheirMar
 	Put(1, 1, Type::Green, "f");
 	Put(1, 2, Type::Blue, "g");
 	Put(1, 3, Type::Red, "h");
-	const std::vector<std::string> expected = {
-		"a", "B1", "B2", "B1", "B2", "d", "f", "g", "h", // B2's neighbourhood right behind B2
+	const std::vector<std::string> expected = {"a", "B1", "B2", "B1", "B2", "d", "f", "g",
+		"h", // B2's neighbourhood right behind B2
 		"e", "f", "g"};
 	EXPECT_EQ(Names(board->GetItemsAround8(b1)), expected);
 	EXPECT_FALSE(b1._hadSelect);

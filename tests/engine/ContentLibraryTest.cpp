@@ -49,8 +49,11 @@ TEST_F(ContentLibraryTest, PathsThatLeaveTheContentFolderAreRefused)
 		{"/etc/passwd", false, "a path relative to the content folder, found the absolute path"},
 		{"pictures\\a.png", false, "a path with \"/\" separators"},
 		{"", false, "an empty path"},
-		{"pictures/link-out.png", false, "a path that stays inside the content folder, found \"pictures/link-out.png\", which a symbolic link leads outside it"},
-		{"out/secret.png", false, "a path that stays inside the content folder, found \"out/secret.png\", which a symbolic link"},
+		{"pictures/link-out.png", false,
+			"a path that stays inside the content folder, found \"pictures/link-out.png\", which a symbolic link leads "
+			"outside it"},
+		{"out/secret.png", false,
+			"a path that stays inside the content folder, found \"out/secret.png\", which a symbolic link"},
 	};
 	eng::ContentLibrary library(content.Root());
 	for(const PathCase &c : cases)
@@ -93,8 +96,10 @@ TEST_F(ContentLibraryTest, UnknownKindAndBrokenAssetAreReportedOnceEach)
 	const std::vector<std::string> expected = {
 		"scenes/s.json: /x: expected an asset kind that has a loader, found \"nothing-like-it\"",
 		"sounds/bad.snd: expected a test sound that is not broken",
-		"scenes/s.json: /a: expected a loadable test-sound: \"sounds/bad.snd\" is broken (its errors are listed under it)",
-		"scenes/s.json: /b: expected a loadable test-sound: \"sounds/bad.snd\" is broken (its errors are listed under it)",
+		"scenes/s.json: /a: expected a loadable test-sound: \"sounds/bad.snd\" is broken (its errors are listed under "
+		"it)",
+		"scenes/s.json: /b: expected a loadable test-sound: \"sounds/bad.snd\" is broken (its errors are listed under "
+		"it)",
 	};
 	EXPECT_EQ(ErrorTexts(library), expected);
 }
@@ -124,7 +129,8 @@ TEST_F(ContentLibraryTest, SidecarAndPictureFileSetRectPivotAndScale)
 	content.Write("pictures/atlas.png", MakePng(8, 4));
 	content.Write("pictures/atlas.png.json", R"({"rect": [4, 0, 4, 2], "pivot": [0, 1], "pixelsPerUnit": 50})");
 	content.Write("pictures/apple.picture.json", R"({"texture": "pictures/atlas.png", "rect": [0, 2, 2, 2]})");
-	content.Write("pictures/icon.svg", R"(<?xml version="1.0"?><!-- <svg width="1"> --><svg xmlns="http://www.w3.org/2000/svg" width="120px" height='64'><rect/></svg>)");
+	content.Write("pictures/icon.svg",
+		R"(<?xml version="1.0"?><!-- <svg width="1"> --><svg xmlns="http://www.w3.org/2000/svg" width="120px" height='64'><rect/></svg>)");
 	eng::ContentLibrary library(content.Root());
 	auto atlas = library.Load<eng::Picture>("pictures/atlas.png");
 	auto apple = library.Load<eng::Picture>("pictures/apple.picture.json");
@@ -157,18 +163,20 @@ TEST_F(ContentLibraryTest, BrokenPicturesNameTheFileAndWhatWasExpected)
 	content.Write("pictures/percent.svg", R"(<svg width="100%" height="10"></svg>)");
 	content.Write("pictures/far.picture.json", R"({"texture": "../elsewhere.png"})");
 	eng::ContentLibrary library(content.Root());
-	for(const char *path : {"pictures/corrupt.png", "pictures/notpng.png", "pictures/truncated.png", "pictures/side.png", "pictures/nosize.svg",
-			"pictures/percent.svg", "pictures/far.picture.json"})
+	for(const char *path : {"pictures/corrupt.png", "pictures/notpng.png", "pictures/truncated.png",
+			"pictures/side.png", "pictures/nosize.svg", "pictures/percent.svg", "pictures/far.picture.json"})
 		EXPECT_EQ(library.Load<eng::Picture>(path), nullptr) << path;
 	const std::vector<std::string> expected = {
 		"pictures/corrupt.png: expected a PNG image that decodes (Corrupt PNG)",
 		"pictures/notpng.png: expected a PNG file, found one without the PNG signature",
 		"pictures/truncated.png: expected a complete PNG file, found one cut short",
-		"pictures/side.png.json: /tint: expected a field of picture sidecar (rect, pivot, pixelsPerUnit), found \"tint\"",
+		"pictures/side.png.json: /tint: expected a field of picture sidecar (rect, pivot, pixelsPerUnit), found "
+		"\"tint\"",
 		"pictures/side.png.json: /rect: expected a rect [x, y, width, height] of positive size inside the 4 x 4 image",
 		"pictures/side.png.json: /pixelsPerUnit: expected a number of pixels per unit above 0",
 		"pictures/nosize.svg: expected width and height attributes on the <svg> element",
-		"pictures/percent.svg: expected a width and height in pixels above 0 on the <svg> element, found \"100%\" and \"10\"",
+		"pictures/percent.svg: expected a width and height in pixels above 0 on the <svg> element, found \"100%\" and "
+		"\"10\"",
 		"pictures/far.picture.json: /texture: expected a content path of a texture: a path that stays inside the "
 		"content folder, found \"..\" in \"../elsewhere.png\"",
 	};

@@ -86,8 +86,8 @@ void RegisterContentTestTypes()
 	eng::TypeRegistry::Register(TestJournal::StaticTypeInfo());
 	eng::RegisterContentTypes();
 	eng::ContentLibrary::RegisterLoader(TestSound::AssetKind,
-		[](const std::string &, const fs::path &file, eng::ContentLibrary &, eng::LoadContext &ctx)
-			-> std::shared_ptr<eng::Asset> {
+		[](const std::string &, const fs::path &file, eng::ContentLibrary &,
+			eng::LoadContext &ctx) -> std::shared_ptr<eng::Asset> {
 			std::ifstream in(file);
 			std::stringstream text;
 			text << in.rdbuf();

@@ -131,22 +131,39 @@ TEST_P(CopyPropertiesTest, CopiesTheKindAsAnIndependentValue)
 const glm::mat4 someMatrix(1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16);
 
 INSTANTIATE_TEST_SUITE_P(EveryKind, CopyPropertiesTest,
-	::testing::Values(
-		KindCase{"float", [](eng::Material &m) { m.SetFloat("_P", 0.5f); },
-			[](eng::Material &m) { m.SetFloat("_P", 0.75f); }},
-		KindCase{"vector", [](eng::Material &m) { m.SetVector("_P", {1, 2, 3, 4}); },
-			[](eng::Material &m) { m.SetVector("_P", {4, 3, 2, 1}); }},
+	::testing::Values(KindCase{"float", [](eng::Material &m) { m.SetFloat("_P", 0.5f); },
+						  [](eng::Material &m) { m.SetFloat("_P", 0.75f); }},
+		KindCase{"vector",
+			[](eng::Material &m) {
+				m.SetVector("_P", {1, 2, 3, 4});
+			},
+			[](eng::Material &m) {
+				m.SetVector("_P", {4, 3, 2, 1});
+			}},
 		KindCase{"colour", [](eng::Material &m) { m.SetColor("_Color", eng::Color(0.1f, 0.2f, 0.3f, 0.4f)); },
 			[](eng::Material &m) { m.SetColor("_Color", eng::Color(1, 1, 1)); }},
 		KindCase{"matrix", [](eng::Material &m) { m.SetMatrix("_P", someMatrix); },
 			[](eng::Material &m) { m.SetMatrix("_P", glm::mat4(1.f)); }},
 		KindCase{"texture", [](eng::Material &m) { m.SetTexture("_MainTex", std::make_shared<eng::Texture>(2, 2)); },
 			[](eng::Material &m) { m.SetTexture("_MainTex", eng::Texture::White()); }},
-		KindCase{"float array", [](eng::Material &m) { m.SetFloatArray("_P", {1, 2, 3}); },
-			[](eng::Material &m) { m.SetFloatArray("_P", {1, 2, 3, 4}); }},
-		KindCase{"vector array", [](eng::Material &m) { m.SetVectorArray("_P", {{1, 0, 0, 0}, {0, 1, 0, 0}}); },
-			[](eng::Material &m) { m.SetVectorArray("_P", {{1, 0, 0, 0}}); }},
-		KindCase{"matrix array", [](eng::Material &m) { m.SetMatrixArray("_P", {someMatrix, glm::mat4(2.f)}); },
+		KindCase{"float array",
+			[](eng::Material &m) {
+				m.SetFloatArray("_P", {1, 2, 3});
+			},
+			[](eng::Material &m) {
+				m.SetFloatArray("_P", {1, 2, 3, 4});
+			}},
+		KindCase{"vector array",
+			[](eng::Material &m) {
+				m.SetVectorArray("_P", {{1, 0, 0, 0}, {0, 1, 0, 0}});
+			},
+			[](eng::Material &m) {
+				m.SetVectorArray("_P", {{1, 0, 0, 0}});
+			}},
+		KindCase{"matrix array",
+			[](eng::Material &m) {
+				m.SetMatrixArray("_P", {someMatrix, glm::mat4(2.f)});
+			},
 			[](eng::Material &m) { m.SetMatrixArray("_P", {glm::mat4(3.f)}); }}),
 	[](const ::testing::TestParamInfo<KindCase> &info) {
 		std::string name = info.param.kind;

@@ -43,7 +43,8 @@ TEST_P(BuiltinShapeTest, IsCentredUnitSizedAndWoundTowardsItsNormals)
 	// Every triangle winds so that cross(b - a, c - a) points along its vertices' normals.
 	for(size_t i = 0; i < tris.size(); i += 3)
 	{
-		const glm::vec3 &a = mesh->vertices[tris[i]], &b = mesh->vertices[tris[i + 1]], &c = mesh->vertices[tris[i + 2]];
+		const glm::vec3 &a = mesh->vertices[tris[i]], &b = mesh->vertices[tris[i + 1]],
+						&c = mesh->vertices[tris[i + 2]];
 		const glm::vec3 face = glm::cross(b - a, c - a);
 		ASSERT_GT(glm::length(face), 0.f) << "degenerate triangle " << i / 3;
 		const glm::vec3 normal = mesh->normals[tris[i]] + mesh->normals[tris[i + 1]] + mesh->normals[tris[i + 2]];

@@ -154,8 +154,7 @@ TEST_P(MaterialErrorTest, ErrorNamesTheJsonPointer)
 }
 
 INSTANTIATE_TEST_SUITE_P(Errors, MaterialErrorTest,
-	::testing::Values(
-		ErrorCase{"notAnObject", R"([1, 2])", "", "a material object"},
+	::testing::Values(ErrorCase{"notAnObject", R"([1, 2])", "", "a material object"},
 		ErrorCase{"noShader", R"({"properties": {}})", "", "\"shader\""},
 		ErrorCase{"shaderNotAString", R"({"shader": 3})", "/shader", "a shader path"},
 		ErrorCase{"unknownShader", R"({"shader": "Wishlink/Nope"})", "/shader", "shaders/Wishlink/Nope.shader.json"},
@@ -169,11 +168,13 @@ INSTANTIATE_TEST_SUITE_P(Errors, MaterialErrorTest,
 			"/properties/_Color", "#rrggbb"},
 		ErrorCase{"twoNumbers", R"({"shader": "Wishlink/Unlit", "properties": {"_V": [1, 2]}})", "/properties/_V",
 			"a property value"},
-		ErrorCase{"matrixRow", R"({"shader": "Wishlink/Unlit", "properties": {"_M": [[1,0,0,0],[0,1,0],[0,0,1,0],[0,0,0,1]]}})",
+		ErrorCase{"matrixRow",
+			R"({"shader": "Wishlink/Unlit", "properties": {"_M": [[1,0,0,0],[0,1,0],[0,0,1,0],[0,0,0,1]]}})",
 			"/properties/_M/1", "matrix row"},
 		ErrorCase{"floatArrayEntry", R"({"shader": "Wishlink/Unlit", "properties": {"_A": {"floats": [1, true]}}})",
 			"/properties/_A/floats/1", "a number"},
-		ErrorCase{"vectorArrayEntry", R"({"shader": "Wishlink/Unlit", "properties": {"_A": {"vectors": [[1,2,3,4], 5]}}})",
+		ErrorCase{"vectorArrayEntry",
+			R"({"shader": "Wishlink/Unlit", "properties": {"_A": {"vectors": [[1,2,3,4], 5]}}})",
 			"/properties/_A/vectors/1", "vector"},
 		ErrorCase{"unknownArrayKind", R"({"shader": "Wishlink/Unlit", "properties": {"_A": {"ints": [1]}}})",
 			"/properties/_A", "\"floats\" | \"vectors\" | \"matrices\""},
@@ -196,7 +197,9 @@ TEST_F(MaterialContentTest, ShaderNamedOtherwiseThanItsFileIsAnError)
 TEST_F(MaterialContentTest, AMissingAssetBreaksTheMaterialEvenWhenReportedElsewhere)
 {
 	ctx.quietMissing = true;
-	EXPECT_EQ(eng::ParseMaterial(eng::Json::parse(R"({"shader": "Wishlink/Unlit", "properties": {"_MainTex": "pictures/pear.png"}})"), ctx),
+	EXPECT_EQ(eng::ParseMaterial(
+				  eng::Json::parse(R"({"shader": "Wishlink/Unlit", "properties": {"_MainTex": "pictures/pear.png"}})"),
+				  ctx),
 		nullptr);
 	EXPECT_EQ(eng::ParseMaterial(eng::Json::parse(R"({"shader": "Wishlink/Gone"})"), ctx), nullptr);
 	EXPECT_TRUE(ctx.errors.empty()); // no second report of what the library reported
@@ -205,7 +208,10 @@ TEST_F(MaterialContentTest, AMissingAssetBreaksTheMaterialEvenWhenReportedElsewh
 TEST_F(MaterialContentTest, TextureSlotGivenAnotherAssetKindIsAnError)
 {
 	ctx.assets["shaders/x.shader.json"] = unlit;
-	EXPECT_EQ(eng::ParseMaterial(eng::Json::parse(R"({"shader": "Wishlink/Unlit", "properties": {"_MainTex": "shaders/x.shader.json"}})"), ctx),
+	EXPECT_EQ(
+		eng::ParseMaterial(eng::Json::parse(
+							   R"({"shader": "Wishlink/Unlit", "properties": {"_MainTex": "shaders/x.shader.json"}})"),
+			ctx),
 		nullptr);
 	ASSERT_EQ(ctx.errors.size(), 1u);
 	EXPECT_NE(ctx.errors[0].find("a texture, found an asset of kind shader"), std::string::npos);
@@ -263,8 +269,8 @@ TEST(ShaderContentTest, ErrorsNameThePassAndKey)
 			"line 1"},
 		{R"({"name": "S", "passes": [{"vertex": "ok.vert", "fragment": "ok.vert", "blend": "yes"}]})",
 			"/passes/0/blend", "a boolean"},
-		{R"({"name": "S", "passes": [{"vertex": "ok.vert", "fragment": "ok.vert", "cull": "back"}]})",
-			"/passes/0/cull", "a key of a pass"},
+		{R"({"name": "S", "passes": [{"vertex": "ok.vert", "fragment": "ok.vert", "cull": "back"}]})", "/passes/0/cull",
+			"a key of a pass"},
 	};
 	for(const auto &c : cases)
 	{
@@ -366,8 +372,8 @@ std::string Wav(uint32_t sampleRate, uint16_t channels, uint16_t bits, uint32_t 
 std::string OggPage(uint64_t granule, const std::string &packet)
 {
 	std::string page = "OggS";
-	page += '\0';                                    // version
-	page += '\0';                                    // header type
+	page += '\0'; // version
+	page += '\0'; // header type
 	for(int i = 0; i < 8; ++i)
 		page += char(granule >> (8 * i));
 	page += std::string(12, '\0'); // serial, sequence, checksum
@@ -433,8 +439,7 @@ TEST(ContentFileTest, BrokenJsonIsReportedAgainstTheWholeFile)
 	TempFolder dir;
 	const fs::path file = dir.Write("materials/bad.json", "{\"shader\": ");
 	TestContext ctx;
-	EXPECT_EQ(eng::LoadMaterialFile("materials/bad.json", file, ctx),
-		nullptr);
+	EXPECT_EQ(eng::LoadMaterialFile("materials/bad.json", file, ctx), nullptr);
 	ASSERT_EQ(ctx.errors.size(), 1u);
 	EXPECT_EQ(ctx.errors[0].rfind(": expected valid JSON", 0), 0u) << ctx.errors[0];
 }

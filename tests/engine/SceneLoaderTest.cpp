@@ -42,11 +42,13 @@ const BrokenCase brokenCases[] = {
 		 "unexpected '}'; expected string literal"}},
 	{"RepeatedKey", {{"scenes/s.json", R"({"objects": [{"name": "A", "name": "B"}]})"}},
 		{"scenes/s.json: /objects/0/name: expected each key once in its object; this key is repeated"}},
-	{"UnknownComponentType", {{"scenes/s.json", R"({"objects": [{"name": "A", "components": [{"type": "NoSuchThing"}]}]})"}},
+	{"UnknownComponentType",
+		{{"scenes/s.json", R"({"objects": [{"name": "A", "components": [{"type": "NoSuchThing"}]}]})"}},
 		{"scenes/s.json: /objects/0/components/0/type: expected a registered component type, found \"NoSuchThing\""}},
 	{"UnknownField", {{"scenes/s.json", HudScene(R"({"cuont": 3})")}},
-		{Hud + "cuont: expected a field of TestHud (count, speed, title, flag, kind, tint, target, label, labels, icon, "
-			   "records, onClick, prefab, other), found \"cuont\""}},
+		{Hud +
+			"cuont: expected a field of TestHud (count, speed, title, flag, kind, tint, target, label, labels, icon, "
+			"records, onClick, prefab, other), found \"cuont\""}},
 	{"WholeNumberOutOfRange", {{"scenes/s.json", HudScene(R"({"count": 10000000000, "records": [], "labels": []})")}},
 		{Hud + "count: expected a whole number from -2147483648 to 2147483647, found 10000000000"}},
 	{"ComponentCheckReportsContent",
@@ -69,10 +71,12 @@ const BrokenCase brokenCases[] = {
 			"scenes/s.json: /objects/0/activ: expected a key of a scene object (name, active, layer, transform, "
 			"components, children), found \"activ\"",
 			"scenes/s.json: /objects/0/name: expected a string, found a whole number",
-			"scenes/s.json: /objects/0/layer: expected a known layer (Default, TransparentFX, Ignore Raycast, UI, Item, "
+			"scenes/s.json: /objects/0/layer: expected a known layer (Default, TransparentFX, Ignore Raycast, UI, "
+			"Item, "
 			"Nothing), found \"Nowhere\"",
 			"scenes/s.json: /objects/0/transform/position: expected a vec3: an array of 3 numbers, found 2 entries",
-			"scenes/s.json: /objects/0/transform/spin: expected a key of a transform (position, rotation, scale), found "
+			"scenes/s.json: /objects/0/transform/spin: expected a key of a transform (position, rotation, scale), "
+			"found "
 			"\"spin\""}},
 	{"DanglingReference", {{"scenes/s.json", HudScene(R"({"target": {"ref": "A/Missing"}})")}},
 		{Hud + "target/ref: expected a path to an object: \"A\" has no child \"Missing\" (its children: B, L)"}},
@@ -80,32 +84,40 @@ const BrokenCase brokenCases[] = {
 		{Hud + "target/ref: expected a path from a root object of this file, found no root \"Canvas\" (its roots: A)"}},
 	{"ReferenceToTheWrongComponentType", {{"scenes/s.json", HudScene(R"({"label": {"ref": "A/B"}})")}},
 		{Hud + "label: expected a reference to an object with a TestLabel component; \"A/B\" has TestHud"}},
-	{"ReferenceNamingTheWrongComponentType", {{"scenes/s.json", HudScene(R"({"label": {"ref": "A/L", "component": "TestHud"}})")}},
-		{Hud + "label/component: expected a component type that is a TestLabel (what this field holds), found "
-			   "\"TestHud\""}},
+	{"ReferenceNamingTheWrongComponentType",
+		{{"scenes/s.json", HudScene(R"({"label": {"ref": "A/L", "component": "TestHud"}})")}},
+		{Hud +
+			"label/component: expected a component type that is a TestLabel (what this field holds), found "
+			"\"TestHud\""}},
 	{"ReferenceIndexTooHigh", {{"scenes/s.json", HudScene(R"({"label": {"ref": "A/L", "index": 1}})")}},
 		{Hud + "label/index: expected an index below 1, the number of TestLabel components on \"A/L\""}},
-	{"ComponentOnAnObjectReference", {{"scenes/s.json", HudScene(R"({"target": {"ref": "A/L", "component": "TestLabel"}})")}},
-		{Hud + "target: expected a reference to a scene object, without \"component\" or \"index\" (this field holds "
-			   "an object)"}},
+	{"ComponentOnAnObjectReference",
+		{{"scenes/s.json", HudScene(R"({"target": {"ref": "A/L", "component": "TestLabel"}})")}},
+		{Hud +
+			"target: expected a reference to a scene object, without \"component\" or \"index\" (this field holds "
+			"an object)"}},
 	{"ReferenceAsAString", {{"scenes/s.json", HudScene(R"({"target": "A/L"})")}},
-		{Hud + "target: expected a reference: {\"ref\": \"Root/Child\"}, {\"template\": \"Name\"} or {\"template\": "
-			   "\"folder/file.json\"}, with an optional \"ref\" path inside the template, \"component\" and \"index\", "
-			   "found a string"}},
+		{Hud +
+			"target: expected a reference: {\"ref\": \"Root/Child\"}, {\"template\": \"Name\"} or {\"template\": "
+			"\"folder/file.json\"}, with an optional \"ref\" path inside the template, \"component\" and \"index\", "
+			"found a string"}},
 	{"MissingAsset", {{"scenes/s.json", HudScene(R"({"icon": "pictures/none.png"})")}},
 		{Hud + "icon: expected an existing picture file, found nothing at \"pictures/none.png\""}},
 	{"AssetPathLeavingContent", {{"scenes/s.json", HudScene(R"({"icon": "../outside.png"})")}},
-		{Hud + "icon: expected a content path of a picture: a path that stays inside the content folder, found \"..\" "
-			   "in \"../outside.png\""}},
+		{Hud +
+			"icon: expected a content path of a picture: a path that stays inside the content folder, found \"..\" "
+			"in \"../outside.png\""}},
 	{"AbsoluteAssetPath", {{"scenes/s.json", HudScene(R"({"icon": "/etc/passwd"})")}},
-		{Hud + "icon: expected a content path of a picture: a path relative to the content folder, found the absolute "
-			   "path \"/etc/passwd\""}},
+		{Hud +
+			"icon: expected a content path of a picture: a path relative to the content folder, found the absolute "
+			"path \"/etc/passwd\""}},
 	{"BrokenAsset",
 		{{"scenes/s.json", HudScene(R"({"records": [{"param": "x", "sound": "sounds/bad.snd"}]})")},
 			{"sounds/bad.snd", "broken on purpose"}},
 		{"sounds/bad.snd: expected a test sound that is not broken",
-			Hud + "records/0/sound: expected a loadable test-sound: \"sounds/bad.snd\" is broken (its errors are listed "
-				  "under it)"}},
+			Hud +
+				"records/0/sound: expected a loadable test-sound: \"sounds/bad.snd\" is broken (its errors are listed "
+				"under it)"}},
 	{"DuplicateSiblingsAPathNeeds",
 		{{"scenes/s.json",
 			R"({"objects": [{"name": "Canvas", "children": [{"name": "Hud"}, {"name": "Hud"}]},
@@ -119,22 +131,24 @@ const BrokenCase brokenCases[] = {
 		{Hud + "prefab/template: expected a template of this file, found no template \"Tile\" (the file has none)"}},
 	{"BrokenTemplateFile",
 		{{"scenes/s.json", HudScene(R"({"prefab": {"template": "levels/l.json", "ref": "Role"}})")},
-			{"levels/l.json", R"({"name": "Level", "children": [{"name": "Role", "components": [{"type": "Nope"}]}]})"}},
+			{"levels/l.json",
+				R"({"name": "Level", "children": [{"name": "Role", "components": [{"type": "Nope"}]}]})"}},
 		{"levels/l.json: /children/0/components/0/type: expected a registered component type, found \"Nope\""}},
 	{"EventWithUnknownOperation",
 		{{"scenes/s.json",
-			HudScene(R"({"onClick": [{"target": {"ref": "A/L"}, "component": "TestLabel", "operation": "Explode"}]})")}},
+			HudScene(
+				R"({"onClick": [{"target": {"ref": "A/L"}, "component": "TestLabel", "operation": "Explode"}]})")}},
 		{Hud + "onClick/0/operation: expected an operation of TestLabel (SetText), found \"Explode\""}},
 	{"EventWithDanglingTarget",
 		{{"scenes/s.json",
-			HudScene(R"({"onClick": [{"target": {"ref": "A/Gone"}, "component": "TestLabel", "operation": "SetText", "argument": "x"}]})")}},
+			HudScene(
+				R"({"onClick": [{"target": {"ref": "A/Gone"}, "component": "TestLabel", "operation": "SetText", "argument": "x"}]})")}},
 		{Hud + "onClick/0/target/ref: expected a path to an object: \"A\" has no child \"Gone\" (its children: B, L)"}},
 	{"BadLayers", {{"scenes/s.json", R"({"layers": {"Board": 40, "Tiles": 8, "UI": 6}, "objects": []})"}},
 		{"scenes/s.json: /layers/Board: expected a layer index, a whole number from 0 to 31, found 40",
 			"scenes/s.json: /layers/Tiles: expected a free layer index: 8 is the layer \"Item\"",
 			"scenes/s.json: /layers/UI: expected the index the layer \"UI\" already has, 5"}},
-	{"TemplateFileGivenAScene",
-		{{"scenes/s.json", HudScene(R"({"prefab": {"template": "scenes/s.json"}})")}},
+	{"TemplateFileGivenAScene", {{"scenes/s.json", HudScene(R"({"prefab": {"template": "scenes/s.json"}})")}},
 		{Hud + "prefab/template: expected a template file, found the scene file \"scenes/s.json\""}},
 };
 
@@ -196,7 +210,8 @@ TEST_F(SceneLoaderTest, EveryErrorOfAFileIsListedInOrder)
 
 TEST_F(SceneLoaderTest, BrokenSceneRunsNoStepAndLeavesNoTemplateFileBehind)
 {
-	content.Write("levels/l.json", R"({"name": "Level", "components": [{"type": "TestJournal", "fields": {"tag": "level"}}]})");
+	content.Write("levels/l.json",
+		R"({"name": "Level", "components": [{"type": "TestJournal", "fields": {"tag": "level"}}]})");
 	content.Write("scenes/s.json", R"({"objects": [
 		{"name": "Root", "components": [{"type": "TestJournal", "fields": {"tag": "root"}},
 		                                {"type": "TestHud", "fields": {"prefab": {"template": "levels/l.json"}, "count": "x"}}],
@@ -365,8 +380,10 @@ TEST_F(SceneLoaderTest, DuplicateSiblingNamesNoPathNeedsAreAllowed)
 
 TEST_F(SceneLoaderTest, TemplateFilesMayReferToEachOtherInACycle)
 {
-	content.Write("levels/a.json", R"({"name": "A", "components": [{"type": "TestHud", "fields": {"prefab": {"template": "levels/b.json"}}}]})");
-	content.Write("levels/b.json", R"({"name": "B", "components": [{"type": "TestHud", "fields": {"prefab": {"template": "levels/a.json"}}}]})");
+	content.Write("levels/a.json",
+		R"({"name": "A", "components": [{"type": "TestHud", "fields": {"prefab": {"template": "levels/b.json"}}}]})");
+	content.Write("levels/b.json",
+		R"({"name": "B", "components": [{"type": "TestHud", "fields": {"prefab": {"template": "levels/a.json"}}}]})");
 	eng::ContentLibrary library(content.Root());
 	eng::World world;
 	eng::SceneObject *a = library.LoadTemplate(world, "levels/a.json");

@@ -90,7 +90,8 @@ TEST_F(SequenceTest, SecondsAreGameTimeAndScaled)
 		float timeScale;
 		const char *expected;
 	};
-	const Case cases[] = {{0.05f, 1.f, "time@5"}, {0.05f, 0.5f, "time@10"}, {0.f, 1.f, "time@1"}, {0.011f, 1.f, "time@2"}};
+	const Case cases[] = {{0.05f, 1.f, "time@5"}, {0.05f, 0.5f, "time@10"}, {0.f, 1.f, "time@1"},
+		{0.011f, 1.f, "time@2"}};
 	for(const Case &c : cases)
 	{
 		eng::World w;

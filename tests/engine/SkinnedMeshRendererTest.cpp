@@ -1,5 +1,5 @@
-#include "engine/Log.h"
 #include "engine/SkinnedMeshRenderer.h"
+#include "engine/Log.h"
 #include "engine/World.h"
 
 #include <glm/gtc/matrix_transform.hpp>

@@ -1,5 +1,5 @@
-#include "engine/Log.h"
 #include "engine/SoundSource.h"
+#include "engine/Log.h"
 #include "engine/World.h"
 #include "platform/headless/HeadlessSoundDevice.h"
 

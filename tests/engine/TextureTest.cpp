@@ -1,5 +1,5 @@
-#include "engine/Picture.h"
 #include "engine/Texture.h"
+#include "engine/Picture.h"
 
 #include <gtest/gtest.h>
 
@@ -85,7 +85,8 @@ TEST_P(PictureUVTest, OuterUVIsTheRectInTextureCoordinates)
 }
 
 INSTANTIATE_TEST_SUITE_P(Rects, PictureUVTest,
-	::testing::Values(UVCase{{0, 0, 200, 100}, true, {0, 0, 1, 1}}, UVCase{{50, 25, 100, 50}, true, {0.25f, 0.25f, 0.75f, 0.75f}},
+	::testing::Values(UVCase{{0, 0, 200, 100}, true, {0, 0, 1, 1}},
+		UVCase{{50, 25, 100, 50}, true, {0.25f, 0.25f, 0.75f, 0.75f}},
 		UVCase{{100, 0, 100, 100}, true, {0.5f, 0, 1, 1}}, UVCase{{0, 0, 0, 0}, true, {0, 0, 1, 1}},
 		UVCase{{10, 10, 20, 20}, false, {0, 0, 1, 1}}));
 

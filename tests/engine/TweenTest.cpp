@@ -1,6 +1,6 @@
+#include "engine/Tween.h"
 #include "engine/Log.h"
 #include "engine/SceneObject.h"
-#include "engine/Tween.h"
 #include "engine/World.h"
 
 #include <gtest/gtest.h>

@@ -49,8 +49,8 @@ void WinStage(GameSession &game)
 		if(!game.Collect(other, 2, 2))
 			game.Collect(other == Type::Green ? Type::Blue : Type::Green, 2, 2);
 	}
-	ASSERT_EQ(game.Game()._winNum >= 10, true) << "tallies " << game.Game()._winNum << " " << game.Game()._failNum
-											   << " " << game.Game()._otherFailNum;
+	ASSERT_EQ(game.Game()._winNum >= 10, true)
+		<< "tallies " << game.Game()._winNum << " " << game.Game()._failNum << " " << game.Game()._otherFailNum;
 }
 
 // Collects chains of one unwanted kind until that slot fails the stage.

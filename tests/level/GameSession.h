@@ -32,8 +32,7 @@ inline std::filesystem::path ContentFolder()
 class GameSession {
 public:
 	// A fresh install unless a settings folder with stored values is given.
-	explicit GameSession(uint64_t seed = 7, std::filesystem::path settingsFolder = {},
-		glm::ivec2 screen = {1080, 1920})
+	explicit GameSession(uint64_t seed = 7, std::filesystem::path settingsFolder = {}, glm::ivec2 screen = {1080, 1920})
 		: runner(Options(seed, std::move(settingsFolder), screen))
 	{
 		RegisterAllTypes();

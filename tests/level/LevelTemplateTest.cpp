@@ -33,7 +33,7 @@ constexpr float Frame = 1.f / 60.f;
 
 struct LevelCase {
 	const char *path;
-	int levelIndex;      // the game controller's _levelNum for this template
+	int levelIndex;          // the game controller's _levelNum for this template
 	const char *pausedState; // the level clip state AnimContinue resumes
 };
 

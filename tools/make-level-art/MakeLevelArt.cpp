@@ -266,7 +266,8 @@ public:
 		{
 			const vec3 ahead = i + 1 < path.size() ? path[i + 1] - path[i] : path[i] - path[i - 1];
 			const vec3 along = glm::normalize(ahead);
-			const vec3 side = glm::normalize(glm::cross(along, std::abs(along.z) < 0.9f ? vec3(0, 0, 1) : vec3(1, 0, 0)));
+			const vec3 side =
+				glm::normalize(glm::cross(along, std::abs(along.z) < 0.9f ? vec3(0, 0, 1) : vec3(1, 0, 0)));
 			const vec3 up = glm::cross(side, along);
 			const Skin skin = skinOf(i);
 			for(int s = 0; s < segments; ++s)
@@ -379,8 +380,9 @@ Json Cat(bool full)
 	m.Ellipsoid(2, {0.f, 0.9f, -0.3f}, {0.14f, 0.08f, 0.06f}, Bone(1), 0.f, 14, 8);
 	const std::vector<vec3> tail = {CatTail, {0.45f, 0.3f, 0.26f}, {0.56f, 0.52f, 0.24f}, {0.58f, 0.76f, 0.2f},
 		{0.5f, 0.9f, 0.18f}};
-	m.Tube(0, tail, {0.065f, 0.06f, 0.055f, 0.05f, 0.045f},
-		[](size_t i) { return i == 0 ? Skin{0, 2, 0.5f} : Skin{2, 2, 0.f}; });
+	m.Tube(0, tail, {0.065f, 0.06f, 0.055f, 0.05f, 0.045f}, [](size_t i) {
+		return i == 0 ? Skin{0, 2, 0.5f} : Skin{2, 2, 0.f};
+	});
 	m.Ellipsoid(2, tail.back(), {0.065f, 0.065f, 0.065f}, Bone(2), 0.f, 12, 8);
 	return m.ToJson({CatBody, CatHead, CatTail});
 }
@@ -410,11 +412,10 @@ Json Sprout(bool bloom)
 		stem.push_back({0.015f * std::sin(t * 3.f), 0.46f + t * 0.6f, 0.f});
 		radius.push_back(0.048f - 0.012f * t);
 	}
-	m.Tube(0, stem, radius,
-		[](size_t i) {
-			const float t = static_cast<float>(i) / 6.f;
-			return Skin{1, 2, Smooth(0.6f, 1.f, t)};
-		});
+	m.Tube(0, stem, radius, [](size_t i) {
+		const float t = static_cast<float>(i) / 6.f;
+		return Skin{1, 2, Smooth(0.6f, 1.f, t)};
+	});
 	m.Ellipsoid(0, {-0.21f, 0.84f, -0.02f}, {0.2f, 0.045f, 0.1f}, Bone(3), -22.f);
 	m.Ellipsoid(0, {0.21f, 0.8f, -0.02f}, {0.2f, 0.045f, 0.1f}, Bone(4), 22.f);
 	m.Ellipsoid(2, {0.f, 1.13f, -0.02f}, {0.2f, 0.18f, 0.18f}, Bone(2));
@@ -467,9 +468,11 @@ Json Can()
 	MeshBuilder m("Watering can");
 	m.Lathe(0, {0.f, 0.f, 0.f},
 		{{0.f, 0.f}, {0.17f, 0.f}, {0.17f, 0.f}, {0.17f, 0.3f}, {0.17f, 0.3f}, {0.14f, 0.34f}, {0.f, 0.34f}}, {}, 24);
-	m.Tube(0, {{0.12f, 0.08f, 0.f}, {0.26f, 0.22f, 0.f}, {0.36f, 0.34f, 0.f}}, {0.035f, 0.03f, 0.025f},
+	m.Tube(
+		0, {{0.12f, 0.08f, 0.f}, {0.26f, 0.22f, 0.f}, {0.36f, 0.34f, 0.f}}, {0.035f, 0.03f, 0.025f},
 		[](size_t) { return Skin{}; }, 10);
-	m.Tube(0, {{-0.15f, 0.06f, 0.f}, {-0.26f, 0.18f, 0.f}, {-0.2f, 0.34f, 0.f}, {-0.08f, 0.36f, 0.f}},
+	m.Tube(
+		0, {{-0.15f, 0.06f, 0.f}, {-0.26f, 0.18f, 0.f}, {-0.2f, 0.34f, 0.f}, {-0.08f, 0.36f, 0.f}},
 		{0.02f, 0.02f, 0.02f, 0.02f}, [](size_t) { return Skin{}; }, 8);
 	return m.ToJson({});
 }
@@ -586,8 +589,8 @@ Json Controller(const StateSpec &idle, const std::vector<StateSpec> &byPriority)
 // leaning back tips its top away from the camera (+x).
 void CatClips(Files &files)
 {
-	const std::vector<BoneRest> bones = {
-		{"Body", CatBody}, {"Body/Head", CatHead - CatBody}, {"Body/Tail", CatTail - CatBody}};
+	const std::vector<BoneRest> bones = {{"Body", CatBody}, {"Body/Head", CatHead - CatBody},
+		{"Body/Tail", CatTail - CatBody}};
 	auto pose = [](vec3 body, vec3 bodyRot, vec3 head, vec3 tail) {
 		Pose p;
 		p.position["Body"] = body;
@@ -628,8 +631,7 @@ void CatClips(Files &files)
 		{"cat_win", 1.2f, false,
 			{{0.f, pose(o, o, o, o)}, {0.15f, pose({0, -0.06f, 0}, o, {-6, 0, 0}, {0, 0, -10})},
 				{0.5f, pose({0, 0.42f, 0}, {8, 0, 0}, {18, 0, 0}, {0, 0, -40})},
-				{0.85f, pose({0, -0.05f, 0}, o, {4, 0, 0}, {0, 0, -30})},
-				{1.2f, pose(o, o, {10, 0, 0}, {0, 0, -30})}}},
+				{0.85f, pose({0, -0.05f, 0}, o, {4, 0, 0}, {0, 0, -30})}, {1.2f, pose(o, o, {10, 0, 0}, {0, 0, -30})}}},
 		{"cat_grumpy", 1.6f, false,
 			{{0.f, pose(o, o, o, o)}, {0.25f, pose({0, -0.03f, 0}, o, {-8, -26, 0}, {0, 0, 30})},
 				{0.5f, pose({0, -0.03f, 0}, o, {-8, 26, 0}, {0, 0, -10})},
@@ -643,7 +645,8 @@ void CatClips(Files &files)
 			{{0.f, pose(o, o, o, o)}, {0.6f, pose({0, -0.05f, 0}, {-6, 0, 0}, {-18, 10, 0}, {0, 0, 30})},
 				{1.2f, pose({0, -0.05f, 0}, {-6, 0, 0}, {-22, 0, 0}, {0, 0, 40})}}},
 		{"cat_clear", 2.f, true,
-			{{0.f, pose(o, o, {8, 0, 0}, {0, 0, -20})}, {0.5f, pose({0, 0.02f, 0}, {0, 25, 0}, {8, 10, 0}, {0, 0, -35})},
+			{{0.f, pose(o, o, {8, 0, 0}, {0, 0, -20})},
+				{0.5f, pose({0, 0.02f, 0}, {0, 25, 0}, {8, 10, 0}, {0, 0, -35})},
 				{1.f, pose(o, o, {8, 0, 0}, {0, 0, -20})},
 				{1.5f, pose({0, 0.02f, 0}, {0, -25, 0}, {8, -10, 0}, {0, 0, -5})},
 				{2.f, pose(o, o, {8, 0, 0}, {0, 0, -20})}}},
@@ -737,8 +740,7 @@ void SproutClips(Files &files)
 	files["animators/sprout.animator.json"] = Text(Controller({"Idle", "sprout_idle", true},
 		{{"Win", "sprout_win", false}, {"Wilt", "sprout_wilt", false}, {"Scared", "sprout_scared", false},
 			{"Fail", "sprout_fail", false}, {"Drink", "sprout_drink", true}, {"Clear", "sprout_clear", true},
-			{"Playing", "sprout_play", true}, {"Stretch", "sprout_stretch", true},
-			{"Waiting", "sprout_wait", true}}));
+			{"Playing", "sprout_play", true}, {"Stretch", "sprout_stretch", true}, {"Waiting", "sprout_wait", true}}));
 }
 
 Files MakeAll()

@@ -6,16 +6,14 @@
 
 namespace jni {
 
-GlobalRef::GlobalRef(JNIEnv *env, jobject object) : ref(object ? env->NewGlobalRef(object) : nullptr)
-{}
+GlobalRef::GlobalRef(JNIEnv *env, jobject object) : ref(object ? env->NewGlobalRef(object) : nullptr) {}
 
 GlobalRef::~GlobalRef()
 {
 	Reset();
 }
 
-GlobalRef::GlobalRef(GlobalRef &&other) noexcept : ref(std::exchange(other.ref, nullptr))
-{}
+GlobalRef::GlobalRef(GlobalRef &&other) noexcept : ref(std::exchange(other.ref, nullptr)) {}
 
 GlobalRef &GlobalRef::operator=(GlobalRef &&other) noexcept
 {

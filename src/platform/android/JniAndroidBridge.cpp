@@ -41,8 +41,7 @@ eng::AndroidResult<JavaClass> UnwrapClass(const eng::AndroidHandle &handle)
 }
 } // namespace
 
-JniAndroidBridge::JniAndroidBridge(std::string playerClassName) : playerClassName(std::move(playerClassName))
-{}
+JniAndroidBridge::JniAndroidBridge(std::string playerClassName) : playerClassName(std::move(playerClassName)) {}
 
 HandleResult JniAndroidBridge::PlayerClass()
 {

@@ -117,8 +117,9 @@ void HeadlessRenderDevice::Execute(const CommandList &commands)
 			{
 				const Renderer *renderer = c.renderer.Get();
 				r.renderer = renderer ? renderer->Object().Path() : "";
-				const Material *m = c.material ? c.material.get()
-											   : (renderer ? renderer->DrawMaterial(static_cast<size_t>(c.submesh)) : nullptr);
+				const Material *m = c.material
+					? c.material.get()
+					: (renderer ? renderer->DrawMaterial(static_cast<size_t>(c.submesh)) : nullptr);
 				r.shader = m ? m->ShaderName() : "";
 				r.submesh = c.submesh;
 				r.pass = c.pass;
@@ -134,8 +135,8 @@ void HeadlessRenderDevice::Blit(const Texture *source, RenderTexture &destinatio
 {
 	++blitCount;
 	++pending.blits;
-	Keep(blits, BlitRecord{TextureName(source), TextureName(&destination), material ? material->ShaderName() : "",
-					pass});
+	Keep(blits,
+		BlitRecord{TextureName(source), TextureName(&destination), material ? material->ShaderName() : "", pass});
 	if(!material && source && source->IsRenderTexture())
 		SetContents(destination, ContentsOf(static_cast<const RenderTexture &>(*source)));
 }
@@ -144,8 +145,7 @@ bool HeadlessRenderDevice::ReadPixels(const RenderTexture &source, int mipLevel,
 {
 	if(destination.IsRenderTexture())
 		return false;
-	const int levels = source.mipmaps ? 1 + static_cast<int>(std::log2(std::max({source.width, source.height, 1})))
-									  : 1;
+	const int levels = source.mipmaps ? 1 + static_cast<int>(std::log2(std::max({source.width, source.height, 1}))) : 1;
 	if(mipLevel < 0 || mipLevel >= levels)
 		return false;
 	const int w = std::max(source.width >> mipLevel, 1);

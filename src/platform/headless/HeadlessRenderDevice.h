@@ -47,16 +47,16 @@ struct FrameRecord {
 };
 
 struct BlitRecord {
-	std::string source;      // texture path, "#<id>" for unnamed textures, "" for none
+	std::string source; // texture path, "#<id>" for unnamed textures, "" for none
 	std::string destination;
-	std::string shader;      // "" for a plain copy
+	std::string shader; // "" for a plain copy
 	int pass = 0;
 };
 
 struct CommandRecord {
 	RenderCommand::Kind kind = RenderCommand::Kind::SetTarget;
-	std::string target;   // SetTarget: the texture ("" for the screen)
-	Color clearColor;     // Clear
+	std::string target; // SetTarget: the texture ("" for the screen)
+	Color clearColor;   // Clear
 	bool clearColorBuffer = true;
 	std::string renderer; // DrawRenderer: the renderer's object path, "" when it is gone
 	std::string shader;   // DrawRenderer: the material's shader

@@ -21,10 +21,10 @@ class World;
 struct SoundRecord {
 	enum class Kind { Play, SetVolume, Stop, End } kind = Kind::Play;
 	uint64_t voice = 0;
-	std::string clip; // the clip's content path (its name when it has none)
-	float volume = 0; // Play, SetVolume
+	std::string clip;  // the clip's content path (its name when it has none)
+	float volume = 0;  // Play, SetVolume
 	bool loop = false; // Play
-	double time = 0;  // game time of the request
+	double time = 0;   // game time of the request
 };
 
 class HeadlessSoundDevice : public SoundDevice {

@@ -35,7 +35,8 @@ bool InputScript::Parse(const Json &script, const std::string &file, std::vector
 			if(key == "frame")
 				continue;
 			if(std::find(std::begin(actions), std::end(actions), key) == std::end(actions))
-				error(PointerAppend(p, key), "a key of an event (frame, down, move, up, key, pause, quit), found \"" + key + "\"");
+				error(PointerAppend(p, key),
+					"a key of an event (frame, down, move, up, key, pause, quit), found \"" + key + "\"");
 			else
 				given.push_back(key);
 		}

@@ -20,8 +20,7 @@ int MixerVolume(float volume)
 }
 } // namespace
 
-SdlSoundDevice::SdlSoundDevice() : SdlSoundDevice(Options{})
-{}
+SdlSoundDevice::SdlSoundDevice() : SdlSoundDevice(Options{}) {}
 
 SdlSoundDevice::SdlSoundDevice(const Options &options)
 {

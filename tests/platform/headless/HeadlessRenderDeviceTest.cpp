@@ -1,3 +1,4 @@
+#include "platform/headless/HeadlessRenderDevice.h"
 #include "engine/CommandList.h"
 #include "engine/LineRenderer.h"
 #include "engine/MeshFilter.h"
@@ -5,7 +6,6 @@
 #include "engine/Outline.h"
 #include "engine/ParticleEmitter.h"
 #include "engine/World.h"
-#include "platform/headless/HeadlessRenderDevice.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
+#include "platform/headless/HeadlessRunner.h"
 #include "engine/Component.h"
 #include "engine/SceneObject.h"
 #include "engine/World.h"
-#include "platform/headless/HeadlessRunner.h"
 #include "platform/headless/InputScript.h"
 
 #include <gtest/gtest.h>
@@ -145,7 +145,8 @@ struct BadScript {
 TEST(InputScript, BrokenScriptsListEveryError)
 {
 	const BadScript cases[] = {
-		{R"({"frame": 1})", {"script.json: expected a list of input events [{\"frame\": 1, \"down\": [x, y]}, ...], found an object"}},
+		{R"({"frame": 1})",
+			{"script.json: expected a list of input events [{\"frame\": 1, \"down\": [x, y]}, ...], found an object"}},
 		{R"([{"frame": 0, "down": [1, 2]}, {"down": [1]}, {"frame": 2}, {"frame": 3, "up": [1, 1], "move": [2, 2]}])",
 			{"script.json: /0/frame: expected a frame number, a whole number from 1 up, found 0",
 				"script.json: /1: expected a \"frame\": the frame (from 1) before which the event applies",
@@ -156,7 +157,8 @@ TEST(InputScript, BrokenScriptsListEveryError)
 			{"script.json: /0/pause: expected true (to the background) or false (back), found \"yes\"",
 				"script.json: /1/quit: expected true, found false",
 				"script.json: /2/key: expected a key name (a string), found \"\"",
-				"script.json: /3/tap: expected a key of an event (frame, down, move, up, key, pause, quit), found \"tap\"",
+				"script.json: /3/tap: expected a key of an event (frame, down, move, up, key, pause, quit), found "
+				"\"tap\"",
 				"script.json: /3: expected one action: down, move, up, key, pause or quit"}},
 	};
 	for(const BadScript &c : cases)

@@ -1,5 +1,5 @@
-#include "engine/AudioClip.h"
 #include "platform/headless/HeadlessSoundDevice.h"
+#include "engine/AudioClip.h"
 
 #include <gtest/gtest.h>
 

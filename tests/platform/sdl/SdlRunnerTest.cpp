@@ -105,7 +105,8 @@ TEST_F(SdlRunnerTest, AScriptedWindowRunEndsInTheStateAHeadlessRunEndsIn)
 	events += "}, {\"frame\": 5, \"up\": ";
 	events += point;
 	events += "}, {\"frame\": 60, \"down\": [150, 300]}, {\"frame\": 64, \"move\": [380, 330]}, ";
-	events += "{\"frame\": 70, \"up\": [380, 330]}, {\"frame\": 90, \"pause\": true}, {\"frame\": 91, \"pause\": false}]";
+	events +=
+		"{\"frame\": 70, \"up\": [380, 330]}, {\"frame\": 90, \"pause\": true}, {\"frame\": 91, \"pause\": false}]";
 	eng::InputScript script;
 	std::vector<eng::ContentError> errors;
 	ASSERT_TRUE(script.Parse(eng::Json::parse(events), "drag.json", errors)) << events;
