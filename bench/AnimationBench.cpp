@@ -1,14 +1,14 @@
 // Animation benchmark: the frame cost of the animation phase in a board-like
 // scene, and its heap allocations per frame (counted by FrameBench.cpp's
 // replaced operator new). See bench/README.md.
-#include "engine/AnimationClip.h"
-#include "engine/Animator.h"
-#include "engine/AnimatorController.h"
-#include "engine/ClipPlayer.h"
-#include "engine/ColorTarget.h"
-#include "engine/Component.h"
-#include "engine/SceneObject.h"
-#include "engine/World.h"
+#include "engine/anim/AnimationClip.h"
+#include "engine/anim/Animator.h"
+#include "engine/anim/AnimatorController.h"
+#include "engine/anim/ClipPlayer.h"
+#include "engine/core/ColorTarget.h"
+#include "engine/core/Component.h"
+#include "engine/core/SceneObject.h"
+#include "engine/core/World.h"
 
 #include <benchmark/benchmark.h>
 

@@ -3,16 +3,16 @@
 // world's frame, and the heap allocations per
 // frame (counted by the replaced global operator new below). A frame in
 // steady state should allocate nothing. See bench/README.md.
-#include "engine/Camera.h"
-#include "engine/Canvas.h"
-#include "engine/Component.h"
-#include "engine/Graphic.h"
-#include "engine/RaycastFilter.h"
-#include "engine/RectTransform.h"
-#include "engine/SceneObject.h"
-#include "engine/Sequence.h"
-#include "engine/UISystem.h"
-#include "engine/World.h"
+#include "engine/render/Camera.h"
+#include "engine/ui/Canvas.h"
+#include "engine/core/Component.h"
+#include "engine/ui/Graphic.h"
+#include "engine/ui/RaycastFilter.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/core/SceneObject.h"
+#include "engine/core/Sequence.h"
+#include "engine/ui/UISystem.h"
+#include "engine/core/World.h"
 
 #include <benchmark/benchmark.h>
 
@@ -199,7 +199,7 @@ void BenchTile::OnFrame()
 void BenchTile::Pulse()
 {
 	grown = !grown;
-	GetWorld().Tweens().Scale(Object(), glm::vec3(grown ? 1.08f : 1.f), period, [this] { Pulse(); });
+	GetWorld().GetTweens().Scale(Object(), glm::vec3(grown ? 1.08f : 1.f), period, [this] { Pulse(); });
 }
 
 eng::Sequence BenchTile::Blink()
@@ -403,7 +403,7 @@ void BoardFrame(benchmark::State &state)
 	eng::World world;
 	BuildBoard(world);
 	MeasureFrames(state, world);
-	state.counters["tweens"] = static_cast<double>(world.Tweens().Count());
+	state.counters["tweens"] = static_cast<double>(world.GetTweens().Count());
 	state.counters["sequences"] = static_cast<double>(world.SequenceCount());
 }
 BENCHMARK(BoardFrame)->Unit(benchmark::kMicrosecond);

@@ -1,8 +1,8 @@
 // Costs of the CPU render work: stepping particle emitters and baking a
 // skinned mesh.
-#include "engine/ParticleEmitter.h"
-#include "engine/SkinnedMeshRenderer.h"
-#include "engine/World.h"
+#include "engine/render/ParticleEmitter.h"
+#include "engine/render/SkinnedMeshRenderer.h"
+#include "engine/core/World.h"
 
 #include <benchmark/benchmark.h>
 #include <glm/gtc/matrix_transform.hpp>

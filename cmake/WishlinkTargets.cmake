@@ -8,14 +8,47 @@ function(wl_glob out)
   set(${out} ${_files} PARENT_SCOPE)
 endfunction()
 
-# --- engine layer ---------------------------------------------------------
-wl_glob(WL_ENGINE_SOURCES ${PROJECT_SOURCE_DIR}/src/engine/*.cpp)
-add_library(wl_engine STATIC ${WL_ENGINE_SOURCES})
-target_include_directories(wl_engine PUBLIC ${PROJECT_SOURCE_DIR}/src)
-target_include_directories(wl_engine SYSTEM PUBLIC ${TWEENY_INCLUDE_DIR} ${BULLET_INCLUDE_DIRS})
-target_link_libraries(wl_engine PUBLIC glm::glm nlohmann_json::nlohmann_json ${BULLET_LIBRARIES})
-target_compile_definitions(wl_engine PUBLIC GLM_FORCE_XYZW_ONLY GLM_ENABLE_EXPERIMENTAL
+# --- engine layer -----------------------------------------------------------
+# The engine is built in rooms, one folder and one target each. A room links,
+# and its files include, only itself and the rooms named after it; the rooms
+# named must come earlier in this list. These wl_engine_room() lines are the
+# one statement of the rule: tools/check-layering reads them to check the
+# includes, and tools/draw-architecture draws docs/architecture.svg from them.
+function(wl_engine_room room)
+  wl_glob(_sources ${PROJECT_SOURCE_DIR}/src/engine/${room}/*.cpp)
+  add_library(wl_engine_${room} STATIC ${_sources} ${PROJECT_SOURCE_DIR}/cmake/empty.cpp)
+  foreach(_below IN LISTS ARGN)
+    if(NOT TARGET wl_engine_${_below})
+      message(FATAL_ERROR "engine room ${room} uses ${_below}, which is not a room listed before it")
+    endif()
+    target_link_libraries(wl_engine_${room} PUBLIC wl_engine_${_below})
+  endforeach()
+  set_property(GLOBAL APPEND PROPERTY WL_ENGINE_ROOMS ${room})
+endfunction()
+
+wl_engine_room(core)
+target_include_directories(wl_engine_core PUBLIC ${PROJECT_SOURCE_DIR}/src)
+target_include_directories(wl_engine_core SYSTEM PUBLIC ${TWEENY_INCLUDE_DIR})
+target_link_libraries(wl_engine_core PUBLIC glm::glm nlohmann_json::nlohmann_json)
+target_compile_definitions(wl_engine_core PUBLIC GLM_FORCE_XYZW_ONLY GLM_ENABLE_EXPERIMENTAL
   WL_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+wl_engine_room(android)
+target_include_directories(wl_engine_android PUBLIC ${PROJECT_SOURCE_DIR}/src)
+wl_engine_room(sound core)
+wl_engine_room(render core)
+wl_engine_room(anim core)
+wl_engine_room(physics core render)
+target_include_directories(wl_engine_physics SYSTEM PUBLIC ${BULLET_INCLUDE_DIRS})
+target_link_libraries(wl_engine_physics PUBLIC ${BULLET_LIBRARIES})
+wl_engine_room(ui core render)
+wl_engine_room(content core sound render anim physics ui)
+
+# The whole engine, for the game, the backends and the tests.
+add_library(wl_engine INTERFACE)
+get_property(_rooms GLOBAL PROPERTY WL_ENGINE_ROOMS)
+foreach(_room IN LISTS _rooms)
+  target_link_libraries(wl_engine INTERFACE wl_engine_${_room})
+endforeach()
 
 # --- headless backend -------------------------------------------------------
 wl_glob(WL_HEADLESS_SOURCES ${PROJECT_SOURCE_DIR}/src/platform/headless/*.cpp)
@@ -109,7 +142,7 @@ if(WL_BUILD_TESTS)
   enable_testing()
   find_package(GTest REQUIRED)
   include(GoogleTest)
-  wl_glob(WL_ENGINE_TESTS ${PROJECT_SOURCE_DIR}/tests/engine/*.cpp ${PROJECT_SOURCE_DIR}/tests/platform/headless/*.cpp)
+  wl_glob(WL_ENGINE_TESTS ${PROJECT_SOURCE_DIR}/tests/engine/*/*.cpp ${PROJECT_SOURCE_DIR}/tests/platform/headless/*.cpp)
   add_executable(engine_tests ${WL_ENGINE_TESTS})
   target_link_libraries(engine_tests PRIVATE wl_headless GTest::gtest GTest::gtest_main)
   target_include_directories(engine_tests PRIVATE ${PROJECT_SOURCE_DIR}/tests)
@@ -240,10 +273,19 @@ if(WL_BUILD_BENCH)
 endif()
 
 # --- the dependency rule --------------------------------------------------------
-foreach(_t wl_engine wl_game)
+# No engine room and no game target may link a window, GL or audio library, a
+# backend or the JNI bridge: those belong to src/platform/.
+set(_checked wl_engine wl_game)
+foreach(_room IN LISTS _rooms)
+  list(APPEND _checked wl_engine_${_room})
+endforeach()
+foreach(_t IN LISTS _checked)
   get_target_property(_libs ${_t} LINK_LIBRARIES)
+  if(NOT _libs)
+    get_target_property(_libs ${_t} INTERFACE_LINK_LIBRARIES)
+  endif()
   foreach(_l IN LISTS _libs)
-    if(_l MATCHES "SDL|[Ee]poxy|OpenGL|GL$|imgui|mixer|openal|JNI|jvm|wl_android_bridge|wl_sdl")
+    if(_l MATCHES "SDL|[Ee]poxy|OpenGL|GL$|imgui|mixer|openal|JNI|jvm|wl_android_bridge|wl_sdl|wl_headless")
       message(FATAL_ERROR "${_t} may not link ${_l}: window, GL and audio libraries belong to src/platform/")
     endif()
   endforeach()

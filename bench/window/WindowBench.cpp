@@ -18,8 +18,8 @@
 
 #include "app/Registration.h"
 #include "board/CompoundManager.h"
-#include "engine/RectTransform.h"
-#include "engine/Settings.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/core/Settings.h"
 #include "level/GameManager.h"
 #include "level/UiManager.h"
 #include "platform/sdl/GlRenderDevice.h"

@@ -2,8 +2,8 @@
 
 #include "app/AppSound.h"
 
-#include "engine/ContentLibrary.h"
-#include "engine/StateDump.h"
+#include "engine/content/ContentLibrary.h"
+#include "engine/content/StateDump.h"
 #include "platform/headless/HeadlessRunner.h"
 #include "platform/headless/InputScript.h"
 #include "platform/sdl/SdlRunner.h"
@@ -41,7 +41,7 @@ uint64_t Seed(const AppOptions &options)
 
 bool IsIdle(eng::World &world)
 {
-	return world.SequenceCount() == 0 && world.Tweens().Count() == 0 && !world.GetInput().PointerHeld();
+	return world.SequenceCount() == 0 && world.GetTweens().Count() == 0 && !world.GetInput().PointerHeld();
 }
 
 // Runs frames through `step` until the world is idle or `most` frames have run in all; false when it never was.

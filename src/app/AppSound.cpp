@@ -1,6 +1,6 @@
 #include "app/AppSound.h"
 
-#include "engine/World.h"
+#include "engine/core/World.h"
 #include "platform/sdl/SdlSoundDevice.h"
 
 AppSound::AppSound(bool on)

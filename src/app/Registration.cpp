@@ -1,13 +1,13 @@
 #include "app/Registration.h"
 
-#include "audio/AudioTypes.h"
-#include "engine/AnimationTypes.h"
-#include "engine/ContentLibrary.h"
-#include "engine/PhysicsTypes.h"
-#include "engine/RenderTypes.h"
-#include "engine/SceneHelperTypes.h"
-#include "engine/UITypes.h"
-#include "level/GameTypes.h"
+#include "audio/RegisterAudio.h"
+#include "engine/content/RegisterAnimation.h"
+#include "engine/content/ContentLibrary.h"
+#include "engine/content/RegisterPhysics.h"
+#include "engine/content/RegisterRender.h"
+#include "engine/content/RegisterSceneHelpers.h"
+#include "engine/content/RegisterUI.h"
+#include "level/RegisterGame.h"
 
 void RegisterAllTypes()
 {

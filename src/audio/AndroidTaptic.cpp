@@ -1,7 +1,7 @@
 #include "audio/AndroidTaptic.h"
 
-#include "engine/AndroidArg.h"
-#include "engine/Log.h"
+#include "engine/android/AndroidArg.h"
+#include "engine/core/Log.h"
 
 #include <cctype>
 
@@ -151,7 +151,7 @@ int AndroidTaptic::AndroidSDKVersion(eng::World &world)
 {
 	State &s = world.System<State>();
 	if(s._sdkVersion == -1)
-		s._sdkVersion = ParseApiLevel(world.Device().operatingSystem);
+		s._sdkVersion = ParseApiLevel(world.GetDeviceInfo().operatingSystem);
 	return s._sdkVersion;
 }
 
@@ -220,7 +220,7 @@ AndroidTaptic::State *AndroidTaptic::Connected(eng::World &world)
 		case State::Link::Failed: return nullptr;
 		case State::Link::NotTried: break;
 	}
-	s.bridge = world.Android();
+	s.bridge = world.GetAndroid();
 	if(!s.bridge)
 	{
 		s.link = State::Link::NoRuntime;

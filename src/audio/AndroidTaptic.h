@@ -18,8 +18,8 @@
 #pragma once
 
 #include "audio/HapticTypes.h"
-#include "engine/AndroidBridge.h"
-#include "engine/World.h"
+#include "engine/android/AndroidBridge.h"
+#include "engine/core/World.h"
 
 #include <cstdint>
 #include <stdexcept>

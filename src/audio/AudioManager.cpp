@@ -1,7 +1,7 @@
 #include "audio/AudioManager.h"
 
-#include "engine/Log.h"
-#include "engine/Settings.h"
+#include "engine/core/Log.h"
+#include "engine/core/Settings.h"
 
 #include <string>
 

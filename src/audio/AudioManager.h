@@ -28,8 +28,8 @@
 
 #include "audio/BGMManager.h"
 #include "audio/SFXManager.h"
-#include "engine/Component.h"
-#include "engine/World.h"
+#include "engine/core/Component.h"
+#include "engine/core/World.h"
 
 #include <functional>
 #include <vector>

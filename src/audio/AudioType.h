@@ -2,7 +2,7 @@
 // player or the effect player.
 #pragma once
 
-#include "engine/Reflection.h"
+#include "engine/core/Reflection.h"
 
 namespace wl {
 

@@ -1,6 +1,6 @@
 #include "audio/BGMManager.h"
 
-#include "engine/Reflection.h"
+#include "engine/core/Reflection.h"
 
 namespace wl {
 

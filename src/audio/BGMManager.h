@@ -4,7 +4,7 @@
 #pragma once
 
 #include "audio/SoundManagerBase.h"
-#include "engine/AudioClip.h"
+#include "engine/sound/AudioClip.h"
 
 #include <memory>
 #include <vector>

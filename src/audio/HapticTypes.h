@@ -2,7 +2,7 @@
 // values are what callers pass to VibratorManager::Trigger as an int.
 #pragma once
 
-#include "engine/Reflection.h"
+#include "engine/core/Reflection.h"
 
 namespace wl {
 

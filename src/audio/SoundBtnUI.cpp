@@ -1,8 +1,8 @@
 #include "audio/SoundBtnUI.h"
 
 #include "audio/AudioManager.h"
-#include "engine/Log.h"
-#include "engine/SceneObject.h"
+#include "engine/core/Log.h"
+#include "engine/core/SceneObject.h"
 
 namespace wl {
 

@@ -10,10 +10,10 @@
 // does nothing.
 #pragma once
 
-#include "engine/Button.h"
-#include "engine/Component.h"
-#include "engine/Image.h"
-#include "engine/Picture.h"
+#include "engine/ui/Button.h"
+#include "engine/core/Component.h"
+#include "engine/ui/Image.h"
+#include "engine/render/Picture.h"
 
 #include <memory>
 

@@ -15,11 +15,11 @@
 #pragma once
 
 #include "audio/AudioType.h"
-#include "engine/Component.h"
-#include "engine/Log.h"
-#include "engine/SceneObject.h"
-#include "engine/SoundSource.h"
-#include "engine/World.h"
+#include "engine/core/Component.h"
+#include "engine/core/Log.h"
+#include "engine/core/SceneObject.h"
+#include "engine/sound/SoundSource.h"
+#include "engine/core/World.h"
 
 #include <string>
 

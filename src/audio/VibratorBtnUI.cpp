@@ -2,8 +2,8 @@
 
 #include "audio/HapticTypes.h"
 #include "audio/VibratorManager.h"
-#include "engine/Log.h"
-#include "engine/SceneObject.h"
+#include "engine/core/Log.h"
+#include "engine/core/SceneObject.h"
 
 namespace wl {
 

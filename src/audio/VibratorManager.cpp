@@ -1,8 +1,8 @@
 #include "audio/VibratorManager.h"
 
 #include "audio/AndroidTaptic.h"
-#include "engine/Log.h"
-#include "engine/Settings.h"
+#include "engine/core/Log.h"
+#include "engine/core/Settings.h"
 
 #include <cctype>
 #include <string>
@@ -105,7 +105,7 @@ void VibratorManager::UpdateTrigger(int level, float interval)
 
 bool VibratorManager::IsiPadOriPod(eng::World &world)
 {
-	const std::string &model = world.Device().deviceModel;
+	const std::string &model = world.GetDeviceInfo().deviceModel;
 	return model.find("Pad") != std::string::npos || model.find("Pod") != std::string::npos;
 }
 
@@ -113,7 +113,7 @@ bool VibratorManager::IsTapticEngine(eng::World &world)
 {
 	if(IsiPadOriPod(world))
 		return false;
-	const std::string &model = world.Device().deviceModel;
+	const std::string &model = world.GetDeviceInfo().deviceModel;
 	if(model.size() < 8)
 		return false;
 	const auto digit = [](char c) { return std::isdigit(static_cast<unsigned char>(c)) != 0; };

@@ -11,8 +11,8 @@
 // way to the vibrator is written to the engine log.
 #pragma once
 
-#include "engine/Component.h"
-#include "engine/World.h"
+#include "engine/core/Component.h"
+#include "engine/core/World.h"
 
 #include <functional>
 #include <vector>

@@ -1,7 +1,7 @@
 // Collection effects, the row orders, the refill and the merge.
 #include "board/CompoundManager.h"
 
-#include "engine/World.h"
+#include "engine/core/World.h"
 
 #include <algorithm>
 
@@ -105,7 +105,7 @@ eng::Sequence CompoundManager::DropDownOtherItrm()
 					_fallItem.emplace_back(&t);
 					eng::Ref<Item> tile(&t);
 					eng::Ref<CompoundManager> board(this);
-					world.Tweens().LocalMove(t.Object(), {t._pos.y, -t._pos.x, 0.f}, 0.5f, [board, tile] {
+					world.GetTweens().LocalMove(t.Object(), {t._pos.y, -t._pos.x, 0.f}, 0.5f, [board, tile] {
 						if(!board)
 							return;
 						auto &falling = board->_fallItem;

@@ -1,8 +1,8 @@
 // The board's entry and exit slides and the encouragement popup.
 #include "board/CompoundManager.h"
 
-#include "engine/Camera.h"
-#include "engine/World.h"
+#include "engine/render/Camera.h"
+#include "engine/core/World.h"
 #include "guide/GuideController.h"
 #include "level/GameManager.h"
 #include "level/UiManager.h"
@@ -14,7 +14,7 @@ void CompoundManager::GameStart()
 	eng::SceneObject &board = *_itemsParent;
 	board.SetPosition({_itemsParentPosX, -22.f, 0.f});
 	eng::Ref<CompoundManager> self(this);
-	GetWorld().Tweens().Move(board, {_itemsParentPosX, _itemsParentPosY, 0.f}, 0.5f, [self] {
+	GetWorld().GetTweens().Move(board, {_itemsParentPosX, _itemsParentPosY, 0.f}, 0.5f, [self] {
 		if(self)
 			self->EntryCompletion();
 	});
@@ -41,7 +41,7 @@ void CompoundManager::EntryCompletion()
 
 void CompoundManager::GameClear()
 {
-	GetWorld().Tweens().Move(*_itemsParent, {_itemsParentPosX, -22.f, 0.f}, 1.0f, [] {
+	GetWorld().GetTweens().Move(*_itemsParent, {_itemsParentPosX, -22.f, 0.f}, 1.0f, [] {
 		LevelItem &level = *GameManager::THIS->_nowlevel;
 		level.AnimContinue();
 		level.AnimClose(level._moveParaName.at(static_cast<size_t>(level._leveNum)));
@@ -62,7 +62,7 @@ eng::Sequence CompoundManager::HeartenShow()
 		hud._heartenImage->sprite = hud._heartenSprite.at(2);
 	eng::SceneObject &popup = hud._heartenImage->Object();
 	popup.SetLocalScale({0.5f, 0.5f, 1.f});
-	GetWorld().Tweens().Scale(popup, {1.f, 1.f, 1.f}, 0.5f);
+	GetWorld().GetTweens().Scale(popup, {1.f, 1.f, 1.f}, 0.5f);
 	eng::Ref<UiManager> ref(&hud);
 	co_await eng::WaitSeconds{0.75f};
 	ref->_hearten->SetActive(false);

@@ -1,9 +1,9 @@
 // Board set-up, building a board, refilling a collected tile, and the re-deals.
 #include "board/CompoundManager.h"
 
-#include "engine/Camera.h"
-#include "engine/Settings.h"
-#include "engine/World.h"
+#include "engine/render/Camera.h"
+#include "engine/core/Settings.h"
+#include "engine/core/World.h"
 #include "level/GameManager.h"
 
 #include <algorithm>
@@ -111,7 +111,7 @@ void CompoundManager::CreateGame()
 
 int CompoundManager::ControllerItem()
 {
-	const int r = GetWorld().Rand().Range(0, 100);
+	const int r = GetWorld().GetRandom().Range(0, 100);
 	if(r < 40)
 		return static_cast<int>(Type::Red);
 	if(r < 70)
@@ -151,7 +151,7 @@ void CompoundManager::CreatItem(Item &item)
 		t.TypeChange();
 		_dictItem[top] = &t;
 		t.Object().SetLocalPosition({top.y, 1.f, 0.f});
-		GetWorld().Tweens().LocalMove(t.Object(), {top.y, 0.f, 0.f}, 0.5f);
+		GetWorld().GetTweens().LocalMove(t.Object(), {top.y, 0.f, 0.f}, 0.5f);
 	}
 	_items.emplace_back(&t);
 	t._thisLine->SetMode(eng::OutlineMode::OutlineHidden);
@@ -178,7 +178,7 @@ void CompoundManager::ResetItem(Item &item)
 		item.TypeChange();
 		_dictItem[top] = &item;
 		item.Object().SetLocalPosition({top.y, 1.f, 0.f});
-		GetWorld().Tweens().LocalMove(item.Object(), {top.y, 0.f, 0.f}, 0.5f);
+		GetWorld().GetTweens().LocalMove(item.Object(), {top.y, 0.f, 0.f}, 0.5f);
 	}
 	_items.emplace_back(&item);
 	item._thisLine->SetMode(eng::OutlineMode::OutlineHidden);
@@ -190,7 +190,7 @@ void CompoundManager::ChangeAllItems()
 	for(const eng::Ref<Item> &r : _items)
 	{
 		Item &t = *r;
-		t._itemType = static_cast<Type>(GetWorld().Rand().Range(0, 3));
+		t._itemType = static_cast<Type>(GetWorld().GetRandom().Range(0, 3));
 		t.TypeChange();
 		t._anim->CrossFade("Show");
 	}

@@ -3,11 +3,11 @@
 #include "board/CompoundManager.h"
 
 #include "audio/VibratorManager.h"
-#include "engine/Camera.h"
-#include "engine/Log.h"
-#include "engine/PhysicsSystem.h"
-#include "engine/UISystem.h"
-#include "engine/World.h"
+#include "engine/render/Camera.h"
+#include "engine/core/Log.h"
+#include "engine/physics/PhysicsSystem.h"
+#include "engine/ui/UISystem.h"
+#include "engine/core/World.h"
 #include "guide/GuideController.h"
 #include "level/GameManager.h"
 #include "level/UiManager.h"
@@ -199,11 +199,11 @@ void CompoundManager::CollectChain()
 
 		eng::Ref<Item> tile(&t);
 		eng::Ref<CompoundManager> board(this);
-		world.Tweens().Move(t.Object(), target, 1.0f, [board, tile, kind] {
+		world.GetTweens().Move(t.Object(), target, 1.0f, [board, tile, kind] {
 			if(board && tile)
 				board->Arrive(*tile, kind);
 		});
-		world.Tweens().Scale(t.Object(), glm::vec3(0.3f), 0.7f);
+		world.GetTweens().Scale(t.Object(), glm::vec3(0.3f), 0.7f);
 	}
 	ClearLines();
 	StartSequence(DropDownOtherItrm());

@@ -1,7 +1,7 @@
 // The win and fail sequences of a stage.
 #include "board/CompoundManager.h"
 
-#include "engine/World.h"
+#include "engine/core/World.h"
 #include "level/GameManager.h"
 #include "level/UiManager.h"
 
@@ -39,11 +39,11 @@ eng::Sequence CompoundManager::SlideOut()
 	bool *flag = &slid;
 	eng::SceneObject &board = *_itemsParent;
 	eng::TweenHandle tween =
-		GetWorld().Tweens().Move(board, {_itemsParentPosX, -22.f, 0.f}, 1.0f, [flag] { *flag = true; });
+		GetWorld().GetTweens().Move(board, {_itemsParentPosX, -22.f, 0.f}, 1.0f, [flag] { *flag = true; });
 	struct KillOnExit {
 		eng::World *world;
 		eng::TweenHandle handle;
-		~KillOnExit() { world->Tweens().Kill(handle); }
+		~KillOnExit() { world->GetTweens().Kill(handle); }
 	} guard{&GetWorld(), tween};
 	co_await eng::WaitUntil{[flag] { return *flag; }};
 }

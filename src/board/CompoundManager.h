@@ -16,9 +16,9 @@
 #include "board/EffectItem.h"
 #include "board/GridMap.h"
 #include "board/Item.h"
-#include "engine/Component.h"
-#include "engine/LineRenderer.h"
-#include "engine/Sequence.h"
+#include "engine/core/Component.h"
+#include "engine/render/LineRenderer.h"
+#include "engine/core/Sequence.h"
 #include "level/ClearCondition.h"
 #include "level/Type.h"
 

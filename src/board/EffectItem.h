@@ -2,8 +2,8 @@
 // start colour a collection sets. Free while its own object is inactive.
 #pragma once
 
-#include "engine/Component.h"
-#include "engine/ParticleEmitter.h"
+#include "engine/core/Component.h"
+#include "engine/render/ParticleEmitter.h"
 
 #include <vector>
 

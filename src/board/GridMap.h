@@ -4,8 +4,8 @@
 // sets it.
 #pragma once
 
-#include "engine/Object.h"
-#include "engine/Reflection.h"
+#include "engine/core/Object.h"
+#include "engine/core/Reflection.h"
 
 #include <glm/glm.hpp>
 

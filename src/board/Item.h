@@ -5,13 +5,13 @@
 // its selection clip.
 #pragma once
 
-#include "engine/ClipPlayer.h"
-#include "engine/Collider.h"
-#include "engine/Component.h"
-#include "engine/Material.h"
-#include "engine/MeshRenderer.h"
-#include "engine/Outline.h"
-#include "engine/SpriteRenderer.h"
+#include "engine/anim/ClipPlayer.h"
+#include "engine/physics/Collider.h"
+#include "engine/core/Component.h"
+#include "engine/render/Material.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/Outline.h"
+#include "engine/render/SpriteRenderer.h"
 #include "level/Type.h"
 
 #include <glm/glm.hpp>

@@ -1,6 +1,6 @@
 #include "guide/GuideController.h"
 
-#include "engine/World.h"
+#include "engine/core/World.h"
 
 #include <algorithm>
 

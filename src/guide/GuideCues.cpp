@@ -3,7 +3,7 @@
 // from its own tween completion.
 #include "guide/GuideController.h"
 
-#include "engine/World.h"
+#include "engine/core/World.h"
 
 namespace wl {
 
@@ -22,7 +22,7 @@ void GuideController::Hand_Down_Up(eng::RectTransform *target)
 	hand.SetPosition(Offset(*target, 0.f, -2.f));
 	eng::Ref<GuideController> self(this);
 	eng::Ref<eng::RectTransform> ref(target);
-	GetWorld().Tweens().Move(hand, Offset(*target, 0.f, -1.5f), 0.5f, [self, ref] { self->Hand_Down_Up(ref.Get()); });
+	GetWorld().GetTweens().Move(hand, Offset(*target, 0.f, -1.5f), 0.5f, [self, ref] { self->Hand_Down_Up(ref.Get()); });
 }
 
 void GuideController::HandUp(eng::RectTransform *target)
@@ -31,7 +31,7 @@ void GuideController::HandUp(eng::RectTransform *target)
 	hand.SetPosition(Offset(*target, 0.f, 2.f));
 	eng::Ref<GuideController> self(this);
 	eng::Ref<eng::RectTransform> ref(target);
-	GetWorld().Tweens().Move(hand, Offset(*target, 0.f, 1.5f), 0.5f, [self, ref] { self->HandUp(ref.Get()); });
+	GetWorld().GetTweens().Move(hand, Offset(*target, 0.f, 1.5f), 0.5f, [self, ref] { self->HandUp(ref.Get()); });
 }
 
 void GuideController::HandRight(eng::RectTransform *target)
@@ -40,15 +40,15 @@ void GuideController::HandRight(eng::RectTransform *target)
 	hand.SetPosition(Offset(*target, 0.f, -0.5f));
 	eng::Ref<GuideController> self(this);
 	eng::Ref<eng::RectTransform> ref(target);
-	GetWorld().Tweens().Move(hand, Offset(*target, 0.5f, -0.5f), 1.f, [self, ref] { self->HandRight(ref.Get()); });
+	GetWorld().GetTweens().Move(hand, Offset(*target, 0.5f, -0.5f), 1.f, [self, ref] { self->HandRight(ref.Get()); });
 }
 
 void GuideController::ArrowMarkUp(eng::RectTransform *target)
 {
 	eng::Ref<GuideController> self(this);
 	eng::Ref<eng::RectTransform> ref(target);
-	GetWorld().Tweens().Move(_arrowMark->Object(), Offset(*target, 0.f, 2.f), 0.5f, [self, ref] {
-		self->GetWorld().Tweens().Move(self->_arrowMark->Object(), Offset(*ref, 0.f, 1.5f), 0.5f,
+	GetWorld().GetTweens().Move(_arrowMark->Object(), Offset(*target, 0.f, 2.f), 0.5f, [self, ref] {
+		self->GetWorld().GetTweens().Move(self->_arrowMark->Object(), Offset(*ref, 0.f, 1.5f), 0.5f,
 			[self, ref] { self->ArrowMarkUp(ref.Get()); });
 	});
 }
@@ -57,8 +57,8 @@ void GuideController::ArrowMark_Down_Up(eng::RectTransform *target)
 {
 	eng::Ref<GuideController> self(this);
 	eng::Ref<eng::RectTransform> ref(target);
-	GetWorld().Tweens().Move(_arrowMark->Object(), Offset(*target, 0.f, -2.f), 0.5f, [self, ref] {
-		self->GetWorld().Tweens().Move(self->_arrowMark->Object(), Offset(*ref, 0.f, -1.5f), 0.5f,
+	GetWorld().GetTweens().Move(_arrowMark->Object(), Offset(*target, 0.f, -2.f), 0.5f, [self, ref] {
+		self->GetWorld().GetTweens().Move(self->_arrowMark->Object(), Offset(*ref, 0.f, -1.5f), 0.5f,
 			[self, ref] { self->ArrowMark_Down_Up(ref.Get()); });
 	});
 }
@@ -74,7 +74,7 @@ eng::Sequence GuideController::StartCue(eng::Ref<eng::RectTransform> target, Cue
 	image.Object().SetActive(true);
 	image.Object().SetPosition(Offset(*target, cue.from.x, cue.from.y));
 	auto loop = cue.loop;
-	GetWorld().Tweens().Move(image.Object(), Offset(*target, cue.to.x, cue.to.y), cue.time,
+	GetWorld().GetTweens().Move(image.Object(), Offset(*target, cue.to.x, cue.to.y), cue.time,
 		[self, target, loop] { ((*self).*loop)(target.Get()); });
 	Guide(target.Get(), false, 1.5f, 0.5f);
 }
@@ -112,8 +112,8 @@ eng::Sequence GuideController::HandScale(eng::Ref<eng::RectTransform> target)
 	eng::SceneObject &hand = _hand->Object();
 	hand.SetActive(true);
 	hand.SetPosition(Offset(*target, 0.5f, -0.5f));
-	GetWorld().Tweens().Scale(hand, glm::vec3(1.2f), 0.5f, [self, target] {
-		self->GetWorld().Tweens().Scale(self->_hand->Object(), glm::vec3(1.f), 0.5f,
+	GetWorld().GetTweens().Scale(hand, glm::vec3(1.2f), 0.5f, [self, target] {
+		self->GetWorld().GetTweens().Scale(self->_hand->Object(), glm::vec3(1.f), 0.5f,
 			[self, target] { self->StartSequence(self->HandScale(target)); });
 	});
 }
@@ -131,7 +131,7 @@ eng::Sequence GuideController::TextShow(eng::Ref<eng::RectTransform> target, boo
 
 void GuideController::Kill()
 {
-	GetWorld().Tweens().Kill(_arrowMark->Object());
+	GetWorld().GetTweens().Kill(_arrowMark->Object());
 }
 
 } // namespace wl

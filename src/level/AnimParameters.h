@@ -4,13 +4,13 @@
 // its outcome. Plain content record; read, never created, at run time.
 #pragma once
 
-#include "engine/AnimationClip.h"
-#include "engine/ClipPlayer.h"
-#include "engine/Material.h"
-#include "engine/Mesh.h"
-#include "engine/Picture.h"
-#include "engine/Reflection.h"
-#include "engine/SceneObject.h"
+#include "engine/anim/AnimationClip.h"
+#include "engine/anim/ClipPlayer.h"
+#include "engine/render/Material.h"
+#include "engine/render/Mesh.h"
+#include "engine/render/Picture.h"
+#include "engine/core/Reflection.h"
+#include "engine/core/SceneObject.h"
 
 #include <memory>
 #include <string>

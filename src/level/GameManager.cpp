@@ -2,9 +2,9 @@
 
 #include "board/CompoundManager.h"
 #include "board/Item.h"
-#include "engine/Log.h"
-#include "engine/Settings.h"
-#include "engine/World.h"
+#include "engine/core/Log.h"
+#include "engine/core/Settings.h"
+#include "engine/core/World.h"
 #include "level/UiManager.h"
 
 namespace wl {

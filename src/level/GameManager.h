@@ -7,11 +7,11 @@
 // PropAnimShow, WinAnimShow).
 #pragma once
 
-#include "engine/Camera.h"
-#include "engine/Component.h"
-#include "engine/MeshCollider.h"
-#include "engine/Sequence.h"
-#include "engine/SkinnedMeshRenderer.h"
+#include "engine/render/Camera.h"
+#include "engine/core/Component.h"
+#include "engine/physics/MeshCollider.h"
+#include "engine/core/Sequence.h"
+#include "engine/render/SkinnedMeshRenderer.h"
 #include "level/LevelItem.h"
 #include "level/Type.h"
 

@@ -1,6 +1,6 @@
 #include "level/LevelItem.h"
 
-#include "engine/Log.h"
+#include "engine/core/Log.h"
 #include "level/GameManager.h"
 
 namespace wl {

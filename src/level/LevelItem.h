@@ -7,12 +7,12 @@
 // level; _leveNum is the only field that changes during play.
 #pragma once
 
-#include "engine/Animator.h"
-#include "engine/ClipPlayer.h"
-#include "engine/Component.h"
-#include "engine/MeshCollider.h"
-#include "engine/Picture.h"
-#include "engine/SkinnedMeshRenderer.h"
+#include "engine/anim/Animator.h"
+#include "engine/anim/ClipPlayer.h"
+#include "engine/core/Component.h"
+#include "engine/physics/MeshCollider.h"
+#include "engine/render/Picture.h"
+#include "engine/render/SkinnedMeshRenderer.h"
 #include "level/ClearCondition.h"
 
 #include <string>

@@ -3,7 +3,7 @@
 // chain; End only counts the kinds and is never carried by a tile.
 #pragma once
 
-#include "engine/Reflection.h"
+#include "engine/core/Reflection.h"
 
 #include <cstdint>
 

@@ -6,12 +6,12 @@
 // places the bubble over the level's demand anchor.
 #pragma once
 
-#include "engine/Button.h"
-#include "engine/Component.h"
-#include "engine/Image.h"
-#include "engine/Picture.h"
-#include "engine/RectTransform.h"
-#include "engine/Text.h"
+#include "engine/ui/Button.h"
+#include "engine/core/Component.h"
+#include "engine/ui/Image.h"
+#include "engine/render/Picture.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
 
 #include <memory>
 #include <vector>

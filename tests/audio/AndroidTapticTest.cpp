@@ -1,8 +1,8 @@
 #include "audio/AndroidTaptic.h"
 #include "audio/FakeAndroidBridge.h"
 #include "audio/VibratorManager.h"
-#include "engine/Log.h"
-#include "engine/World.h"
+#include "engine/core/Log.h"
+#include "engine/core/World.h"
 
 #include <gtest/gtest.h>
 
@@ -33,7 +33,7 @@ protected:
 	TapticFixture()
 	{
 		world.SetAndroid(&bridge);
-		world.Device().operatingSystem = Api26;
+		world.GetDeviceInfo().operatingSystem = Api26;
 		world.CreateObject("Vibrator").AddComponent<VibratorManager>();
 	}
 	// The journal after the connection calls.
@@ -64,7 +64,7 @@ class Dispatch : public TapticFixture, public ::testing::WithParamInterface<Disp
 
 TEST_P(Dispatch, EachPatternMakesExactlyTheseCalls)
 {
-	world.Device().operatingSystem = GetParam().device;
+	world.GetDeviceInfo().operatingSystem = GetParam().device;
 	eng::LogCapture log;
 	VibratorManager::Trigger(world, GetParam().level);
 	EXPECT_EQ(AfterConnection(), GetParam().calls);
@@ -119,7 +119,7 @@ TEST_F(TapticFixture, OperationsWithoutAGameCallerReachTheVibrator)
 	AndroidTaptic::AndroidCancelVibrations(world);
 	AndroidTaptic::Vibrate(world);
 	AndroidTaptic::Vib(world);
-	world.Device().operatingSystem = Api25;
+	world.GetDeviceInfo().operatingSystem = Api25;
 	world.System<AndroidTaptic::State>()._sdkVersion = -1; // as on another device
 	AndroidTaptic::AndroidVibrate(world, {0, 10, 5, 10}, 2);
 	const Calls expected = {FindEffect,

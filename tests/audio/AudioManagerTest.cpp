@@ -2,13 +2,13 @@
 // device: what is stored, what plays, at which volume, whatever order the
 // content creates the objects in.
 #include "audio/AudioManager.h"
-#include "audio/AudioTypes.h"
+#include "audio/RegisterAudio.h"
 #include "audio/BGMManager.h"
 #include "audio/SFXManager.h"
 #include "audio/SoundRig.h"
-#include "engine/Log.h"
-#include "engine/Settings.h"
-#include "engine/World.h"
+#include "engine/core/Log.h"
+#include "engine/core/Settings.h"
+#include "engine/core/World.h"
 #include "platform/headless/HeadlessSoundDevice.h"
 
 #include <gtest/gtest.h>

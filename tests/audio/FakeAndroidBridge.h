@@ -3,8 +3,8 @@
 // arguments, to a journal that tests compare with what Android must receive.
 #pragma once
 
-#include "engine/AndroidArg.h"
-#include "engine/AndroidBridge.h"
+#include "engine/android/AndroidArg.h"
+#include "engine/android/AndroidBridge.h"
 
 #include <memory>
 #include <set>

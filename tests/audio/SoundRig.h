@@ -7,11 +7,11 @@
 #include "audio/AudioManager.h"
 #include "audio/BGMManager.h"
 #include "audio/SFXManager.h"
-#include "engine/AudioClip.h"
-#include "engine/Picture.h"
-#include "engine/SceneObject.h"
-#include "engine/SoundSource.h"
-#include "engine/World.h"
+#include "engine/sound/AudioClip.h"
+#include "engine/render/Picture.h"
+#include "engine/core/SceneObject.h"
+#include "engine/sound/SoundSource.h"
+#include "engine/core/World.h"
 
 #include <memory>
 #include <string>

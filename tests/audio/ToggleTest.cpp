@@ -7,11 +7,11 @@
 #include "audio/SoundRig.h"
 #include "audio/VibratorBtnUI.h"
 #include "audio/VibratorManager.h"
-#include "engine/Button.h"
-#include "engine/Image.h"
-#include "engine/Log.h"
-#include "engine/Settings.h"
-#include "engine/World.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Image.h"
+#include "engine/core/Log.h"
+#include "engine/core/Settings.h"
+#include "engine/core/World.h"
 #include "platform/headless/HeadlessSoundDevice.h"
 
 #include <gtest/gtest.h>
@@ -48,7 +48,7 @@ protected:
 		world.SetSettings(&settings);
 		world.SetSoundDevice(&device);
 		world.SetAndroid(&bridge);
-		world.Device().operatingSystem = Api26;
+		world.GetDeviceInfo().operatingSystem = Api26;
 	}
 	void CreateSound() { audio.Build(world, soundtest::ManagerFirst); }
 	void CreateVibrator() { world.CreateObject("Vibrator").AddComponent<VibratorManager>(); }
@@ -270,7 +270,7 @@ class VibrationToggleModel : public ToggleFixture, public ::testing::WithParamIn
 
 TEST_P(VibrationToggleModel, PadsAndPodsHideTheToggleAndNeverBindIt)
 {
-	world.Device().deviceModel = GetParam().model;
+	world.GetDeviceInfo().deviceModel = GetParam().model;
 	CreateVibrator();
 	auto v = VibrationToggle("Vibration");
 	Frame();

@@ -1,11 +1,11 @@
 #include "audio/VibratorManager.h"
 #include "audio/AndroidTaptic.h"
-#include "audio/AudioTypes.h"
+#include "audio/RegisterAudio.h"
 #include "audio/FakeAndroidBridge.h"
-#include "engine/Log.h"
-#include "engine/SceneObject.h"
-#include "engine/Settings.h"
-#include "engine/World.h"
+#include "engine/core/Log.h"
+#include "engine/core/SceneObject.h"
+#include "engine/core/Settings.h"
+#include "engine/core/World.h"
 
 #include <gtest/gtest.h>
 
@@ -36,7 +36,7 @@ protected:
 	{
 		world.SetSettings(&settings);
 		world.SetAndroid(&bridge);
-		world.Device().operatingSystem = Api26;
+		world.GetDeviceInfo().operatingSystem = Api26;
 	}
 	VibratorManager &CreateManager() { return *world.CreateObject("Vibrator").AddComponent<VibratorManager>(); }
 	int VibrateCalls() const
@@ -207,7 +207,7 @@ class DeviceModel : public VibratorFixture, public ::testing::WithParamInterface
 
 TEST_P(DeviceModel, HidesTheToggleOnPadsAndPodsAndFindsTheTapticEngine)
 {
-	world.Device().deviceModel = GetParam().model;
+	world.GetDeviceInfo().deviceModel = GetParam().model;
 	EXPECT_EQ(VibratorManager::IsiPadOriPod(world), GetParam().padOrPod);
 	EXPECT_EQ(VibratorManager::IsTapticEngine(world), GetParam().taptic);
 }
@@ -249,7 +249,7 @@ INSTANTIATE_TEST_SUITE_P(Descriptions, ApiLevel,
 
 TEST_F(VibratorFixture, DescriptionWithoutDashFailsAndTriggerLogsIt)
 {
-	world.Device().operatingSystem = "Linux 6.1";
+	world.GetDeviceInfo().operatingSystem = "Linux 6.1";
 	CreateManager();
 	eng::LogCapture log;
 	VibratorManager::Trigger(world, 1);
@@ -267,7 +267,7 @@ TEST_F(VibratorFixture, DescriptionWithoutDashFailsAndTriggerLogsIt)
 TEST(VibratorDesktop, WithoutAndroidEveryTriggerIsQuietAfterOneLogLine)
 {
 	eng::World world;
-	world.Device().operatingSystem = "Linux"; // would not parse: it must never be read
+	world.GetDeviceInfo().operatingSystem = "Linux"; // would not parse: it must never be read
 	world.CreateObject("Vibrator").AddComponent<VibratorManager>();
 	eng::LogCapture log;
 	for(int frame = 0; frame < 100; ++frame)

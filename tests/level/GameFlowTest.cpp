@@ -1,8 +1,8 @@
 // Whole games played headless through the pointer on the real content.
 #include "level/GameSession.h"
 
-#include "engine/Log.h"
-#include "engine/Settings.h"
+#include "engine/core/Log.h"
+#include "engine/core/Settings.h"
 #include "guide/GuideController.h"
 
 #include <gtest/gtest.h>

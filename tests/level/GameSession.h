@@ -6,9 +6,9 @@
 
 #include "app/Registration.h"
 #include "board/CompoundManager.h"
-#include "engine/Button.h"
-#include "engine/Camera.h"
-#include "engine/RectTransform.h"
+#include "engine/ui/Button.h"
+#include "engine/render/Camera.h"
+#include "engine/ui/RectTransform.h"
 #include "level/GameManager.h"
 #include "level/UiManager.h"
 #include "platform/headless/HeadlessRunner.h"
@@ -110,7 +110,7 @@ public:
 	{
 		wl::CompoundManager &b = Board();
 		return b._items.size() == 36 && b._canTouch && b._fallItem.empty() &&
-			!World().Tweens().IsTweening(*b._itemsParent) &&
+			!World().GetTweens().IsTweening(*b._itemsParent) &&
 			std::abs(b._itemsParent->Position().y - b._itemsParentPosY) < 1e-4f;
 	}
 	// Presses start and waits until the board is ready and the opening is over.

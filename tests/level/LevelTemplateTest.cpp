@@ -4,17 +4,17 @@
 // and the outcome states they poll for must come and play through; the props
 // must move on with every tenth they are stepped by; the level clips must end
 // and drive objects that exist; AnimContinue must find the level's own state.
-#include "engine/AnimationTypes.h"
-#include "engine/Camera.h"
-#include "engine/ContentLibrary.h"
-#include "engine/Log.h"
-#include "engine/Mesh.h"
-#include "engine/ParticleEmitter.h"
-#include "engine/PhysicsTypes.h"
-#include "engine/RenderTypes.h"
-#include "engine/World.h"
+#include "engine/content/RegisterAnimation.h"
+#include "engine/render/Camera.h"
+#include "engine/content/ContentLibrary.h"
+#include "engine/core/Log.h"
+#include "engine/render/Mesh.h"
+#include "engine/render/ParticleEmitter.h"
+#include "engine/content/RegisterPhysics.h"
+#include "engine/content/RegisterRender.h"
+#include "engine/core/World.h"
 #include "level/GameManager.h"
-#include "level/GameTypes.h"
+#include "level/RegisterGame.h"
 #include "level/LevelItem.h"
 
 #include <gtest/gtest.h>

@@ -7,9 +7,9 @@
 // (exception class, message and stack trace).
 #pragma once
 
-#include "engine/AndroidArg.h"
-#include "engine/AndroidBridge.h"
-#include "engine/AndroidResult.h"
+#include "engine/android/AndroidArg.h"
+#include "engine/android/AndroidBridge.h"
+#include "engine/android/AndroidResult.h"
 #include "platform/android/GlobalRef.h"
 
 #include <jni.h>

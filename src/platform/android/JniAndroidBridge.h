@@ -5,7 +5,7 @@
 // Needs a VM handed to JavaVm::Use first.
 #pragma once
 
-#include "engine/AndroidBridge.h"
+#include "engine/android/AndroidBridge.h"
 
 #include <string>
 

@@ -1,13 +1,13 @@
 #include "platform/headless/HeadlessRenderDevice.h"
 
-#include "engine/LineRenderer.h"
-#include "engine/Material.h"
-#include "engine/Outline.h"
-#include "engine/ParticleEmitter.h"
-#include "engine/Renderer.h"
-#include "engine/SceneObject.h"
-#include "engine/Texture.h"
-#include "engine/World.h"
+#include "engine/render/LineRenderer.h"
+#include "engine/render/Material.h"
+#include "engine/render/Outline.h"
+#include "engine/render/ParticleEmitter.h"
+#include "engine/render/Renderer.h"
+#include "engine/core/SceneObject.h"
+#include "engine/render/Texture.h"
+#include "engine/core/World.h"
 
 #include <algorithm>
 #include <cmath>

@@ -16,8 +16,8 @@
 // for a refresh are refreshed when a frame draws them, as a real device does.
 #pragma once
 
-#include "engine/CommandList.h"
-#include "engine/RenderDevice.h"
+#include "engine/render/CommandList.h"
+#include "engine/render/RenderDevice.h"
 
 #include <cstdint>
 #include <deque>

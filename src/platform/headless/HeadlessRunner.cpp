@@ -1,6 +1,6 @@
 #include "platform/headless/HeadlessRunner.h"
 
-#include "engine/Log.h"
+#include "engine/core/Log.h"
 
 #include <algorithm>
 
@@ -21,7 +21,7 @@ HeadlessRunner::HeadlessRunner(HeadlessOptions options)
 	world.SetSettings(&settings);
 	world.SetContent(&content);
 	world.SetScreenSize(this->options.screen);
-	world.Rand().Seed(this->options.seed);
+	world.GetRandom().Seed(this->options.seed);
 }
 
 HeadlessRunner::~HeadlessRunner() = default;
@@ -50,7 +50,7 @@ bool HeadlessRunner::RunUntil(const std::function<bool()> &predicate, int maxFra
 
 bool HeadlessRunner::IsIdle()
 {
-	return world.SequenceCount() == 0 && world.Tweens().Count() == 0 && !world.GetInput().PointerHeld();
+	return world.SequenceCount() == 0 && world.GetTweens().Count() == 0 && !world.GetInput().PointerHeld();
 }
 
 void HeadlessRunner::Press(glm::vec2 point)

@@ -9,9 +9,9 @@
 // a headless run has no background to go to. After Quit no frame runs.
 #pragma once
 
-#include "engine/ContentLibrary.h"
-#include "engine/Settings.h"
-#include "engine/World.h"
+#include "engine/content/ContentLibrary.h"
+#include "engine/core/Settings.h"
+#include "engine/core/World.h"
 #include "platform/headless/InputScript.h"
 
 #include <glm/glm.hpp>

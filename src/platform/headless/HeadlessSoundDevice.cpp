@@ -1,7 +1,7 @@
 #include "platform/headless/HeadlessSoundDevice.h"
 
-#include "engine/AudioClip.h"
-#include "engine/World.h"
+#include "engine/sound/AudioClip.h"
+#include "engine/core/World.h"
 
 #include <algorithm>
 

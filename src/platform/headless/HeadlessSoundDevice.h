@@ -8,7 +8,7 @@
 // world given as the clock; UpdateTo() takes the time directly.
 #pragma once
 
-#include "engine/SoundDevice.h"
+#include "engine/sound/SoundDevice.h"
 
 #include <cstdint>
 #include <string>

@@ -11,7 +11,7 @@
 // written; the list need not be sorted.
 #pragma once
 
-#include "engine/ContentLibrary.h"
+#include "engine/content/ContentLibrary.h"
 
 #include <glm/glm.hpp>
 

@@ -5,7 +5,7 @@
 // drawn for a while are dropped and uploaded again when they come back.
 #pragma once
 
-#include "engine/Mesh.h"
+#include "engine/render/Mesh.h"
 
 #include <epoxy/gl.h>
 #include <glm/glm.hpp>

@@ -11,8 +11,8 @@
 // the pass executes, within the frame.
 #pragma once
 
-#include "engine/Material.h"
-#include "engine/Texture.h"
+#include "engine/render/Material.h"
+#include "engine/render/Texture.h"
 #include "platform/sdl/GlBatch.h"
 #include "platform/sdl/GlMeshCache.h"
 #include "platform/sdl/GlProgram.h"

@@ -1,6 +1,6 @@
 #include "platform/sdl/GlProgram.h"
 
-#include "engine/Material.h"
+#include "engine/render/Material.h"
 #include "platform/sdl/GlTextureCache.h"
 
 #include <glm/gtc/type_ptr.hpp>

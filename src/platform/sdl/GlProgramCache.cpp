@@ -1,6 +1,6 @@
 #include "platform/sdl/GlProgramCache.h"
 
-#include "engine/Log.h"
+#include "engine/core/Log.h"
 
 namespace sdl {
 

@@ -4,7 +4,7 @@
 // pass, the driver's message) and draws nothing afterwards.
 #pragma once
 
-#include "engine/Shader.h"
+#include "engine/render/Shader.h"
 #include "platform/sdl/GlBuiltinShaders.h"
 #include "platform/sdl/GlProgram.h"
 #include "platform/sdl/GlslSource.h"

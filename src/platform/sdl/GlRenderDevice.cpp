@@ -1,21 +1,21 @@
 #include "platform/sdl/GlRenderDevice.h"
 
-#include "engine/Camera.h"
-#include "engine/CameraRegistry.h"
-#include "engine/Canvas.h"
-#include "engine/CommandList.h"
-#include "engine/Graphic.h"
-#include "engine/LineRenderer.h"
-#include "engine/Log.h"
-#include "engine/MeshRenderer.h"
-#include "engine/Outline.h"
-#include "engine/ParticleEmitter.h"
-#include "engine/RectTransform.h"
-#include "engine/SceneObject.h"
-#include "engine/SkinnedMeshRenderer.h"
-#include "engine/SpriteRenderer.h"
-#include "engine/Text.h"
-#include "engine/World.h"
+#include "engine/render/Camera.h"
+#include "engine/render/CameraRegistry.h"
+#include "engine/ui/Canvas.h"
+#include "engine/render/CommandList.h"
+#include "engine/ui/Graphic.h"
+#include "engine/render/LineRenderer.h"
+#include "engine/core/Log.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/Outline.h"
+#include "engine/render/ParticleEmitter.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/core/SceneObject.h"
+#include "engine/render/SkinnedMeshRenderer.h"
+#include "engine/render/SpriteRenderer.h"
+#include "engine/ui/Text.h"
+#include "engine/core/World.h"
 
 #include <algorithm>
 #include <cmath>
@@ -89,7 +89,7 @@ void GlRenderDevice::Begin(eng::World &value)
 {
 	world = &value;
 	screen = glm::max(value.ScreenSize(), glm::ivec2(1));
-	textures.SetContent(value.Content());
+	textures.SetContent(value.GetContent());
 }
 
 void GlRenderDevice::RenderFrame(eng::World &value)

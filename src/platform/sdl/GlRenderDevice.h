@@ -26,8 +26,8 @@
 // makes one (SdlWindow) before creating it.
 #pragma once
 
-#include "engine/RenderDevice.h"
-#include "engine/UISystem.h"
+#include "engine/render/RenderDevice.h"
+#include "engine/ui/UISystem.h"
 #include "platform/sdl/GlMeshCache.h"
 #include "platform/sdl/GlPass.h"
 #include "platform/sdl/GlProgramCache.h"

@@ -1,7 +1,7 @@
 #include "platform/sdl/GlTextRenderer.h"
 
-#include "engine/Font.h"
-#include "engine/Log.h"
+#include "engine/render/Font.h"
+#include "engine/core/Log.h"
 
 #include <SDL.h>
 #include <SDL_ttf.h>

@@ -15,8 +15,8 @@
 // texts are not drawn.
 #pragma once
 
-#include "engine/Rect.h"
-#include "engine/Text.h"
+#include "engine/core/Rect.h"
+#include "engine/ui/Text.h"
 
 #include <epoxy/gl.h>
 #include <glm/glm.hpp>

@@ -1,7 +1,7 @@
 #include "platform/sdl/GlTextureCache.h"
 
-#include "engine/ContentLibrary.h"
-#include "engine/Log.h"
+#include "engine/content/ContentLibrary.h"
+#include "engine/core/Log.h"
 
 #include <SDL.h>
 #include <SDL_image.h>

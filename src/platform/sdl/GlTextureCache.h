@@ -11,7 +11,7 @@
 // contents cannot be made again.
 #pragma once
 
-#include "engine/Texture.h"
+#include "engine/render/Texture.h"
 
 #include <epoxy/gl.h>
 #include <glm/glm.hpp>

@@ -1,10 +1,10 @@
 #include "platform/sdl/SdlDebugOverlay.h"
 
-#include "engine/Component.h"
-#include "engine/Log.h"
-#include "engine/SceneObject.h"
-#include "engine/StateDump.h"
-#include "engine/World.h"
+#include "engine/core/Component.h"
+#include "engine/core/Log.h"
+#include "engine/core/SceneObject.h"
+#include "engine/content/StateDump.h"
+#include "engine/core/World.h"
 #include "platform/sdl/SdlWindow.h"
 
 #include <SDL.h>

@@ -6,7 +6,7 @@
 // reach the game.
 #pragma once
 
-#include "engine/Object.h"
+#include "engine/core/Object.h"
 
 union SDL_Event;
 

@@ -1,6 +1,6 @@
 #include "platform/sdl/SdlPlatform.h"
 
-#include "engine/World.h"
+#include "engine/core/World.h"
 #include "platform/sdl/SdlWindow.h"
 
 #include <SDL.h>

@@ -1,6 +1,6 @@
 #include "platform/sdl/SdlRunner.h"
 
-#include "engine/Log.h"
+#include "engine/core/Log.h"
 #include "platform/sdl/GlRenderDevice.h"
 #include "platform/sdl/PngFile.h"
 #include "platform/sdl/SdlDebugOverlay.h"
@@ -50,7 +50,7 @@ SdlRunner::SdlRunner(SdlRunOptions value)
 {
 	world.SetSettings(&settings);
 	world.SetContent(&content);
-	world.Rand().Seed(options.seed);
+	world.GetRandom().Seed(options.seed);
 
 	WindowOptions w;
 	w.size = options.window;

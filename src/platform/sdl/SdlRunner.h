@@ -15,9 +15,9 @@
 // preference folder unless a folder is given.
 #pragma once
 
-#include "engine/ContentLibrary.h"
-#include "engine/Settings.h"
-#include "engine/World.h"
+#include "engine/content/ContentLibrary.h"
+#include "engine/core/Settings.h"
+#include "engine/core/World.h"
 #include "platform/headless/InputScript.h"
 
 #include <glm/glm.hpp>

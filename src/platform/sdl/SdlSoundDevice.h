@@ -9,7 +9,7 @@
 // answers 0 and nothing else is said.
 #pragma once
 
-#include "engine/SoundDevice.h"
+#include "engine/sound/SoundDevice.h"
 
 #include <cstdint>
 #include <set>

@@ -3,8 +3,8 @@
 // arguments as Android does.
 #include "audio/AndroidTaptic.h"
 #include "audio/VibratorManager.h"
-#include "engine/Log.h"
-#include "engine/World.h"
+#include "engine/core/Log.h"
+#include "engine/core/World.h"
 #include "platform/android/JavaClass.h"
 #include "platform/android/JniAndroidBridge.h"
 #include "platform/android/Jvm.h"
@@ -41,7 +41,7 @@ protected:
 		jvmtest::TakeMessages();
 		Install(true);
 		world.SetAndroid(&bridge);
-		world.Device().operatingSystem = Api26;
+		world.GetDeviceInfo().operatingSystem = Api26;
 		world.CreateObject("Vibrator").AddComponent<VibratorManager>();
 	}
 	void TearDown() override { EXPECT_EQ(jvmtest::TakeMessages(), ""); }
@@ -78,7 +78,7 @@ class Pattern : public TapticJvm, public ::testing::WithParamInterface<PatternCa
 
 TEST_P(Pattern, ReachesTheVibratorWithTheseCallsAndArguments)
 {
-	world.Device().operatingSystem = GetParam().device;
+	world.GetDeviceInfo().operatingSystem = GetParam().device;
 	eng::LogCapture log;
 	VibratorManager::Trigger(world, GetParam().level);
 	EXPECT_EQ(Journal(), std::string(Connect) + GetParam().received);
@@ -143,7 +143,7 @@ TEST_F(TapticJvm, WaveformWithoutAmplitudesCancelAndPlainVibrations)
 
 	eng::World older;
 	older.SetAndroid(&bridge);
-	older.Device().operatingSystem = Api25;
+	older.GetDeviceInfo().operatingSystem = Api25;
 	AndroidTaptic::AndroidVibrate(older, {0, 30, 10, 30}, 1);
 	EXPECT_EQ(Journal(), std::string(Connect) + "Vibrator.vibrate(long[] [0, 30, 10, 30], int 1)");
 }

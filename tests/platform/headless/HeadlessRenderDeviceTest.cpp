@@ -1,11 +1,11 @@
 #include "platform/headless/HeadlessRenderDevice.h"
-#include "engine/CommandList.h"
-#include "engine/LineRenderer.h"
-#include "engine/MeshFilter.h"
-#include "engine/MeshRenderer.h"
-#include "engine/Outline.h"
-#include "engine/ParticleEmitter.h"
-#include "engine/World.h"
+#include "engine/render/CommandList.h"
+#include "engine/render/LineRenderer.h"
+#include "engine/render/MeshFilter.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/Outline.h"
+#include "engine/render/ParticleEmitter.h"
+#include "engine/core/World.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "platform/headless/HeadlessRunner.h"
-#include "engine/Component.h"
-#include "engine/SceneObject.h"
-#include "engine/World.h"
+#include "engine/core/Component.h"
+#include "engine/core/SceneObject.h"
+#include "engine/core/World.h"
 #include "platform/headless/InputScript.h"
 
 #include <gtest/gtest.h>
@@ -126,11 +126,11 @@ TEST(HeadlessRunner, OptionsReachTheWorld)
 	options.settingsFolder = folder;
 	{
 		eng::HeadlessRunner runner(options);
-		EXPECT_EQ(runner.GetWorld().Rand().SeedValue(), 77u);
+		EXPECT_EQ(runner.GetWorld().GetRandom().SeedValue(), 77u);
 		EXPECT_EQ(runner.GetWorld().ScreenSize(), glm::ivec2(720, 1280));
 		EXPECT_EQ(&runner.GetWorld().GetSettings(), &runner.GetSettings());
 		EXPECT_EQ(runner.GetSettings().File(), folder / "settings.json");
-		EXPECT_EQ(runner.GetWorld().Content(), &runner.GetContent());
+		EXPECT_EQ(runner.GetWorld().GetContent(), &runner.GetContent());
 		runner.Step(3);
 		EXPECT_DOUBLE_EQ(runner.GetWorld().Time(), 1.5);
 	}

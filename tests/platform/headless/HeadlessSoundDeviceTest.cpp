@@ -1,5 +1,5 @@
 #include "platform/headless/HeadlessSoundDevice.h"
-#include "engine/AudioClip.h"
+#include "engine/sound/AudioClip.h"
 
 #include <gtest/gtest.h>
 

@@ -9,8 +9,8 @@
 #include "GlTestSupport.h"
 
 #include "board/CompoundManager.h"
-#include "engine/RectTransform.h"
-#include "engine/Settings.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/core/Settings.h"
 #include "level/GameManager.h"
 #include "level/UiManager.h"
 #include "platform/sdl/PngFile.h"
@@ -135,7 +135,7 @@ public:
 	{
 		wl::CompoundManager &b = Board();
 		return b._items.size() == 36 && b._canTouch && b._fallItem.empty() &&
-			!World().Tweens().IsTweening(*b._itemsParent) &&
+			!World().GetTweens().IsTweening(*b._itemsParent) &&
 			std::abs(b._itemsParent->Position().y - b._itemsParentPosY) < 1e-4f;
 	}
 	// Taps start (through queued input) and waits until the board is ready and the opening is over.

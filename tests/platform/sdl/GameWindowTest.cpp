@@ -3,9 +3,9 @@
 // is dragged, the counters' texts, and the first play's spotlight.
 #include "GameWindow.h"
 
-#include "engine/Image.h"
-#include "engine/Outline.h"
-#include "engine/Text.h"
+#include "engine/ui/Image.h"
+#include "engine/render/Outline.h"
+#include "engine/ui/Text.h"
 #include "guide/GuideController.h"
 
 namespace {

@@ -3,7 +3,7 @@
 // pausing when the window goes to the background, and asking to quit.
 #include "GlTestSupport.h"
 
-#include "engine/Component.h"
+#include "engine/core/Component.h"
 #include "platform/sdl/SdlPlatform.h"
 
 #include <SDL.h>

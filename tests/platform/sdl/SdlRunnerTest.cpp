@@ -2,10 +2,10 @@
 // sees it, screenshots, and replays that end exactly as headless runs do.
 #include "GlTestSupport.h"
 
-#include "engine/LineRenderer.h"
-#include "engine/RectTransform.h"
-#include "engine/StateDump.h"
-#include "engine/Text.h"
+#include "engine/render/LineRenderer.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/content/StateDump.h"
+#include "engine/ui/Text.h"
 #include "platform/headless/HeadlessRunner.h"
 #include "platform/sdl/PngFile.h"
 #include "platform/sdl/SdlRunner.h"

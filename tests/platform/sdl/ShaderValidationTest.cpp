@@ -4,7 +4,7 @@
 // prologue the device prepends.
 #include "GlTestSupport.h"
 
-#include "engine/Shader.h"
+#include "engine/render/Shader.h"
 #include "platform/sdl/GlBuiltinShaders.h"
 #include "platform/sdl/GlslSource.h"
 

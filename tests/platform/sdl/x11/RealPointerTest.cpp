@@ -5,7 +5,7 @@
 // tests/platform/sdl/run-under-xvfb.sh, which starts the X server.
 #include "../GameWindow.h"
 
-#include "engine/StateDump.h"
+#include "engine/content/StateDump.h"
 #include "guide/GuideController.h"
 
 #include <SDL.h>

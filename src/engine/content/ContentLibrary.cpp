@@ -1,0 +1,466 @@
+#include "engine/content/ContentLibrary.h"
+
+#include "engine/core/Log.h"
+#include "engine/content/PictureLoader.h"
+#include "engine/content/SceneLoader.h"
+#include "engine/core/SceneObject.h"
+#include "engine/core/World.h"
+
+#include <algorithm>
+#include <fstream>
+#include <sstream>
+
+namespace eng {
+
+namespace fs = std::filesystem;
+
+namespace {
+std::map<std::string, ContentLibrary::Loader> &Loaders()
+{
+	static std::map<std::string, ContentLibrary::Loader> loaders;
+	return loaders;
+}
+
+std::map<std::string, std::string> &Suffixes()
+{
+	static std::map<std::string, std::string> suffixes;
+	return suffixes;
+}
+
+std::set<std::string> &Companions()
+{
+	static std::set<std::string> companions;
+	return companions;
+}
+
+bool EndsWith(const std::string &text, const std::string &end)
+{
+	return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
+
+// The kind registered for the longest suffix of the name, or "".
+std::string KindBySuffix(const std::string &path)
+{
+	std::string kind;
+	size_t best = 0;
+	for(const auto &[suffix, k] : Suffixes())
+		if(suffix.size() > best && EndsWith(path, suffix))
+		{
+			best = suffix.size();
+			kind = k;
+		}
+	return kind;
+}
+
+// Keeps a JSON pointer to the value being parsed, so repeated keys can be named.
+class KeyTracker {
+public:
+	explicit KeyTracker(std::vector<std::string> &repeated) : repeated(repeated) {}
+	bool operator()(int, Json::parse_event_t event, Json &parsed)
+	{
+		switch(event)
+		{
+			case Json::parse_event_t::object_start: frames.push_back({false, 0, {}, {}}); break;
+			case Json::parse_event_t::array_start: frames.push_back({true, 0, {}, {}}); break;
+			case Json::parse_event_t::key:
+			{
+				Frame &top = frames.back();
+				top.key = parsed.get<std::string>();
+				if(!top.keys.insert(top.key).second)
+					repeated.push_back(Pointer());
+				break;
+			}
+			case Json::parse_event_t::object_end:
+			case Json::parse_event_t::array_end:
+				frames.pop_back();
+				Advance();
+				break;
+			case Json::parse_event_t::value: Advance(); break;
+		}
+		return true;
+	}
+
+private:
+	struct Frame {
+		bool array;
+		size_t next;
+		std::set<std::string> keys;
+		std::string key;
+	};
+	void Advance()
+	{
+		if(!frames.empty() && frames.back().array)
+			++frames.back().next;
+	}
+	std::string Pointer() const
+	{
+		std::string p;
+		for(const Frame &f : frames)
+			p = f.array ? PointerAppend(p, f.next) : PointerAppend(p, f.key);
+		return p;
+	}
+	std::vector<Frame> frames;
+	std::vector<std::string> &repeated;
+};
+
+bool IsHidden(const fs::path &relative)
+{
+	for(const fs::path &part : relative)
+		if(!part.empty() && part.native()[0] == '.' && part != "." && part != "..")
+			return true;
+	return false;
+}
+
+bool LooksLikeTemplate(const Json &j)
+{
+	if(!j.is_object() || !j.contains("name"))
+		return false;
+	for(const auto &[key, value] : j.items())
+		if(key != "name" && key != "active" && key != "layer" && key != "transform" && key != "components" &&
+			key != "children")
+			return false;
+	return true;
+}
+} // namespace
+
+std::string ContentError::Text() const
+{
+	if(pointer.empty())
+		return file + ": expected " + expected;
+	return file + ": " + pointer + ": expected " + expected;
+}
+
+void ContentLibrary::FileContext::Error(const std::string &pointer, const std::string &expected)
+{
+	library.AddError({path, pointer, expected});
+}
+
+void ContentLibrary::FileContext::DeferRef(const Json &, const std::string &pointer, const TypeInfo *,
+	std::function<void(EngineObject *)>)
+{
+	Error(pointer, "no reference to a scene object: only scene and template files can hold them");
+}
+
+std::shared_ptr<Asset> ContentLibrary::FileContext::LoadAsset(const char *kind, const Json &value,
+	const std::string &pointer)
+{
+	if(!value.is_string())
+	{
+		Error(pointer, std::string("a content path (a string) of a ") + kind + ", found " + JsonKind(value));
+		return nullptr;
+	}
+	return library.Load(kind, value.get<std::string>(), path, pointer);
+}
+
+ContentLibrary::ContentLibrary(fs::path rootFolder)
+{
+	std::error_code ec;
+	root = fs::weakly_canonical(fs::absolute(rootFolder, ec), ec);
+	if(ec)
+		root = rootFolder;
+}
+
+void ContentLibrary::RegisterLoader(const std::string &kind, Loader loader)
+{
+	Loaders()[kind] = std::move(loader);
+}
+
+bool ContentLibrary::HasLoader(const std::string &kind)
+{
+	return Loaders().count(kind) > 0;
+}
+
+void ContentLibrary::RegisterSuffix(const std::string &suffix, const std::string &kind)
+{
+	Suffixes()[suffix] = kind;
+}
+
+void ContentLibrary::RegisterCompanionSuffix(const std::string &suffix)
+{
+	Companions().insert(suffix);
+}
+
+void ContentLibrary::RegisterEngineLoaders()
+{
+	RegisterLoader(PictureLoader::PictureKind, &PictureLoader::LoadPicture);
+	RegisterLoader(PictureLoader::TextureKind, &PictureLoader::LoadTexture);
+	RegisterSuffix(".png", PictureLoader::PictureKind);
+	RegisterSuffix(".svg", PictureLoader::PictureKind);
+	RegisterSuffix(".picture.json", PictureLoader::PictureKind);
+}
+
+void RegisterContentTypes()
+{
+	ContentLibrary::RegisterEngineLoaders();
+}
+
+std::string ContentLibrary::Normalize(const std::string &path)
+{
+	std::string normal = fs::path(path).lexically_normal().generic_string();
+	return normal == "." ? "" : normal;
+}
+
+fs::path ContentLibrary::Resolve(const std::string &path, std::string *why) const
+{
+	auto refuse = [&](const std::string &reason) {
+		if(why)
+			*why = reason;
+		return fs::path();
+	};
+	if(path.empty())
+		return refuse("an empty path");
+	if(path.find('\\') != std::string::npos)
+		return refuse("a path with \"/\" separators, found a backslash in \"" + path + "\"");
+	const fs::path relative(path);
+	if(relative.is_absolute() || relative.has_root_name() || relative.has_root_directory())
+		return refuse("a path relative to the content folder, found the absolute path \"" + path + "\"");
+	for(const fs::path &part : relative)
+		if(part == "..")
+			return refuse("a path that stays inside the content folder, found \"..\" in \"" + path + "\"");
+	std::error_code ec;
+	const fs::path full = fs::weakly_canonical(root / relative, ec);
+	if(ec)
+		return refuse("a readable path, found \"" + path + "\" (" + ec.message() + ")");
+	const fs::path inside = full.lexically_relative(root);
+	if(inside.empty() || *inside.begin() == "..")
+		return refuse("a path that stays inside the content folder, found \"" + path +
+			"\", which a symbolic link leads outside it");
+	return full;
+}
+
+bool ContentLibrary::ReadJson(const std::string &contentPath, Json &out)
+{
+	const std::string path = Normalize(contentPath);
+	std::string why;
+	const fs::path file = Resolve(path, &why);
+	if(file.empty())
+	{
+		AddError({path, "", why});
+		return false;
+	}
+	std::error_code ec;
+	if(!fs::is_regular_file(file, ec))
+	{
+		AddError({path, "", fs::exists(file, ec) ? "a file, found a folder" : "an existing file, found nothing there"});
+		return false;
+	}
+	std::ifstream in(file, std::ios::binary);
+	if(!in)
+	{
+		AddError({path, "", "a readable file"});
+		return false;
+	}
+	NoteRead(path);
+	std::stringstream text;
+	text << in.rdbuf();
+	std::vector<std::string> repeated;
+	try
+	{
+		out = Json::parse(text.str(), KeyTracker(repeated));
+	}
+	catch(const Json::parse_error &e)
+	{
+		// "[json.exception.parse_error.101] parse error at line 3, column 4: syntax error ..."
+		std::string message = e.what();
+		const std::string marker = "parse error at ";
+		size_t at = message.find(marker);
+		if(at != std::string::npos)
+			message = message.substr(at + marker.size());
+		AddError({path, "", "valid JSON; at " + message});
+		return false;
+	}
+	for(const std::string &pointer : repeated)
+		AddError({path, pointer, "each key once in its object; this key is repeated"});
+	return true;
+}
+
+std::shared_ptr<Asset> ContentLibrary::Load(const std::string &kind, const std::string &contentPath,
+	const std::string &from, const std::string &pointer)
+{
+	const std::string path = contentPath.rfind("builtin:", 0) == 0 ? contentPath : Normalize(contentPath);
+	const std::string errorFile = from.empty() ? path : from;
+	const std::string key = kind + "\n" + path;
+	auto refer = [&](const std::string &expected) {
+		AddError({errorFile, pointer, expected});
+		return nullptr;
+	};
+	if(auto it = cache.find(key); it != cache.end())
+	{
+		if(!it->second && !from.empty())
+			refer("a loadable " + kind + ": \"" + path + "\" is broken (its errors are listed under it)");
+		return it->second;
+	}
+	auto loader = Loaders().find(kind);
+	if(loader == Loaders().end())
+		return refer("an asset kind that has a loader, found \"" + kind + "\"");
+	// "builtin:" names assets the loader makes itself (built-in meshes); no file is read.
+	const bool builtin = contentPath.rfind("builtin:", 0) == 0;
+	std::string why;
+	const fs::path file = builtin ? fs::path() : Resolve(contentPath, &why);
+	if(!builtin && file.empty())
+		return refer("a content path of a " + kind + ": " + why);
+	std::error_code ec;
+	if(!builtin && !fs::is_regular_file(file, ec))
+		return refer("an existing " + kind + " file, found nothing at \"" + path + "\"");
+	if(loading.count(key))
+		return refer("a " + kind + " that does not refer back to itself: \"" + path + "\" is still being loaded");
+
+	loading.insert(key);
+	NoteRead(path);
+	FileContext ctx(*this, path);
+	const size_t before = errors.size();
+	std::shared_ptr<Asset> asset;
+	try
+	{
+		asset = loader->second(path, file, *this, ctx);
+	}
+	catch(const std::exception &e)
+	{
+		ctx.Error("", "a " + kind + " file its loader can read (" + e.what() + ")");
+		asset = nullptr;
+	}
+	loading.erase(key);
+	const bool broken = !asset || errors.size() > before;
+	if(broken)
+	{
+		if(errors.size() == before)
+			ctx.Error("", "a valid " + kind + " file");
+		asset = nullptr;
+	}
+	else
+		asset->SetPath(path);
+	cache[key] = asset;
+	if(broken && !from.empty() && from != path)
+		refer("a loadable " + kind + ": \"" + path + "\" is broken (its errors are listed under it)");
+	return asset;
+}
+
+bool ContentLibrary::LoadScene(World &world, const std::string &path)
+{
+	SceneLoader loader(*this, world);
+	return loader.LoadScene(path, true);
+}
+
+SceneObject *ContentLibrary::LoadTemplate(World &world, const std::string &path)
+{
+	SceneLoader loader(*this, world);
+	return loader.LoadTemplate(path);
+}
+
+SceneObject *ContentLibrary::CachedTemplate(World &world, const std::string &path) const
+{
+	auto it = templateFiles.find(path);
+	if(it == templateFiles.end())
+		return nullptr;
+	for(const Ref<SceneObject> &ref : it->second)
+		if(SceneObject *o = ref.Get(); o && &o->GetWorld() == &world && o->IsTemplate())
+			return o;
+	return nullptr;
+}
+
+void ContentLibrary::CacheTemplate(const std::string &path, SceneObject &templateRoot)
+{
+	auto &list = templateFiles[path];
+	std::erase_if(list, [](const Ref<SceneObject> &r) { return !r; });
+	list.emplace_back(&templateRoot);
+}
+
+void ContentLibrary::AddError(ContentError error)
+{
+	errors.push_back(std::move(error));
+}
+
+bool ContentLibrary::CheckAll()
+{
+	const size_t before = errors.size();
+	std::vector<std::string> files;
+	std::error_code ec;
+	if(!fs::is_directory(root, ec))
+	{
+		AddError({root.string(), "", "a content folder"});
+		return false;
+	}
+	for(auto it = fs::recursive_directory_iterator(root, ec); !ec && it != fs::recursive_directory_iterator();
+		it.increment(ec))
+	{
+		const fs::path relative = it->path().lexically_relative(root);
+		if(IsHidden(relative))
+		{
+			if(it->is_directory())
+				it.disable_recursion_pending();
+			continue;
+		}
+		const std::string path = relative.generic_string();
+		if(it->is_symlink())
+		{
+			// Judged by where it points, so a dangling link out of the folder is reported too.
+			std::error_code linkError;
+			fs::path target = fs::read_symlink(it->path(), linkError);
+			if(target.is_relative())
+				target = it->path().parent_path() / target;
+			const fs::path inside = fs::weakly_canonical(target, linkError).lexically_relative(root);
+			if(linkError || inside.empty() || *inside.begin() == "..")
+				AddError({path, "", "a file inside the content folder; this symbolic link leads outside it"});
+			else if(fs::is_regular_file(it->path()))
+				files.push_back(path);
+			continue;
+		}
+		if(it->is_regular_file())
+			files.push_back(path);
+	}
+	std::sort(files.begin(), files.end());
+
+	// Scenes first: they reach their templates and assets with the layers they define.
+	for(const std::string &path : files)
+		if(path.rfind("scenes/", 0) == 0 && EndsWith(path, ".json"))
+		{
+			World scratch;
+			SceneLoader(*this, scratch).LoadScene(path, false);
+		}
+	for(const std::string &path : files)
+	{
+		if(filesRead.count(path))
+			continue;
+		if(EndsWith(path, ".png.json") || EndsWith(path, ".svg.json"))
+		{
+			const std::string image = path.substr(0, path.size() - 5);
+			if(std::find(files.begin(), files.end(), image) == files.end())
+				AddError({path, "", "an image \"" + image + "\" beside this picture sidecar"});
+			else
+				Load(PictureLoader::PictureKind, image);
+			continue;
+		}
+		const std::string kind = KindBySuffix(path);
+		if(!kind.empty())
+		{
+			Load(kind, path);
+			continue;
+		}
+		if(EndsWith(path, ".json"))
+		{
+			Json peek;
+			std::ifstream in(root / path, std::ios::binary);
+			peek = Json::parse(in, nullptr, false);
+			if(peek.is_discarded() || LooksLikeTemplate(peek))
+			{
+				World scratch;
+				LoadTemplate(scratch, path);
+				continue;
+			}
+		}
+		if(std::any_of(Companions().begin(), Companions().end(),
+			   [&](const std::string &end) { return EndsWith(path, end); }))
+			continue; // read (and checked) by the loader of the file that names it
+		Log::Warning("Content check: no loader claims \"" + path + "\"; it was not checked");
+	}
+
+	// One listing per error, even when several scenes reach the same broken file.
+	std::vector<ContentError> found(errors.begin() + static_cast<long>(before), errors.end());
+	errors.resize(before);
+	for(ContentError &e : found)
+		if(std::find(errors.begin() + static_cast<long>(before), errors.end(), e) == errors.end())
+			errors.push_back(std::move(e));
+	return errors.size() == before;
+}
+
+} // namespace eng

@@ -1,0 +1,14 @@
+#include "engine/content/RegisterSceneHelpers.h"
+
+#include "engine/render/CameraFit.h"
+#include "engine/core/ObjectSwitch.h"
+
+namespace eng {
+
+void RegisterSceneHelperTypes()
+{
+	TypeRegistry::Register(CameraFit::StaticTypeInfo());
+	TypeRegistry::Register(ObjectSwitch::StaticTypeInfo());
+}
+
+} // namespace eng

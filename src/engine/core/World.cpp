@@ -1,0 +1,486 @@
+#include "engine/core/World.h"
+
+#include "engine/core/Component.h"
+#include "engine/core/FrameRenderer.h"
+#include "engine/core/Log.h"
+#include "engine/core/Settings.h"
+
+#include <algorithm>
+
+namespace eng {
+
+namespace {
+// Holds creation steps back while a tree is being built (loading or cloning).
+int suspendCreation = 0;
+struct CreationHold {
+	CreationHold() { ++suspendCreation; }
+	~CreationHold() { --suspendCreation; }
+};
+
+template <class F>
+void ForSubtree(SceneObject &root, F &&fn)
+{
+	fn(root);
+	// Copy: a step may change the hierarchy.
+	std::vector<SceneObject *> kids = root.Children();
+	for(SceneObject *c : kids)
+		ForSubtree(*c, fn);
+}
+} // namespace
+
+World::World()
+{
+	layers = {{0, "Default"}, {1, "TransparentFX"}, {2, "Ignore Raycast"}, {5, "UI"}, {8, "Item"}, {31, "Nothing"}};
+}
+
+World::~World()
+{
+	// Sequences first: their frames may hold references into components.
+	sequences.clear();
+	for(auto &o : objects)
+		for(auto &c : o->components)
+			for(auto &[type, system] : systems)
+				system->OnComponentDestroyed(*c);
+	objects.clear();
+	systems.clear();
+}
+
+SceneObject &World::CreateObject(const std::string &name, SceneObject *parent)
+{
+	auto owned = std::make_unique<SceneObject>(*this, name);
+	SceneObject *o = owned.get();
+	objects.push_back(std::move(owned));
+	if(parent)
+	{
+		o->parent = parent;
+		o->isTemplate = parent->isTemplate;
+		parent->children.push_back(o);
+	}
+	else
+		roots.push_back(o);
+	return *o;
+}
+
+SceneObject &World::Instantiate(const SceneObject &original, SceneObject *parent)
+{
+	CloneMap map;
+	std::vector<std::pair<const Component *, Component *>> pairs;
+	SceneObject *root = nullptr;
+	{
+		CreationHold hold;
+		std::function<SceneObject &(const SceneObject &, SceneObject *)> clone =
+			[&](const SceneObject &src, SceneObject *into) -> SceneObject & {
+			SceneObject &o = CreateObject(src.Name(), into);
+			o.isTemplate = false;
+			o.activeSelf = src.activeSelf;
+			o.layer = src.layer;
+			o.localPosition = src.localPosition;
+			o.localRotation = src.localRotation;
+			o.localScale = src.localScale;
+			map.map[src.Id().index] = o.Id();
+			for(const auto &c : src.components)
+			{
+				if(c->IsDestroyed())
+					continue;
+				const TypeInfo &info = c->GetTypeInfo();
+				if(!info.create)
+				{
+					Log::Error("Cannot clone component " + info.name + " of '" + src.Path() + "': it has no factory");
+					continue;
+				}
+				Component *copy = o.AddComponent(info.create());
+				map.map[c->Id().index] = copy->Id();
+				pairs.emplace_back(c.get(), copy);
+			}
+			for(SceneObject *child : src.children)
+				if(!child->IsDestroyed())
+					clone(*child, &o);
+			return o;
+		};
+		root = &clone(original, parent);
+		for(auto &[src, dst] : pairs)
+			CopyFields(src->GetTypeInfo(), *dst, *src, map);
+		for(auto &[src, dst] : pairs)
+			Guarded("loading", dst, [&] { dst->OnLoaded(); });
+	}
+	RunCreationSteps(*root);
+	return *root;
+}
+
+void World::RunCreation(SceneObject &root)
+{
+	RunCreationSteps(root);
+}
+
+void World::RunCreationSteps(SceneObject &root)
+{
+	if(suspendCreation > 0 || root.IsTemplate() || root.IsDestroyed())
+		return;
+	ForSubtree(root, [&](SceneObject &o) {
+		if(!o.ActiveInHierarchy())
+			return;
+		for(size_t i = 0; i < o.components.size(); ++i)
+		{
+			Component *c = o.components[i].get();
+			if(c->IsDestroyed())
+				continue;
+			if(!c->created)
+			{
+				c->created = true;
+				Guarded("OnCreate", c, [&] { c->OnCreate(); });
+			}
+			UpdateEnableState(*c);
+		}
+	});
+}
+
+void World::UpdateEnableState(Component &c)
+{
+	const bool on = c.created && c.IsActiveAndEnabled();
+	if(on && !c.enableSent)
+	{
+		c.enableSent = true;
+		if(!c.registered)
+		{
+			c.registered = true;
+			updateList.push_back(&c);
+			firstFrameList.push_back(&c);
+		}
+		Guarded("OnEnable", &c, [&] { c.OnEnable(); });
+	}
+	else if(!on && c.enableSent)
+	{
+		c.enableSent = false;
+		Guarded("OnDisable", &c, [&] { c.OnDisable(); });
+	}
+}
+
+void World::OnComponentAdded(Component &component)
+{
+	if(suspendCreation > 0 || component.object->IsTemplate())
+		return;
+	if(component.object->ActiveInHierarchy())
+	{
+		component.created = true;
+		Guarded("OnCreate", &component, [&] { component.OnCreate(); });
+		UpdateEnableState(component);
+	}
+}
+
+void World::OnEnabledChanged(Component &component)
+{
+	if(suspendCreation > 0)
+		return;
+	UpdateEnableState(component);
+}
+
+void World::OnActivationChanged(SceneObject &object)
+{
+	if(suspendCreation > 0 || object.IsTemplate())
+		return;
+	if(object.ActiveInHierarchy())
+		RunCreationSteps(object);
+	else
+	{
+		ForSubtree(object, [&](SceneObject &o) {
+			for(auto &c : o.components)
+				if(!c->IsDestroyed())
+					UpdateEnableState(*c);
+		});
+		// Deactivation stops the sequences of everything below.
+		for(RunningSequence &s : sequences)
+		{
+			Component *owner = s.owner.Get();
+			if(owner && !owner->Object().ActiveInHierarchy())
+				s.owner = nullptr;
+		}
+	}
+}
+
+void World::Destroy(SceneObject &object)
+{
+	if(object.IsDestroyed())
+		return;
+	ForSubtree(object, [&](SceneObject &o) {
+		for(auto &c : o.components)
+			if(!c->IsDestroyed() && c->enableSent)
+			{
+				c->enableSent = false;
+				Guarded("OnDisable", c.get(), [&] { c->OnDisable(); });
+			}
+	});
+	if(object.IsDestroyed())
+		return;
+	object.MarkSubtreeDestroyed();
+	ForSubtree(object, [&](SceneObject &o) {
+		for(auto &c : o.components)
+			for(auto &[type, system] : systems)
+				system->OnComponentDestroyed(*c);
+	});
+	auto &siblings = object.parent ? object.parent->children : (object.isTemplate ? templates : roots);
+	siblings.erase(std::remove(siblings.begin(), siblings.end(), &object), siblings.end());
+	object.parent = nullptr;
+	destroyedObjects.push_back(&object);
+}
+
+void SceneObject::MarkSubtreeDestroyed()
+{
+	MarkDestroyed();
+	for(auto &c : components)
+		c->MarkDestroyed();
+	for(SceneObject *child : children)
+		child->MarkSubtreeDestroyed();
+}
+
+void World::Destroy(Component &component)
+{
+	if(component.IsDestroyed())
+		return;
+	if(component.enableSent)
+	{
+		component.enableSent = false;
+		Guarded("OnDisable", &component, [&] { component.OnDisable(); });
+	}
+	component.MarkDestroyed();
+	for(auto &[type, system] : systems)
+		system->OnComponentDestroyed(component);
+	destroyedComponents.push_back(&component);
+}
+
+void World::FreeDestroyed()
+{
+	if(destroyedObjects.empty() && destroyedComponents.empty())
+		return;
+	auto gone = [](Component *c) { return c->IsDestroyed(); };
+	std::erase_if(updateList, gone);
+	std::erase_if(firstFrameList, gone);
+	std::erase_if(sequences, [](const RunningSequence &s) { return !s.owner; });
+	for(Component *c : destroyedComponents)
+	{
+		if(c->object->IsDestroyed())
+			continue; // freed with its object
+		auto &list = c->object->components;
+		std::erase_if(list, [c](const std::unique_ptr<Component> &p) { return p.get() == c; });
+	}
+	destroyedComponents.clear();
+	destroyedObjects.clear();
+	std::erase_if(objects, [](const std::unique_ptr<SceneObject> &o) { return o->IsDestroyed(); });
+}
+
+SceneObject *World::Find(const std::string &nameOrPath) const
+{
+	if(nameOrPath.find('/') != std::string::npos)
+	{
+		std::string path = nameOrPath[0] == '/' ? nameOrPath.substr(1) : nameOrPath;
+		size_t slash = path.find('/');
+		std::string first = path.substr(0, slash);
+		for(SceneObject *r : roots)
+			if(r->Name() == first)
+				if(SceneObject *o = slash == std::string::npos ? r : r->FindPath(path.substr(slash + 1)))
+					return o;
+		return nullptr;
+	}
+	std::function<SceneObject *(SceneObject *)> search = [&](SceneObject *o) -> SceneObject * {
+		if(!o->ActiveInHierarchy())
+			return nullptr;
+		if(o->Name() == nameOrPath)
+			return o;
+		for(SceneObject *c : o->Children())
+			if(SceneObject *f = search(c))
+				return f;
+		return nullptr;
+	};
+	for(SceneObject *r : roots)
+		if(SceneObject *f = search(r))
+			return f;
+	return nullptr;
+}
+
+void World::MakeTemplate(SceneObject &root)
+{
+	if(root.isTemplate)
+		return;
+	if(root.parent)
+		root.SetParent(nullptr, false);
+	roots.erase(std::remove(roots.begin(), roots.end(), &root), roots.end());
+	templates.push_back(&root);
+	ForSubtree(root, [](SceneObject &o) { o.isTemplate = true; });
+}
+
+int World::LayerIndex(const std::string &name) const
+{
+	for(const auto &[index, layerName] : layers)
+		if(layerName == name)
+			return index;
+	return -1;
+}
+
+const std::string &World::LayerName(int index) const
+{
+	static const std::string none;
+	auto it = layers.find(index);
+	return it == layers.end() ? none : it->second;
+}
+
+void World::DefineLayer(int index, const std::string &name)
+{
+	layers[index] = name;
+}
+
+Settings &World::GetSettings()
+{
+	if(settings)
+		return *settings;
+	if(!memorySettings)
+		memorySettings = std::make_unique<Settings>();
+	return *memorySettings;
+}
+
+void World::Step(float dt)
+{
+	inFrame = true;
+	++frameCount;
+	deltaTime = dt * timeScale;
+	time += deltaTime;
+	realTime += dt;
+
+	input.BeginFrame();
+	for(size_t i = 0; i < systems.size(); ++i)
+		systems[i].second->Tick(FramePhase::Input);
+	for(size_t i = 0; i < systems.size(); ++i)
+		systems[i].second->Tick(FramePhase::Physics);
+
+	// First-frame steps: loop, since a first-frame step may create components.
+	for(bool again = true; again;)
+	{
+		again = false;
+		// Both lists keep their storage from frame to frame: components waiting
+		// for their first frame while inactive (hidden pools) cost no allocation.
+		std::vector<Component *> &pending = firstFramePending;
+		pending.clear();
+		pending.swap(firstFrameList);
+		for(Component *c : pending)
+		{
+			if(c->IsDestroyed() || c->started)
+				continue;
+			if(!c->IsActiveAndEnabled())
+			{
+				firstFrameList.push_back(c);
+				continue;
+			}
+			c->started = true;
+			Guarded("OnFirstFrame", c, [&] { c->OnFirstFrame(); });
+		}
+		for(Component *c : firstFrameList)
+			if(!c->IsDestroyed() && !c->started && c->IsActiveAndEnabled())
+				again = true;
+	}
+	firstFramePending.clear();
+
+	const size_t count = updateList.size();
+	for(size_t i = 0; i < count; ++i)
+	{
+		Component *c = updateList[i];
+		if(c->started && c->IsActiveAndEnabled())
+			Guarded("OnFrame", c, [&] { c->OnFrame(); });
+	}
+
+	ResumeSequences();
+	tweens.Advance(deltaTime);
+	for(size_t i = 0; i < systems.size(); ++i)
+		systems[i].second->Tick(FramePhase::Animation);
+	for(size_t i = 0; i < systems.size(); ++i)
+		systems[i].second->Tick(FramePhase::Layout);
+	if(frameRenderer)
+		frameRenderer->RenderFrame(*this);
+	FreeDestroyed();
+	inFrame = false;
+}
+
+void World::SendAppPause(bool paused)
+{
+	const size_t count = updateList.size();
+	for(size_t i = 0; i < count; ++i)
+	{
+		Component *c = updateList[i];
+		if(c->IsActiveAndEnabled())
+			Guarded("OnAppPause", c, [&] { c->OnAppPause(paused); });
+	}
+}
+
+void World::SendAppQuit()
+{
+	const size_t count = updateList.size();
+	for(size_t i = 0; i < count; ++i)
+	{
+		Component *c = updateList[i];
+		if(c->IsActiveAndEnabled())
+			Guarded("OnAppQuit", c, [&] { c->OnAppQuit(); });
+	}
+}
+
+SequenceHandle World::StartSequence(Component &owner, Sequence sequence)
+{
+	if(owner.IsDestroyed() || !owner.Object().ActiveInHierarchy())
+	{
+		Log::Error("Timed sequence not started: '" + owner.Object().Path() + "' is inactive or destroyed");
+		return {};
+	}
+	const uint64_t id = nextSequenceId++;
+	bool done = true;
+	Guarded("a timed sequence", &owner, [&] {
+		sequence.Begin(*this);
+		done = sequence.Done();
+	});
+	if(!done)
+		sequences.push_back({id, Ref<Component>(&owner), std::move(sequence)});
+	return {id};
+}
+
+bool World::StopSequence(SequenceHandle handle)
+{
+	for(RunningSequence &s : sequences)
+		if(s.id == handle.id && s.owner)
+		{
+			s.owner = nullptr; // freed after the sequence phase or at cleanup
+			return true;
+		}
+	return false;
+}
+
+void World::StopSequences(const Component &owner)
+{
+	for(RunningSequence &s : sequences)
+		if(s.owner.RawId() == owner.Id())
+			s.owner = nullptr;
+}
+
+void World::ResumeSequences()
+{
+	const size_t count = sequences.size();
+	for(size_t i = 0; i < count; ++i)
+	{
+		Component *owner = sequences[i].owner.Get();
+		if(!owner || !owner->Object().ActiveInHierarchy())
+		{
+			sequences[i].owner = nullptr;
+			continue;
+		}
+		bool done = true;
+		Guarded("a timed sequence", owner, [&] { done = sequences[i].sequence.Tick(); });
+		if(done)
+			sequences[i].owner = nullptr;
+	}
+	std::erase_if(sequences, [](const RunningSequence &s) { return !s.owner; });
+}
+
+void World::LogFailure(const char *what, const Component *who, const std::exception &e)
+{
+	std::string where = who ? who->GetTypeInfo().name + " on '" + who->Object().Path() + "'" : "the world";
+	if(dynamic_cast<const MissingReference *>(&e))
+		Log::Error(std::string("Missing reference in ") + what + " of " + where + ": " + e.what());
+	else
+		Log::Error(std::string("Failure in ") + what + " of " + where + ": " + e.what());
+}
+
+} // namespace eng

@@ -1,0 +1,233 @@
+#include "engine/content/ContentTestTypes.h"
+
+#include "engine/content/ContentLibrary.h"
+#include "engine/core/Log.h"
+#include "engine/render/Picture.h"
+#include "engine/content/PictureLoader.h"
+#include "engine/render/Texture.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+namespace contenttest {
+namespace {
+
+namespace fs = std::filesystem;
+
+class ContentLibraryTest : public ::testing::Test {
+protected:
+	void SetUp() override { RegisterContentTestTypes(); }
+	TempContent content;
+};
+
+struct PathCase {
+	const char *path;
+	bool accepted;
+	const char *why; // the start of the reason when refused
+};
+
+TEST_F(ContentLibraryTest, PathsThatLeaveTheContentFolderAreRefused)
+{
+	content.Write("pictures/a.png", MakePng(1, 1));
+	fs::create_directories(content.Root() / "../outside");
+	{
+		std::ofstream secret(content.Root() / "../outside/secret.png");
+		secret << "x";
+	}
+	fs::create_symlink("../../outside/secret.png", content.Root() / "pictures/link-out.png");
+	fs::create_directory_symlink("../outside", content.Root() / "out");
+	fs::create_symlink("a.png", content.Root() / "pictures/link-in.png");
+	const PathCase cases[] = {
+		{"pictures/a.png", true, ""},
+		{"./pictures//a.png", true, ""},
+		{"pictures/link-in.png", true, ""},
+		{"../x.png", false, "a path that stays inside the content folder, found \"..\""},
+		{"pictures/../../x.png", false, "a path that stays inside the content folder, found \"..\""},
+		{"pictures/../pictures/a.png", false, "a path that stays inside the content folder, found \"..\""},
+		{"/etc/passwd", false, "a path relative to the content folder, found the absolute path"},
+		{"pictures\\a.png", false, "a path with \"/\" separators"},
+		{"", false, "an empty path"},
+		{"pictures/link-out.png", false,
+			"a path that stays inside the content folder, found \"pictures/link-out.png\", which a symbolic link leads "
+			"outside it"},
+		{"out/secret.png", false,
+			"a path that stays inside the content folder, found \"out/secret.png\", which a symbolic link"},
+	};
+	eng::ContentLibrary library(content.Root());
+	for(const PathCase &c : cases)
+	{
+		std::string why;
+		const fs::path resolved = library.Resolve(c.path, &why);
+		EXPECT_EQ(!resolved.empty(), c.accepted) << c.path << ": " << why;
+		if(c.accepted)
+			EXPECT_EQ(resolved, fs::canonical(content.Root() / "pictures/a.png")) << c.path;
+		else
+			EXPECT_EQ(why.rfind(c.why, 0), 0u) << c.path << ": " << why;
+	}
+	// Loading through a refused path records the error against the referring file and loads nothing.
+	EXPECT_EQ(library.Load("picture", "out/secret.png", "scenes/s.json", "/objects/0"), nullptr);
+	ASSERT_EQ(library.Errors().size(), 1u);
+	EXPECT_EQ(library.Errors()[0].file, "scenes/s.json");
+	EXPECT_EQ(library.Errors()[0].pointer, "/objects/0");
+}
+
+TEST_F(ContentLibraryTest, AssetsAreCachedByKindAndPath)
+{
+	content.Write("pictures/a.png", MakePng(3, 5));
+	eng::ContentLibrary library(content.Root());
+	auto first = library.Load<eng::Picture>("pictures/a.png");
+	auto again = library.Load<eng::Picture>("./pictures/a.png");
+	ASSERT_TRUE(first);
+	EXPECT_EQ(first, again);
+	auto texture = library.Load<eng::Texture>("pictures/a.png");
+	EXPECT_EQ(first->texture, texture) << "a PNG picture uses the file's texture asset";
+	EXPECT_TRUE(library.Errors().empty());
+}
+
+TEST_F(ContentLibraryTest, UnknownKindAndBrokenAssetAreReportedOnceEach)
+{
+	content.Write("sounds/bad.snd", "broken");
+	eng::ContentLibrary library(content.Root());
+	EXPECT_EQ(library.Load("nothing-like-it", "sounds/bad.snd", "scenes/s.json", "/x"), nullptr);
+	EXPECT_EQ(library.Load("test-sound", "sounds/bad.snd", "scenes/s.json", "/a"), nullptr);
+	EXPECT_EQ(library.Load("test-sound", "sounds/bad.snd", "scenes/s.json", "/b"), nullptr);
+	const std::vector<std::string> expected = {
+		"scenes/s.json: /x: expected an asset kind that has a loader, found \"nothing-like-it\"",
+		"sounds/bad.snd: expected a test sound that is not broken",
+		"scenes/s.json: /a: expected a loadable test-sound: \"sounds/bad.snd\" is broken (its errors are listed under "
+		"it)",
+		"scenes/s.json: /b: expected a loadable test-sound: \"sounds/bad.snd\" is broken (its errors are listed under "
+		"it)",
+	};
+	EXPECT_EQ(ErrorTexts(library), expected);
+}
+
+TEST_F(ContentLibraryTest, PngPictureTakesItsSizeAndPixelsFromTheFile)
+{
+	// 2 x 2, rows top first: red, green / blue, white.
+	content.Write("pictures/p.png", MakePng(2, 2, {0xff0000ffu, 0x00ff00ffu, 0x0000ffffu, 0xffffffffu}));
+	eng::ContentLibrary library(content.Root());
+	auto picture = library.Load<eng::Picture>("pictures/p.png");
+	ASSERT_TRUE(picture) << ::testing::PrintToString(ErrorTexts(library));
+	EXPECT_EQ(picture->rect, glm::vec4(0, 0, 2, 2));
+	EXPECT_EQ(picture->pivot, glm::vec2(0.5f, 0.5f));
+	EXPECT_EQ(picture->pixelsPerUnit, 100.f);
+	ASSERT_TRUE(picture->texture);
+	EXPECT_EQ(picture->texture->width, 2);
+	EXPECT_EQ(picture->texture->height, 2);
+	// Row 0 of the texture is the bottom row of the image.
+	EXPECT_EQ(picture->texture->GetPixel(0, 0), glm::vec4(0, 0, 1, 1));
+	EXPECT_EQ(picture->texture->GetPixel(0, 1), glm::vec4(1, 0, 0, 1));
+	EXPECT_EQ(picture->texture->GetPixel(1, 1), glm::vec4(0, 1, 0, 1));
+	EXPECT_EQ(picture->OuterUV(), glm::vec4(0, 0, 1, 1));
+}
+
+TEST_F(ContentLibraryTest, SidecarAndPictureFileSetRectPivotAndScale)
+{
+	content.Write("pictures/atlas.png", MakePng(8, 4));
+	content.Write("pictures/atlas.png.json", R"({"rect": [4, 0, 4, 2], "pivot": [0, 1], "pixelsPerUnit": 50})");
+	content.Write("pictures/apple.picture.json", R"({"texture": "pictures/atlas.png", "rect": [0, 2, 2, 2]})");
+	content.Write("pictures/icon.svg",
+		R"(<?xml version="1.0"?><!-- <svg width="1"> --><svg xmlns="http://www.w3.org/2000/svg" width="120px" height='64'><rect/></svg>)");
+	eng::ContentLibrary library(content.Root());
+	auto atlas = library.Load<eng::Picture>("pictures/atlas.png");
+	auto apple = library.Load<eng::Picture>("pictures/apple.picture.json");
+	auto icon = library.Load<eng::Picture>("pictures/icon.svg");
+	ASSERT_TRUE(atlas && apple && icon) << ::testing::PrintToString(ErrorTexts(library));
+	EXPECT_EQ(atlas->rect, glm::vec4(4, 0, 4, 2));
+	EXPECT_EQ(atlas->pivot, glm::vec2(0, 1));
+	EXPECT_EQ(atlas->pixelsPerUnit, 50.f);
+	EXPECT_EQ(atlas->OuterUV(), glm::vec4(0.5f, 0, 1, 0.5f));
+	EXPECT_EQ(apple->rect, glm::vec4(0, 2, 2, 2));
+	EXPECT_EQ(apple->texture, atlas->texture);
+	EXPECT_EQ(apple->pixelsPerUnit, 100.f);
+	EXPECT_EQ(icon->rect, glm::vec4(0, 0, 120, 64));
+	EXPECT_EQ(icon->texture->width, 120);
+	EXPECT_EQ(icon->texture->Path(), "pictures/icon.svg");
+}
+
+TEST_F(ContentLibraryTest, BrokenPicturesNameTheFileAndWhatWasExpected)
+{
+	std::string truncated = MakePng(4, 4);
+	truncated.resize(40);
+	std::string corrupt = MakePng(4, 4);
+	corrupt[corrupt.find("IDAT") + 4] = '\x07'; // not a zlib stream
+	content.Write("pictures/corrupt.png", corrupt);
+	content.Write("pictures/notpng.png", "GIF89a....");
+	content.Write("pictures/truncated.png", truncated);
+	content.Write("pictures/side.png", MakePng(4, 4));
+	content.Write("pictures/side.png.json", R"({"rect": [2, 2, 4, 4], "pixelsPerUnit": 0, "tint": 1})");
+	content.Write("pictures/nosize.svg", R"(<svg viewBox="0 0 10 10"></svg>)");
+	content.Write("pictures/percent.svg", R"(<svg width="100%" height="10"></svg>)");
+	content.Write("pictures/far.picture.json", R"({"texture": "../elsewhere.png"})");
+	eng::ContentLibrary library(content.Root());
+	for(const char *path : {"pictures/corrupt.png", "pictures/notpng.png", "pictures/truncated.png",
+			"pictures/side.png", "pictures/nosize.svg", "pictures/percent.svg", "pictures/far.picture.json"})
+		EXPECT_EQ(library.Load<eng::Picture>(path), nullptr) << path;
+	const std::vector<std::string> expected = {
+		"pictures/corrupt.png: expected a PNG image that decodes (Corrupt PNG)",
+		"pictures/notpng.png: expected a PNG file, found one without the PNG signature",
+		"pictures/truncated.png: expected a complete PNG file, found one cut short",
+		"pictures/side.png.json: /tint: expected a field of picture sidecar (rect, pivot, pixelsPerUnit), found "
+		"\"tint\"",
+		"pictures/side.png.json: /rect: expected a rect [x, y, width, height] of positive size inside the 4 x 4 image",
+		"pictures/side.png.json: /pixelsPerUnit: expected a number of pixels per unit above 0",
+		"pictures/nosize.svg: expected width and height attributes on the <svg> element",
+		"pictures/percent.svg: expected a width and height in pixels above 0 on the <svg> element, found \"100%\" and "
+		"\"10\"",
+		"pictures/far.picture.json: /texture: expected a content path of a texture: a path that stays inside the "
+		"content folder, found \"..\" in \"../elsewhere.png\"",
+	};
+	EXPECT_EQ(ErrorTexts(library), expected);
+}
+
+TEST_F(ContentLibraryTest, CheckAllListsEveryErrorOfTheFolderOnce)
+{
+	content.Write("pictures/good.png", MakePng(2, 2));
+	content.Write("pictures/bad.png", "nope");
+	content.Write("pictures/orphan.png.json", R"({"pivot": [0, 0]})");
+	content.Write("levels/shared.json", R"({"name": "Shared", "components": [{"type": "Gone"}]})");
+	content.Write("levels/orphan.json", R"({"name": "Orphan", "children": [{"name": 1}]})");
+	content.Write("scenes/one.json", R"({"objects": [{"name": "A", "components": [{"type": "TestHud", "fields": {
+		"prefab": {"template": "levels/shared.json"}, "icon": "pictures/good.png"}}]}]})");
+	content.Write("scenes/two.json", R"({"objects": [{"name": "B", "components": [{"type": "TestHud", "fields": {
+		"prefab": {"template": "levels/shared.json"}}}]}]})");
+	content.Write("scenes/three.json", R"({"objects": [{"name": "C", "active": "yes"}]})");
+	content.Write("sounds/s.snd", "broken");
+	content.Write(".hidden/ignored.json", "not json");
+	content.Write("notes.txt", "nothing to check");
+	fs::create_symlink("../../nowhere.png", content.Root() / "pictures/gone.png"); // dangling, and out of the folder
+	eng::ContentLibrary library(content.Root());
+	eng::LogCapture log;
+	EXPECT_FALSE(library.CheckAll());
+	// The walk reports links first, then scenes (with what they reach), then every file no scene reached.
+	const std::vector<std::string> expected = {
+		"pictures/gone.png: expected a file inside the content folder; this symbolic link leads outside it",
+		"levels/shared.json: /components/0/type: expected a registered component type, found \"Gone\"",
+		"scenes/three.json: /objects/0/active: expected a boolean (true or false), found a string",
+		"levels/orphan.json: /children/0/name: expected a string, found a whole number",
+		"pictures/bad.png: expected a PNG file, found one without the PNG signature",
+		"pictures/orphan.png.json: expected an image \"pictures/orphan.png\" beside this picture sidecar",
+		"sounds/s.snd: expected a test sound that is not broken",
+	};
+	EXPECT_EQ(ErrorTexts(library), expected);
+	EXPECT_TRUE(log.Contains("no loader claims \"notes.txt\""));
+}
+
+TEST_F(ContentLibraryTest, CheckAllPassesAGoodFolder)
+{
+	content.Write("pictures/good.png", MakePng(2, 2));
+	content.Write("pictures/good.png.json", R"({"pivot": [0, 0]})");
+	content.Write("levels/level0.json", R"({"name": "Level0", "children": [{"name": "Role"}]})");
+	content.Write("scenes/game.json", R"({"layers": {"Board": 9}, "objects": [{"name": "Game", "layer": "Board",
+		"components": [{"type": "TestHud", "fields": {"prefab": {"template": "levels/level0.json", "ref": "Role"}}}]}]})");
+	eng::ContentLibrary library(content.Root());
+	EXPECT_TRUE(library.CheckAll()) << ::testing::PrintToString(ErrorTexts(library));
+	EXPECT_TRUE(library.FilesRead().count("pictures/good.png.json"));
+	EXPECT_TRUE(library.FilesRead().count("levels/level0.json"));
+}
+
+} // namespace
+} // namespace contenttest
