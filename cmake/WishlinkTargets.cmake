@@ -23,8 +23,14 @@ function(wl_engine_room room)
     endif()
     target_link_libraries(wl_engine_${room} PUBLIC wl_engine_${_below})
   endforeach()
+  add_dependencies(wl_engine_${room} layering_rule)
   set_property(GLOBAL APPEND PROPERTY WL_ENGINE_ROOMS ${room})
 endfunction()
+
+# The include check runs before anything of the engine compiles, so an
+# include against the rooms fails the build, not only the test.
+add_custom_target(layering_rule ALL COMMAND ${PROJECT_SOURCE_DIR}/tools/check-layering ${PROJECT_SOURCE_DIR}
+  COMMENT "Checking the layering of the includes" VERBATIM)
 
 wl_engine_room(core)
 target_include_directories(wl_engine_core PUBLIC ${PROJECT_SOURCE_DIR}/src)

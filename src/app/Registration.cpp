@@ -5,6 +5,7 @@
 #include "engine/content/ContentLibrary.h"
 #include "engine/content/RegisterPhysics.h"
 #include "engine/content/RegisterRender.h"
+#include "engine/content/RegisterSound.h"
 #include "engine/content/RegisterSceneHelpers.h"
 #include "engine/content/RegisterUI.h"
 #include "level/RegisterGame.h"
@@ -17,6 +18,7 @@ void RegisterAllTypes()
 	done = true;
 	eng::RegisterContentTypes();
 	eng::RegisterRenderTypes();
+	eng::RegisterSoundTypes();
 	eng::RegisterAnimationTypes();
 	eng::RegisterUITypes();
 	eng::RegisterSceneHelperTypes();

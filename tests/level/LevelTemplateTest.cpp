@@ -12,6 +12,7 @@
 #include "engine/render/ParticleEmitter.h"
 #include "engine/content/RegisterPhysics.h"
 #include "engine/content/RegisterRender.h"
+#include "engine/content/RegisterSound.h"
 #include "engine/core/World.h"
 #include "level/GameManager.h"
 #include "level/RegisterGame.h"
@@ -57,6 +58,7 @@ void RegisterTypes()
 {
 	eng::RegisterContentTypes();
 	eng::RegisterRenderTypes();
+	eng::RegisterSoundTypes();
 	eng::RegisterAnimationTypes();
 	eng::RegisterPhysicsTypes();
 	wl::RegisterGameTypes();

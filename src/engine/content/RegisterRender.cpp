@@ -1,14 +1,13 @@
 #include "engine/content/RegisterRender.h"
 
 #include "engine/content/ContentLibrary.h"
+#include "engine/content/RenderContent.h"
 #include "engine/render/LineRenderer.h"
 #include "engine/render/MeshFilter.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/Outline.h"
 #include "engine/render/ParticleEmitter.h"
-#include "engine/content/RenderContent.h"
 #include "engine/render/SkinnedMeshRenderer.h"
-#include "engine/sound/SoundSource.h"
 #include "engine/render/SpriteRenderer.h"
 
 namespace eng {
@@ -23,7 +22,6 @@ void RegisterRenderTypes()
 	TypeRegistry::Register(ParticleEmitter::StaticTypeInfo());
 	TypeRegistry::Register(Outline::StaticTypeInfo());
 	TypeRegistry::Register(SpriteRenderer::StaticTypeInfo());
-	TypeRegistry::Register(SoundSource::StaticTypeInfo());
 
 	ContentLibrary::RegisterSuffix(".mesh.json", Mesh::AssetKind);
 	ContentLibrary::RegisterSuffix(".mat.json", Material::AssetKind);
@@ -31,8 +29,6 @@ void RegisterRenderTypes()
 	ContentLibrary::RegisterCompanionSuffix(".vert");
 	ContentLibrary::RegisterCompanionSuffix(".frag");
 	ContentLibrary::RegisterCompanionSuffix(".glsl");
-	ContentLibrary::RegisterSuffix(".wav", AudioClip::AssetKind);
-	ContentLibrary::RegisterSuffix(".ogg", AudioClip::AssetKind);
 	ContentLibrary::RegisterLoader(Mesh::AssetKind,
 		[](const std::string &path, const std::filesystem::path &file, ContentLibrary &,
 			LoadContext &ctx) -> std::shared_ptr<Asset> { return LoadMeshFile(path, file, ctx); });
@@ -42,9 +38,6 @@ void RegisterRenderTypes()
 	ContentLibrary::RegisterLoader(Shader::AssetKind,
 		[](const std::string &path, const std::filesystem::path &file, ContentLibrary &,
 			LoadContext &ctx) -> std::shared_ptr<Asset> { return LoadShaderFile(path, file, ctx); });
-	ContentLibrary::RegisterLoader(AudioClip::AssetKind,
-		[](const std::string &path, const std::filesystem::path &file, ContentLibrary &,
-			LoadContext &ctx) -> std::shared_ptr<Asset> { return LoadSoundFile(path, file, ctx); });
 }
 
 std::shared_ptr<Shader> FindShader(ContentLibrary &library, const std::string &name)

@@ -1,6 +1,6 @@
-// The render and sound module of the engine: renderers, mesh filters, line
-// renderers, particle emitters, outlines and sound sources, and the asset
-// kinds "mesh", "material", "shader" and "sound".
+// Registration of the render room: renderers, mesh filters, line renderers,
+// particle emitters, outlines and sprites, and the asset kinds "mesh",
+// "material" and "shader".
 #pragma once
 
 #include <memory>

@@ -7,6 +7,7 @@
 #include "engine/sound/AudioClip.h"
 #include "engine/content/ContentLibrary.h"
 #include "engine/content/RegisterRender.h"
+#include "engine/content/RegisterSound.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Settings.h"
 #include "engine/sound/SoundSource.h"
@@ -50,6 +51,7 @@ TEST(MusicPlayer, ContentMusicIsHeardWhileSoundIsOnAndSilentWhileOff)
 	ASSERT_TRUE(device.HasDevice());
 	eng::RegisterContentTypes();
 	eng::RegisterRenderTypes();
+	eng::RegisterSoundTypes();
 	eng::ContentLibrary library(ContentFolder());
 	const std::shared_ptr<eng::AudioClip> music = library.Load<eng::AudioClip>("sounds/music.ogg");
 	ASSERT_NE(music, nullptr);
