@@ -257,6 +257,8 @@ if(WL_BUILD_TESTS)
   set_tests_properties(headless_run_opens_no_sound_device_by_default PROPERTIES LABELS audio
     ENVIRONMENT "SDL_AUDIODRIVER=no-such-driver" FAIL_REGULAR_EXPRESSION "sound device")
   add_test(NAME layering_check COMMAND ${PROJECT_SOURCE_DIR}/tools/check-layering ${PROJECT_SOURCE_DIR})
+  add_test(NAME architecture_picture_current COMMAND ${PROJECT_SOURCE_DIR}/tools/draw-architecture
+    --check ${PROJECT_SOURCE_DIR}/docs/architecture.svg)
 endif()
 
 # --- benchmarks ---------------------------------------------------------------

@@ -24,7 +24,7 @@ const char *const CreateWaveformSignature = "([JI)Landroid/os/VibrationEffect;";
 const int EffectApiLevel = 26;
 } // namespace
 
-AndroidTaptic::State::State(eng::World &world) : world(world)
+AndroidTaptic::State::State(eng::World &)
 {
 	const int64_t light = LightDuration, medium = MediumDuration, heavy = HeavyDuration;
 	const int32_t lightAmp = LightAmplitude, mediumAmp = MediumAmplitude, heavyAmp = HeavyAmplitude;

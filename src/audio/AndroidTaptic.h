@@ -66,7 +66,6 @@ public:
 		friend class AndroidTaptic;
 		enum class Link { NotTried, Ready, NoRuntime, Failed };
 
-		eng::World &world;
 		eng::AndroidBridge *bridge = nullptr;
 		Link link = Link::NotTried;
 		bool effectClassMissing = false;

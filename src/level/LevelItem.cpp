@@ -29,12 +29,13 @@ void LevelItem::Describe(eng::TypeBuilder<LevelItem> &t)
 }
 ENG_DEFINE_COMPONENT(LevelItem)
 
-void LevelItem::Animopen(std::string name)
+// Operations take their arguments by value: content events call them by name.
+void LevelItem::Animopen(std::string name) // NOLINT(performance-unnecessary-value-param)
 {
 	_roleAnim->SetBool(name, true);
 }
 
-void LevelItem::AnimClose(std::string name)
+void LevelItem::AnimClose(std::string name) // NOLINT(performance-unnecessary-value-param)
 {
 	_roleAnim->SetBool(name, false);
 }

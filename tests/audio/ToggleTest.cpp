@@ -55,7 +55,7 @@ protected:
 
 	ToggleRig<SoundBtnUI> SoundToggle(const std::string &name)
 	{
-		ToggleRig<SoundBtnUI> rig = Parts<SoundBtnUI>(name);
+		ToggleRig<SoundBtnUI> rig = Rig<SoundBtnUI>(name);
 		rig.toggle->soundOnSprite = soundOn;
 		rig.toggle->soundOffSprite = soundOff;
 		rig.object->SetActive(true);
@@ -63,14 +63,14 @@ protected:
 	}
 	ToggleRig<VibratorBtnUI> VibrationToggle(const std::string &name)
 	{
-		ToggleRig<VibratorBtnUI> rig = Parts<VibratorBtnUI>(name);
+		ToggleRig<VibratorBtnUI> rig = Rig<VibratorBtnUI>(name);
 		rig.toggle->vibratorOnSprite = vibrateOn;
 		rig.toggle->vibratorOffSprite = vibrateOff;
 		rig.object->SetActive(true);
 		return rig;
 	}
 	template <class Toggle>
-	ToggleRig<Toggle> Parts(const std::string &name)
+	ToggleRig<Toggle> Rig(const std::string &name)
 	{
 		ToggleRig<Toggle> rig;
 		eng::SceneObject &object = soundtest::Waiting(world, name);
@@ -217,7 +217,7 @@ TEST_F(ToggleFixture, DestroyedToggleIsNeitherToldNorClicked)
 TEST_F(ToggleFixture, ToggleWithoutAButtonSaysSoAndNeverBinds)
 {
 	CreateSound();
-	auto rig = Parts<SoundBtnUI>("Broken");
+	auto rig = Rig<SoundBtnUI>("Broken");
 	rig.toggle->btn = nullptr;
 	rig.toggle->soundOnSprite = soundOn;
 	eng::LogCapture log;

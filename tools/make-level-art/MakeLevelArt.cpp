@@ -539,7 +539,7 @@ Json RoleClip(const std::string &name, float length, bool loop, const std::vecto
 	return clip;
 }
 
-struct StateSpec {
+struct StateRow {
 	std::string name;
 	std::string clip; // clips/roles/<clip>.clip.json
 	bool loop;
@@ -548,23 +548,23 @@ struct StateSpec {
 
 // The state machine: Idle first (the default), then the parameter states in
 // priority order, highest first.
-Json Controller(const StateSpec &idle, const std::vector<StateSpec> &byPriority)
+Json Controller(const StateRow &idle, const std::vector<StateRow> &byPriority)
 {
 	Json j;
 	Json parameters = Json::object();
-	for(const StateSpec &s : byPriority)
+	for(const StateRow &s : byPriority)
 		parameters[s.name] = false;
 	j["parameters"] = parameters;
 	j["defaultState"] = idle.name;
 	Json states = Json::array();
-	auto state = [](const StateSpec &s) {
+	auto state = [](const StateRow &s) {
 		Json st = {{"name", s.name}, {"clip", "clips/roles/" + s.clip + ".clip.json"}, {"loop", s.loop}};
 		if(s.speed != 1.f)
 			st["speed"] = s.speed;
 		return st;
 	};
 	states.push_back(state(idle));
-	for(const StateSpec &s : byPriority)
+	for(const StateRow &s : byPriority)
 		states.push_back(state(s));
 	j["states"] = states;
 	Json transitions = Json::array();
@@ -578,7 +578,7 @@ Json Controller(const StateSpec &idle, const std::vector<StateSpec> &byPriority)
 			{"duration", byPriority[i].loop ? 0.25 : 0.15}});
 	}
 	Json none = Json::object();
-	for(const StateSpec &s : byPriority)
+	for(const StateRow &s : byPriority)
 		none[s.name] = false;
 	transitions.push_back({{"anyState", true}, {"to", idle.name}, {"conditions", none}, {"duration", 0.3}});
 	j["transitions"] = transitions;
@@ -600,13 +600,13 @@ void CatClips(Files &files)
 		return p;
 	};
 	const vec3 o(0.f);
-	struct ClipSpec {
+	struct ClipRow {
 		std::string name;
 		float length;
 		bool loop;
 		std::vector<Key> keys;
 	};
-	const std::vector<ClipSpec> clips = {
+	const std::vector<ClipRow> clips = {
 		{"cat_idle", 2.f, true,
 			{{0.f, pose(o, o, o, {0, 0, 0})}, {0.5f, pose({0, 0.012f, 0}, o, {0, 0, 3}, {0, 0, 12})},
 				{1.f, pose(o, o, o, {0, 0, 0})}, {1.5f, pose({0, 0.012f, 0}, o, {0, 0, -3}, {0, 0, -12})},
@@ -651,7 +651,7 @@ void CatClips(Files &files)
 				{1.5f, pose({0, 0.02f, 0}, {0, -25, 0}, {8, -10, 0}, {0, 0, -5})},
 				{2.f, pose(o, o, {8, 0, 0}, {0, 0, -20})}}},
 	};
-	for(const ClipSpec &c : clips)
+	for(const ClipRow &c : clips)
 	{
 		// Only Body moves; the other bones keep their rest offsets.
 		Json clip = RoleClip(c.name, c.length, c.loop, bones, c.keys, true, false);
@@ -684,13 +684,13 @@ void SproutClips(Files &files)
 		return p;
 	};
 	const vec3 o(0.f);
-	struct ClipSpec {
+	struct ClipRow {
 		std::string name;
 		float length;
 		bool loop;
 		std::vector<Key> keys;
 	};
-	const std::vector<ClipSpec> clips = {
+	const std::vector<ClipRow> clips = {
 		{"sprout_idle", 2.4f, true,
 			{{0.f, pose(o, 1.f, o, 0.f)}, {0.6f, pose({0, 0, 4}, 1.f, {0, 0, -3}, 6.f)}, {1.2f, pose(o, 1.f, o, 0.f)},
 				{1.8f, pose({0, 0, -4}, 1.f, {0, 0, 3}, -4.f)}, {2.4f, pose(o, 1.f, o, 0.f)}}},
@@ -726,7 +726,7 @@ void SproutClips(Files &files)
 				{1.f, pose(o, 1.05f, {8, 0, 0}, 25.f)}, {1.5f, pose({0, 0, -8}, 1.08f, {8, -20, 6}, 35.f)},
 				{2.f, pose(o, 1.05f, {8, 0, 0}, 25.f)}}},
 	};
-	for(const ClipSpec &c : clips)
+	for(const ClipRow &c : clips)
 	{
 		// The stem alone is scaled; the bones keep their rest offsets.
 		Json clip = RoleClip(c.name, c.length, c.loop, bones, c.keys, false, true);

@@ -152,7 +152,7 @@ std::shared_ptr<Asset> ContentLibrary::FileContext::LoadAsset(const char *kind, 
 	return library.Load(kind, value.get<std::string>(), path, pointer);
 }
 
-ContentLibrary::ContentLibrary(fs::path rootFolder)
+ContentLibrary::ContentLibrary(const fs::path &rootFolder)
 {
 	std::error_code ec;
 	root = fs::weakly_canonical(fs::absolute(rootFolder, ec), ec);
@@ -218,7 +218,7 @@ fs::path ContentLibrary::Resolve(const std::string &path, std::string *why) cons
 		if(part == "..")
 			return refuse("a path that stays inside the content folder, found \"..\" in \"" + path + "\"");
 	std::error_code ec;
-	const fs::path full = fs::weakly_canonical(root / relative, ec);
+	fs::path full = fs::weakly_canonical(root / relative, ec);
 	if(ec)
 		return refuse("a readable path, found \"" + path + "\" (" + ec.message() + ")");
 	const fs::path inside = full.lexically_relative(root);

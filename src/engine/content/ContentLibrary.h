@@ -63,7 +63,7 @@ public:
 	};
 
 	// The root is made absolute and its symbolic links resolved.
-	explicit ContentLibrary(std::filesystem::path root);
+	explicit ContentLibrary(const std::filesystem::path &root);
 
 	const std::filesystem::path &Root() const { return root; }
 

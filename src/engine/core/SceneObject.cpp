@@ -57,7 +57,7 @@ std::string SceneObject::Path() const
 {
 	std::string path;
 	for(const SceneObject *o = this; o; o = o->parent)
-		path = "/" + o->name + path;
+		path.insert(0, "/" + o->name);
 	return path;
 }
 

@@ -31,6 +31,7 @@
 #include <cstdint>
 #include <exception>
 #include <functional>
+#include <type_traits>
 #include <utility>
 
 namespace eng {
@@ -41,7 +42,8 @@ struct WaitSeconds {
 	float seconds;
 };
 struct WaitUntil {
-	template <class F>
+	// Never taken for a WaitUntil itself, so it hides no copy or move.
+	template <class F, class = std::enable_if_t<!std::is_same_v<std::decay_t<F>, WaitUntil>>>
 	WaitUntil(F &&f) : condition(std::forward<F>(f))
 	{}
 	// Neither copied nor moved: the awaited object is handed to the sequence

@@ -150,7 +150,8 @@ std::shared_ptr<Mesh> Mesh::MakeCube()
 	for(int i = 0; i < 6; ++i)
 	{
 		// Second UV set: a 3 × 2 atlas, faces left to right, bottom row first.
-		const glm::vec4 cell{(i % 3) / 3.f, (i / 3) / 2.f, 1.f / 3.f, 1.f / 2.f};
+		const int column = i % 3, row = i / 3;
+		const glm::vec4 cell{float(column) / 3.f, float(row) / 2.f, 1.f / 3.f, 1.f / 2.f};
 		AddFace(*mesh, faces[i].corners, faces[i].normal, cell);
 	}
 	return mesh;

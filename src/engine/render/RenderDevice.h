@@ -28,7 +28,7 @@ class World;
 
 class RenderDevice : public FrameRenderer {
 public:
-	virtual ~RenderDevice() = default;
+	~RenderDevice() override = default;
 
 	// RenderFrame (from FrameRenderer) draws the whole frame.
 
