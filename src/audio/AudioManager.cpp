@@ -9,11 +9,6 @@ namespace wl {
 
 namespace {
 const char *const StoredKey = "SoundOn";
-
-bool Live(const AudioManager::State::Binding &b)
-{
-	return !b.owned || b.owner;
-}
 } // namespace
 
 void AudioManager::Describe(eng::TypeBuilder<AudioManager> &t)
@@ -50,12 +45,7 @@ void AudioManager::SoundOn(eng::World &world, bool value)
 	world.GetSettings().SetInt(StoredKey, value ? 1 : 0);
 	if(const AudioManager *manager = s.Instance.Get())
 		manager->ApplyVolume(value ? 1.f : 0.f);
-	std::erase_if(s.OnSwitch, [](const State::Binding &b) { return !Live(b); });
-	// A copy: a listener may bind another one, or destroy a toggle, while they are told.
-	const std::vector<State::Binding> listeners = s.OnSwitch;
-	for(const State::Binding &b : listeners)
-		if(Live(b))
-			b.callback(value);
+	s.OnSwitch.Tell(value);
 }
 
 void AudioManager::Switch(eng::World &world)
@@ -93,16 +83,8 @@ void AudioManager::BindEvent(eng::World &world, Listener callback, const eng::Co
 		return;
 	}
 	State &s = world.System<State>();
-	State::Binding binding;
-	binding.callback = std::move(callback);
-	binding.owned = owner != nullptr;
-	binding.owner = const_cast<eng::Component *>(owner);
-	s.OnSwitch.push_back(std::move(binding));
-	std::erase_if(s.OnSwitch, [](const State::Binding &b) { return !Live(b); });
-	const std::vector<State::Binding> listeners = s.OnSwitch;
-	for(const State::Binding &b : listeners)
-		if(Live(b))
-			b.callback(s._soundon);
+	s.OnSwitch.Add(std::move(callback), owner);
+	s.OnSwitch.Tell(s._soundon);
 }
 
 AudioManager *AudioManager::Find(eng::World &world, const char *what)

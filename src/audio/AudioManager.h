@@ -29,6 +29,7 @@
 #include "audio/BGMManager.h"
 #include "audio/SFXManager.h"
 #include "engine/core/Component.h"
+#include "engine/core/OwnedListeners.h"
 #include "engine/core/World.h"
 
 #include <functional>
@@ -46,13 +47,8 @@ public:
 	public:
 		explicit State(eng::World &) {}
 
-		struct Binding {
-			Listener callback;
-			bool owned = false;             // bound with an owner component
-			eng::Ref<eng::Component> owner; // the binding ends when the owner is destroyed
-		};
-		std::vector<Binding> OnSwitch; // told the new state, in binding order
-		bool _soundon = false;         // the switch (restored by the manager's creation)
+		eng::OwnedListeners<bool> OnSwitch; // told the new state, in binding order
+		bool _soundon = false;              // the switch (restored by the manager's creation)
 
 	private:
 		friend class AudioManager;

@@ -1,6 +1,7 @@
 #include "audio/SoundBtnUI.h"
 
 #include "audio/AudioManager.h"
+#include "audio/ToggleBody.h"
 #include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
 
@@ -19,43 +20,17 @@ ENG_DEFINE_COMPONENT(SoundBtnUI)
 
 void SoundBtnUI::OnCreate()
 {
-	eng::Button *button = btn ? btn->Object().GetComponent<eng::Button>() : nullptr;
-	if(!button)
-	{
-		eng::Log::Error("SoundBtnUI: no button to listen to");
-		return;
-	}
-	button->AddListener([self = eng::Ref<SoundBtnUI>(this)] {
-		if(SoundBtnUI *toggle = self.Get())
-			toggle->OnClick();
-	});
-	firstload = true;
+	ToggleBody<SoundBtnUI, AudioManager>::Create(*this, "SoundBtnUI");
 }
 
 void SoundBtnUI::OnFirstFrame()
 {
-	if(!firstload)
-		return;
-	firstload = false;
-	AudioManager::BindEvent(
-		GetWorld(),
-		[self = eng::Ref<SoundBtnUI>(this)](bool on) {
-			if(SoundBtnUI *toggle = self.Get())
-				toggle->UpdateInfo(on);
-		},
-		this);
+	ToggleBody<SoundBtnUI, AudioManager>::FirstFrame(*this);
 }
 
 void SoundBtnUI::CheckContent(eng::ContentCheck &check) const
 {
-	if(!btn)
-		check.Error("/btn", "the toggle's button");
-	if(!btnImg)
-		check.Error("/btnImg", "the image that shows the sound state");
-	if(!soundOnSprite)
-		check.Error("/soundOnSprite", "the picture shown while sound is on");
-	if(!soundOffSprite)
-		check.Error("/soundOffSprite", "the picture shown while sound is off");
+	ToggleBody<SoundBtnUI, AudioManager>::Check(*this, check, "sound", "/soundOnSprite", "/soundOffSprite");
 }
 
 void SoundBtnUI::OnClick()
@@ -67,8 +42,7 @@ void SoundBtnUI::OnClick()
 
 void SoundBtnUI::UpdateInfo(bool isSoundOn)
 {
-	if(eng::Image *image = btnImg.Get())
-		image->sprite = isSoundOn ? soundOnSprite : soundOffSprite;
+	ToggleBody<SoundBtnUI, AudioManager>::Show(*this, isSoundOn);
 }
 
 } // namespace wl

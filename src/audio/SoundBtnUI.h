@@ -10,10 +10,10 @@
 // does nothing.
 #pragma once
 
-#include "engine/ui/Button.h"
 #include "engine/core/Component.h"
-#include "engine/ui/Image.h"
 #include "engine/render/Picture.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Image.h"
 
 #include <memory>
 
@@ -40,6 +40,10 @@ public:
 	void UpdateInfo(bool isSoundOn);
 
 private:
+	template <class, class>
+	friend struct ToggleBody;
+	const std::shared_ptr<eng::Picture> &OnPicture() const { return soundOnSprite; }
+	const std::shared_ptr<eng::Picture> &OffPicture() const { return soundOffSprite; }
 	bool firstload = false; // set on creation until the first frame binds
 };
 

@@ -18,8 +18,8 @@
 #include "engine/core/Component.h"
 #include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
-#include "engine/sound/SoundSource.h"
 #include "engine/core/World.h"
+#include "engine/sound/SoundSource.h"
 
 #include <string>
 

@@ -1,6 +1,7 @@
 #include "audio/VibratorBtnUI.h"
 
 #include "audio/HapticTypes.h"
+#include "audio/ToggleBody.h"
 #include "audio/VibratorManager.h"
 #include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
@@ -25,43 +26,18 @@ void VibratorBtnUI::OnCreate()
 		Object().SetActive(false);
 		return;
 	}
-	eng::Button *button = btn ? btn->Object().GetComponent<eng::Button>() : nullptr;
-	if(!button)
-	{
-		eng::Log::Error("VibratorBtnUI: no button to listen to");
-		return;
-	}
-	button->AddListener([self = eng::Ref<VibratorBtnUI>(this)] {
-		if(VibratorBtnUI *toggle = self.Get())
-			toggle->OnClick();
-	});
-	firstload = true;
+	ToggleBody<VibratorBtnUI, VibratorManager>::Create(*this, "VibratorBtnUI");
 }
 
 void VibratorBtnUI::OnFirstFrame()
 {
-	if(!firstload)
-		return;
-	firstload = false;
-	VibratorManager::BindEvent(
-		GetWorld(),
-		[self = eng::Ref<VibratorBtnUI>(this)](bool on) {
-			if(VibratorBtnUI *toggle = self.Get())
-				toggle->UpdateInfo(on);
-		},
-		this);
+	ToggleBody<VibratorBtnUI, VibratorManager>::FirstFrame(*this);
 }
 
 void VibratorBtnUI::CheckContent(eng::ContentCheck &check) const
 {
-	if(!btn)
-		check.Error("/btn", "the toggle's button");
-	if(!btnImg)
-		check.Error("/btnImg", "the image that shows the vibration state");
-	if(!vibratorOnSprite)
-		check.Error("/vibratorOnSprite", "the picture shown while vibration is on");
-	if(!vibratorOffSprite)
-		check.Error("/vibratorOffSprite", "the picture shown while vibration is off");
+	ToggleBody<VibratorBtnUI, VibratorManager>::Check(*this, check, "vibration", "/vibratorOnSprite",
+		"/vibratorOffSprite");
 }
 
 void VibratorBtnUI::OnClick()
@@ -73,8 +49,7 @@ void VibratorBtnUI::OnClick()
 
 void VibratorBtnUI::UpdateInfo(bool isVibratorEnable)
 {
-	if(eng::Image *image = btnImg.Get())
-		image->sprite = isVibratorEnable ? vibratorOnSprite : vibratorOffSprite;
+	ToggleBody<VibratorBtnUI, VibratorManager>::Show(*this, isVibratorEnable);
 }
 
 } // namespace wl

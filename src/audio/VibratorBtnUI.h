@@ -12,10 +12,10 @@
 // listener (which stays on a button that outlives it) does nothing.
 #pragma once
 
-#include "engine/ui/Button.h"
 #include "engine/core/Component.h"
-#include "engine/ui/Image.h"
 #include "engine/render/Picture.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Image.h"
 
 #include <memory>
 
@@ -42,6 +42,10 @@ public:
 	void UpdateInfo(bool isVibratorEnable);
 
 private:
+	template <class, class>
+	friend struct ToggleBody;
+	const std::shared_ptr<eng::Picture> &OnPicture() const { return vibratorOnSprite; }
+	const std::shared_ptr<eng::Picture> &OffPicture() const { return vibratorOffSprite; }
 	bool firstload = false; // set on creation until the first frame binds
 };
 

@@ -36,8 +36,7 @@ void VibratorManager::VibratorEnable(eng::World &world, bool value)
 	State &s = world.System<State>();
 	s._vibratorEnable = value;
 	world.GetSettings().SetInt(StoredKey, value ? 1 : 0);
-	for(const State::Binding &b : LiveListeners(s))
-		b.callback(value);
+	s._onSwitch.Tell(value);
 }
 
 void VibratorManager::Switch(eng::World &world)
@@ -48,13 +47,8 @@ void VibratorManager::Switch(eng::World &world)
 void VibratorManager::BindEvent(eng::World &world, Listener callback, const eng::Component *owner)
 {
 	State &s = world.System<State>();
-	State::Binding binding;
-	binding.callback = std::move(callback);
-	binding.owned = owner != nullptr;
-	binding.owner = const_cast<eng::Component *>(owner);
-	s._onSwitch.push_back(std::move(binding));
-	for(const State::Binding &b : LiveListeners(s))
-		b.callback(s._vibratorEnable);
+	s._onSwitch.Add(std::move(callback), owner);
+	s._onSwitch.Tell(s._vibratorEnable);
 }
 
 void VibratorManager::Trigger(eng::World &world, int level)
@@ -83,12 +77,6 @@ void VibratorManager::UpdateTrigger(eng::World &world, int level, float interval
 		return;
 	Trigger(world, level);
 	s._lastTriggerTime = static_cast<float>(now);
-}
-
-std::vector<VibratorManager::State::Binding> VibratorManager::LiveListeners(State &s)
-{
-	std::erase_if(s._onSwitch, [](const State::Binding &b) { return b.owned && !b.owner; });
-	return s._onSwitch;
 }
 
 void VibratorManager::Trigger(int level)

@@ -12,6 +12,7 @@
 #pragma once
 
 #include "engine/core/Component.h"
+#include "engine/core/OwnedListeners.h"
 #include "engine/core/World.h"
 
 #include <functional>
@@ -29,12 +30,7 @@ public:
 	public:
 		explicit State(eng::World &) {}
 
-		struct Binding {
-			Listener callback;
-			bool owned = false;             // bound with an owner component
-			eng::Ref<eng::Component> owner; // the binding ends when the owner is destroyed
-		};
-		std::vector<Binding> _onSwitch;
+		eng::OwnedListeners<bool> _onSwitch; // told the new state, in binding order
 		bool _vibratorEnable = false;
 		float _lastTriggerTime = 0; // game time of the last rate-limited trigger
 	};
@@ -68,11 +64,6 @@ public:
 	// True on an iPhone model of generation 9 or later ("iPhone9,1"); false on
 	// iPads, iPods and any model string it cannot read.
 	static bool IsTapticEngine(eng::World &world);
-
-private:
-	// Drops the bindings whose owner is gone; returns a copy of the rest, so a
-	// listener may bind another one while they are told.
-	static std::vector<State::Binding> LiveListeners(State &state);
 };
 
 } // namespace wl
