@@ -87,6 +87,17 @@ void AndroidTaptic::AndroidVibrate(eng::World &world, int64_t milliseconds, int3
 void AndroidTaptic::AndroidVibrate(eng::World &world, const std::vector<int64_t> &pattern,
 	const std::vector<int32_t> &amplitudes, int32_t repeat)
 {
+	VibrateWaveform(world, pattern, &amplitudes, repeat);
+}
+
+void AndroidTaptic::AndroidVibrate(eng::World &world, const std::vector<int64_t> &pattern, int32_t repeat)
+{
+	VibrateWaveform(world, pattern, nullptr, repeat);
+}
+
+void AndroidTaptic::VibrateWaveform(eng::World &world, const std::vector<int64_t> &pattern,
+	const std::vector<int32_t> *amplitudes, int32_t repeat)
+{
 	State *s = Connected(world);
 	if(!s)
 		return;
@@ -102,36 +113,17 @@ void AndroidTaptic::AndroidVibrate(eng::World &world, const std::vector<int64_t>
 	VibrationEffectClassInitialization(world);
 	if(!s->VibrationEffectClass)
 		return;
-	s->VibrationEffect =
-		Check(s->bridge->CallStaticObject(s->VibrationEffectClass, "createWaveform", CreateWaveformAmplitudesSignature,
-				  {AndroidArg::LongArray(pattern), AndroidArg::IntArray(amplitudes), AndroidArg::Int(repeat)}),
-			"VibrationEffect.createWaveform(long[], int[], int)");
-	if(!s->VibrationEffect || !s->AndroidVibrator)
-		return;
-	Check(s->bridge->CallVoid(s->AndroidVibrator, "vibrate", VibrateEffectSignature,
-			  {AndroidArg::Object(s->VibrationEffect)}),
-		"vibrate(VibrationEffect)");
-}
-
-void AndroidTaptic::AndroidVibrate(eng::World &world, const std::vector<int64_t> &pattern, int32_t repeat)
-{
-	State *s = Connected(world);
-	if(!s)
-		return;
-	if(AndroidSDKVersion(world) < EffectApiLevel)
-	{
-		if(s->AndroidVibrator)
-			Check(s->bridge->CallVoid(s->AndroidVibrator, "vibrate", VibratePatternSignature,
+	if(amplitudes)
+		s->VibrationEffect =
+			Check(s->bridge->CallStaticObject(s->VibrationEffectClass, "createWaveform",
+					  CreateWaveformAmplitudesSignature,
+					  {AndroidArg::LongArray(pattern), AndroidArg::IntArray(*amplitudes), AndroidArg::Int(repeat)}),
+				"VibrationEffect.createWaveform(long[], int[], int)");
+	else
+		s->VibrationEffect =
+			Check(s->bridge->CallStaticObject(s->VibrationEffectClass, "createWaveform", CreateWaveformSignature,
 					  {AndroidArg::LongArray(pattern), AndroidArg::Int(repeat)}),
-				"vibrate(long[], int)");
-		return;
-	}
-	VibrationEffectClassInitialization(world);
-	if(!s->VibrationEffectClass)
-		return;
-	s->VibrationEffect = Check(s->bridge->CallStaticObject(s->VibrationEffectClass, "createWaveform",
-								   CreateWaveformSignature, {AndroidArg::LongArray(pattern), AndroidArg::Int(repeat)}),
-		"VibrationEffect.createWaveform(long[], int)");
+				"VibrationEffect.createWaveform(long[], int)");
 	if(!s->VibrationEffect || !s->AndroidVibrator)
 		return;
 	Check(s->bridge->CallVoid(s->AndroidVibrator, "vibrate", VibrateEffectSignature,

@@ -109,6 +109,10 @@ public:
 
 private:
 	static void Connect(State &state);
+	// The two pattern forms, one flow: with amplitudes (null: none) on the
+	// effect API, the older call without them below it.
+	static void VibrateWaveform(eng::World &world, const std::vector<int64_t> &pattern,
+		const std::vector<int32_t> *amplitudes, int32_t repeat);
 	static void Check(const eng::AndroidResult<void> &result, const char *call);
 	static eng::AndroidHandle Check(const eng::AndroidResult<eng::AndroidHandle> &result, const char *call);
 };

@@ -9,12 +9,6 @@
 namespace eng {
 
 namespace {
-uint64_t NextMeshId()
-{
-	static std::atomic<uint64_t> next{1};
-	return next++;
-}
-
 // Appends one quad face: corners in clockwise order seen from the front
 // (bottom-left, top-left, top-right, bottom-right), so that
 // cross(b - a, c - a) points along the face normal.
@@ -38,32 +32,6 @@ void AddFace(Mesh &mesh, const glm::vec3 corners[4], const glm::vec3 &normal, co
 		tris.push_back(base + i);
 }
 } // namespace
-
-Mesh::Mesh() : deviceId(NextMeshId()) {}
-
-Mesh::Mesh(const Mesh &other)
-	: Asset(other), name(other.name), vertices(other.vertices), normals(other.normals), uv(other.uv), uv2(other.uv2),
-	  colors(other.colors), weights(other.weights), bindPoses(other.bindPoses), submeshes(other.submeshes),
-	  deviceId(NextMeshId())
-{}
-
-Mesh &Mesh::operator=(const Mesh &other)
-{
-	if(this == &other)
-		return *this;
-	Asset::operator=(other);
-	name = other.name;
-	vertices = other.vertices;
-	normals = other.normals;
-	uv = other.uv;
-	uv2 = other.uv2;
-	colors = other.colors;
-	weights = other.weights;
-	bindPoses = other.bindPoses;
-	submeshes = other.submeshes;
-	MarkChanged();
-	return *this;
-}
 
 void Mesh::Clear()
 {

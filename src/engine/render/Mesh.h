@@ -6,6 +6,7 @@
 
 #include "engine/core/Asset.h"
 #include "engine/core/Reflection.h"
+#include "engine/render/DeviceIdentity.h"
 
 #include <glm/glm.hpp>
 
@@ -27,11 +28,9 @@ public:
 	static constexpr const char *AssetKind = "mesh";
 	const char *Kind() const override { return AssetKind; }
 
-	Mesh();
 	// A copy holds the same data under its own device id, so the device never
-	// mistakes it for the original.
-	Mesh(const Mesh &other);
-	Mesh &operator=(const Mesh &other);
+	// mistakes it for the original; assignment keeps the target's id and bumps
+	// its version (see DeviceIdentity).
 
 	std::string name;
 	std::vector<glm::vec3> vertices;
@@ -49,10 +48,10 @@ public:
 	size_t SubmeshCount() const { return submeshes.size(); }
 
 	// Call after changing any list: bumps the version.
-	void MarkChanged() { ++version; }
-	uint64_t Version() const { return version; }
+	void MarkChanged() { identity.Bump(); }
+	uint64_t Version() const { return identity.Version(); }
 	// Identifies the mesh to the render device; stable for its lifetime, unique among meshes.
-	uint64_t DeviceId() const { return deviceId; }
+	uint64_t DeviceId() const { return identity.Id(); }
 	// Empties every list (one empty sub-mesh stays) and bumps the version.
 	void Clear();
 	// Recomputes smooth normals from the triangles.
@@ -66,8 +65,7 @@ public:
 	static std::shared_ptr<Mesh> MakeSphere(int segments = 24, int rings = 16);
 
 private:
-	uint64_t deviceId;
-	uint64_t version = 1;
+	DeviceIdentity<Mesh> identity;
 };
 
 } // namespace eng

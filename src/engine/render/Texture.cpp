@@ -12,30 +12,6 @@ Texture::Texture(int width, int height, TextureFormat format, bool mipmaps) : Te
 	Resize(width, height, format);
 }
 
-Texture::Texture(const Texture &other)
-	: Asset(other), width(other.width), height(other.height), format(other.format), filter(other.filter),
-	  wrap(other.wrap), mipmaps(other.mipmaps), linear(other.linear), pixels(other.pixels),
-	  floatPixels(other.floatPixels), deviceId(NextDeviceId())
-{}
-
-Texture &Texture::operator=(const Texture &other)
-{
-	if(this == &other)
-		return *this;
-	Asset::operator=(other);
-	width = other.width;
-	height = other.height;
-	format = other.format;
-	filter = other.filter;
-	wrap = other.wrap;
-	mipmaps = other.mipmaps;
-	linear = other.linear;
-	pixels = other.pixels;
-	floatPixels = other.floatPixels;
-	MarkChanged();
-	return *this;
-}
-
 void Texture::Resize(int newWidth, int newHeight, TextureFormat newFormat)
 {
 	width = std::max(newWidth, 0);
@@ -98,12 +74,6 @@ const std::shared_ptr<Texture> &Texture::White()
 		return t;
 	}();
 	return white;
-}
-
-uint64_t Texture::NextDeviceId()
-{
-	static std::atomic<uint64_t> next{1};
-	return next++;
 }
 
 RenderTexture::RenderTexture(int width, int height, TextureFormat format, bool depth, bool mipmaps) : depth(depth)

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "engine/core/Asset.h"
+#include "engine/render/DeviceIdentity.h"
 
 #include <glm/glm.hpp>
 
@@ -24,13 +25,12 @@ public:
 	static constexpr const char *AssetKind = "texture";
 	const char *Kind() const override { return AssetKind; }
 
-	Texture() : deviceId(NextDeviceId()) {}
+	Texture() = default;
 	// A readable texture with a zeroed CPU copy of the given size.
 	Texture(int width, int height, TextureFormat format = TextureFormat::RGBA8, bool mipmaps = false);
 	// A copy holds the same pixels under its own device id; assignment keeps
 	// the target's id and bumps its version.
-	Texture(const Texture &other);
-	Texture &operator=(const Texture &other);
+	// (see DeviceIdentity).
 
 	int width = 0;
 	int height = 0;
@@ -45,9 +45,9 @@ public:
 
 	virtual bool IsRenderTexture() const { return false; }
 	// Identifies the texture to the render device; stable for its lifetime.
-	uint64_t DeviceId() const { return deviceId; }
-	uint64_t Version() const { return version; }
-	void MarkChanged() { ++version; }
+	uint64_t DeviceId() const { return identity.Id(); }
+	uint64_t Version() const { return identity.Version(); }
+	void MarkChanged() { identity.Bump(); }
 
 	// RGBA of one texel of the CPU copy (0..1), or zero outside / without a copy.
 	glm::vec4 GetPixel(int x, int y) const;
@@ -58,12 +58,8 @@ public:
 	// A 1 × 1 opaque white texture, shared.
 	static const std::shared_ptr<Texture> &White();
 
-protected:
-	static uint64_t NextDeviceId();
-
 private:
-	uint64_t deviceId;
-	uint64_t version = 1;
+	DeviceIdentity<Texture> identity;
 };
 
 class RenderTexture : public Texture {

@@ -91,3 +91,30 @@ INSTANTIATE_TEST_SUITE_P(Rects, PictureUVTest,
 		UVCase{{10, 10, 20, 20}, false, {0, 0, 1, 1}}));
 
 } // namespace
+
+TEST(TextureTest, CopyHasItsOwnDeviceIdAndAssignmentKeepsTheIdAndBumpsTheVersion)
+{
+	eng::Texture original(2, 1, eng::TextureFormat::RGBA8, true);
+	original.filter = eng::TextureFilter::Nearest;
+	original.wrap = eng::TextureWrap::Repeat;
+	original.linear = false;
+	original.SetPixel(1, 0, {1, 0, 0, 1});
+
+	const eng::Texture copy(original);
+	EXPECT_NE(copy.DeviceId(), original.DeviceId());
+	EXPECT_EQ(copy.Version(), 1u);
+	EXPECT_EQ(copy.width, 2);
+	EXPECT_TRUE(copy.mipmaps);
+	EXPECT_EQ(copy.filter, eng::TextureFilter::Nearest);
+	EXPECT_EQ(copy.wrap, eng::TextureWrap::Repeat);
+	EXPECT_FALSE(copy.linear);
+	EXPECT_EQ(copy.GetPixel(1, 0), glm::vec4(1, 0, 0, 1));
+
+	eng::Texture target;
+	const uint64_t id = target.DeviceId();
+	const uint64_t version = target.Version();
+	target = original;
+	EXPECT_EQ(target.DeviceId(), id);
+	EXPECT_GT(target.Version(), version);
+	EXPECT_EQ(target.pixels, original.pixels);
+}
