@@ -167,7 +167,9 @@ if(WL_BUILD_TESTS)
   # for the test, passed to the JVM as its class path.
   find_program(WL_JAVAC javac HINTS ${WL_JAVA_HOME}/bin NO_DEFAULT_PATH)
   if(TARGET wl_android_bridge AND WL_JAVAC)
-    file(GLOB_RECURSE WL_TEST_JAVA CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tests/platform/android/java/*.java)
+    # The stand-ins and the game's real activity class (android/), as the APK has it.
+    file(GLOB_RECURSE WL_TEST_JAVA CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tests/platform/android/java/*.java
+      ${PROJECT_SOURCE_DIR}/android/app/src/main/java/*.java)
     set(WL_TEST_CLASSES ${PROJECT_BINARY_DIR}/android_test_classes)
     add_custom_command(OUTPUT ${WL_TEST_CLASSES}/compiled.stamp
       COMMAND ${CMAKE_COMMAND} -E rm -rf ${WL_TEST_CLASSES}
@@ -256,6 +258,11 @@ if(WL_BUILD_TESTS)
     --content ${PROJECT_SOURCE_DIR}/content)
   set_tests_properties(headless_run_opens_no_sound_device_by_default PROPERTIES LABELS audio
     ENVIRONMENT "SDL_AUDIODRIVER=no-such-driver" FAIL_REGULAR_EXPRESSION "sound device")
+  # The Android build's files, as far as this machine can check them: the
+  # manifest and resources packaged by aapt against the framework resources,
+  # and the Java sources compiled against the stand-in Android classes.
+  add_test(NAME android_package_check COMMAND ${PROJECT_SOURCE_DIR}/tools/check-android ${PROJECT_SOURCE_DIR})
+  set_tests_properties(android_package_check PROPERTIES SKIP_RETURN_CODE 77)
   add_test(NAME layering_check COMMAND ${PROJECT_SOURCE_DIR}/tools/check-layering ${PROJECT_SOURCE_DIR})
   add_test(NAME architecture_picture_current COMMAND ${PROJECT_SOURCE_DIR}/tools/draw-architecture
     --check ${PROJECT_SOURCE_DIR}/docs/architecture.svg)

@@ -1,0 +1,4 @@
+package android.os;
+
+/** Stand-in for Android's saved-state bundle: only the type. */
+public class Bundle {}
