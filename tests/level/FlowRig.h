@@ -119,6 +119,16 @@ public:
 			Level()._roleAnim->SetBool(p.name, false);
 	}
 
+	// Steps until the role's current state is (or is no longer) the named one; false if it never was.
+	bool StepUntilState(const std::string &state, int maxFrames)
+	{
+		return RoleState() == state || FramesUntil([&] { return RoleState() == state; }, maxFrames) > 0;
+	}
+	bool StepUntilNotState(const std::string &state, int maxFrames)
+	{
+		return RoleState() != state || FramesUntil([&] { return RoleState() != state; }, maxFrames) > 0;
+	}
+
 	// --- clips ---
 	bool LevelClipPlays(const std::shared_ptr<eng::AnimationClip> &clip)
 	{
