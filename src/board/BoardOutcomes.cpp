@@ -16,6 +16,22 @@ bool AllIdle(const std::array<bool, 3> &over)
 }
 } // namespace
 
+// The prop of an unwanted slot, with the default clip and clip state a win resets.
+eng::ClipPlayer &CompoundManager::UnwantedProp(const ClearCondition &cc, int slot) const
+{
+	const std::string where =
+		"stage " + std::to_string(Level()._leveNum) + " slot " + std::to_string(slot) + ": _propAnim";
+	const eng::Ref<eng::ClipPlayer> &prop = cc.animParameters.at(static_cast<size_t>(slot))._propAnim;
+	if(!prop)
+		throw eng::MissingReference(where + " is not set");
+	if(!prop->clip)
+		throw eng::MissingReference(where + " (" + prop->Object().Path() + ") has no clip");
+	if(!prop->GetState(prop->clip->name))
+		throw eng::MissingReference(
+			where + " (" + prop->Object().Path() + ") has no clip state \"" + prop->clip->name + "\"");
+	return *prop;
+}
+
 void CompoundManager::PlayOutcomeClip(const std::shared_ptr<eng::AnimationClip> &clip)
 {
 	eng::ClipPlayer &anim = *Level()._anim;
@@ -92,8 +108,8 @@ eng::Sequence CompoundManager::NextLevel()
 	const ClearCondition cc = Stage();
 	const AnimParameters &s0 = cc.animParameters.at(0);
 
-	eng::ClipPlayer &p1 = *cc.animParameters.at(1)._propAnim;
-	eng::ClipPlayer &p2 = *cc.animParameters.at(2)._propAnim;
+	eng::ClipPlayer &p1 = UnwantedProp(cc, 1);
+	eng::ClipPlayer &p2 = UnwantedProp(cc, 2);
 	p1.Stop();
 	p2.Stop();
 	p1.GetState(p1.clip->name)->time = 0.f;

@@ -123,6 +123,7 @@ private:
 	LevelItem &Level() const;
 	void ApplyOutcomeLook(const AnimParameters &slot);
 	void PlaceShowEffect(const AnimParameters &slot);
+	eng::ClipPlayer &UnwantedProp(const ClearCondition &cc, int slot) const;
 	void PlayOutcomeClip(const std::shared_ptr<eng::AnimationClip> &clip);
 	eng::Sequence WaitForOutcomeClip(std::shared_ptr<eng::AnimationClip> clip);
 	eng::Sequence SlideOut();

@@ -300,11 +300,14 @@ eng::Sequence GameManager::PropAnimShow(Item *item)
 	const int k = SlotOf(item->_itemType);
 	eng::Ref<CompoundManager> board = _compoundManager;
 	co_await eng::WaitUntil{[board] { return !board || board->_moveItem.empty(); }};
-	eng::ClipPlayer &prop = *_nowlevel->Stage().animParameters.at(static_cast<size_t>(k))._propAnim;
-	eng::Ref<eng::ClipPlayer> propRef(&prop);
-	const std::shared_ptr<eng::AnimationClip> clip = prop.clip;
+	const std::string where = "level " + std::to_string(_levelNum) + " stage " + std::to_string(_nowlevel->_leveNum) +
+		" slot " + std::to_string(k) + ": _propAnim";
+	eng::Ref<eng::ClipPlayer> propRef = _nowlevel->Stage().animParameters.at(static_cast<size_t>(k))._propAnim;
+	if(!propRef)
+		throw eng::MissingReference(where + " is not set");
+	const std::shared_ptr<eng::AnimationClip> clip = propRef->clip;
 	if(!clip)
-		throw eng::MissingReference("the prop of slot " + std::to_string(k) + " has no clip");
+		throw eng::MissingReference(where + " (" + propRef->Object().Path() + ") has no clip");
 	const float step = clip->length / 10.f;
 	_startOver[k] = false;
 	// However the stepping ends (its prop destroyed by a reload, say), the slot
@@ -317,7 +320,11 @@ eng::Sequence GameManager::PropAnimShow(Item *item)
 	const int32_t n = Tally(k);
 	for(int32_t i = _startTime[k]; i < n; ++i)
 	{
-		propRef->GetState(clip->name)->time = step * static_cast<float>(i);
+		eng::AnimationState *state = propRef->GetState(clip->name);
+		if(!state)
+			throw eng::MissingReference(
+				where + " (" + propRef->Object().Path() + ") has no clip state \"" + clip->name + "\"");
+		state->time = step * static_cast<float>(i);
 		propRef->Play(clip->name);
 		co_await eng::WaitSeconds{step};
 		propRef->Stop();
@@ -345,7 +352,12 @@ eng::Sequence GameManager::WinAnimShow()
 		anim->AddClip(clip, clip->name);
 	for(int32_t i = _startTime[0]; i < _winNum; ++i)
 	{
-		anim->GetState(clip->name)->time = step * static_cast<float>(i);
+		eng::AnimationState *state = anim->GetState(clip->name);
+		if(!state)
+			throw eng::MissingReference("level " + std::to_string(_levelNum) + ": _anim (" + anim->Object().Path() +
+				") has no clip state \"" + clip->name + "\" for the win clip of stage " +
+				std::to_string(_nowlevel->_leveNum));
+		state->time = step * static_cast<float>(i);
 		anim->Play(clip->name);
 		co_await eng::WaitSeconds{step};
 		anim->Stop();

@@ -1,7 +1,7 @@
 // The two level templates as the game uses them: loaded through the content
-// library, cloned into a world and stepped. The role's parameters are set the
-// way the start, win and fail sequences set them, from each stage's records,
-// and the outcome states they poll for must come and play through; the props
+// library, cloned into a world and stepped, or played in the game scene. The
+// game's own start, win and fail sequences run on every stage, and the outcome
+// states they poll for must come and play through; the props
 // must move on with every tenth they are stepped by; the level clips must end
 // and drive objects that exist; AnimContinue must find the level's own state.
 #include "engine/content/RegisterAnimation.h"
@@ -14,6 +14,7 @@
 #include "engine/content/RegisterRender.h"
 #include "engine/content/RegisterSound.h"
 #include "engine/core/World.h"
+#include "level/FlowRig.h"
 #include "level/GameManager.h"
 #include "level/RegisterGame.h"
 #include "level/LevelItem.h"
@@ -98,35 +99,7 @@ public:
 		}
 		return false;
 	}
-	// Whether the role's current state is the named one and has played through.
-	bool PlayedThrough(const std::string &state) const
-	{
-		const eng::AnimatorStateInfo info = level->_roleAnim->GetCurrentStateInfo();
-		return info.name == state && info.normalizedTime > 1.f;
-	}
-	std::string RoleState() const { return level->_roleAnim->GetCurrentStateInfo().name; }
 
-	// The role parameters the start of a stage sets, then the opening (or the
-	// wait without one) and the play phase. Returns false when the opening never ends.
-	bool StartStage(const wl::ClearCondition &cc)
-	{
-		const wl::AnimParameters &s0 = cc.animParameters.at(0);
-		level->Animopen(level->_clearConditions.at(0).animParameters.at(0)._startParaName);
-		if(!wl::IsNullName(s0._startParaName))
-		{
-			level->AnimClose(s0._startParaName);
-			level->Animopen(s0._startParaName);
-		}
-		bool opened = true;
-		if(!s0._startLevelAnim)
-			Step(1.8f);
-		else
-			opened = PlayToEnd(s0._startLevelAnim);
-		level->AnimClose(s0._startParaName);
-		level->Animopen(s0._middleParaName);
-		Step(1.f);
-		return opened;
-	}
 	// Adds a clip to the level's clip player, cross-fades to it and steps until
 	// it no longer plays; false when it still plays after its length and a second.
 	bool PlayToEnd(const std::shared_ptr<eng::AnimationClip> &clip)
@@ -176,95 +149,81 @@ TEST_P(LevelTemplate, LoadsWithoutErrorAndKeepsTheRecordsTheGameIndexes)
 
 // --- the role's outcome states ----------------------------------------------------------
 
-// Replays the role parameters of the win sequence for every stage on a fresh copy.
+// The game's own win sequence on every stage of the template: the role
+// reaches "Win" and plays it through, lets go of it once it is cleared, and
+// the stage ends with its button or menu.
 TEST_P(LevelTemplate, WinSequenceParametersReachWinAndPlayItThrough)
 {
-	for(size_t stage = 0; stage < 3; ++stage)
+	for(int stage = 0; stage < 3; ++stage)
 	{
-		SCOPED_TRACE(Describe(GetParam(), stage));
-		LevelWorld w(GetParam().path);
-		ASSERT_NE(w.level, nullptr);
-		const wl::ClearCondition cc = w.level->_clearConditions[stage];
-		const wl::AnimParameters &s0 = cc.animParameters[0];
-		ASSERT_TRUE(w.StartStage(cc)) << "the opening clip never ends";
+		SCOPED_TRACE(Describe(GetParam(), static_cast<size_t>(stage)));
+		wltest::TestSettings settings;
+		wltest::FlowRig game(settings);
+		ASSERT_TRUE(game.Loaded());
+		game.Game()._levelNum = GetParam().levelIndex;
+		game.Game().Back();
+		game.Step(1);
+		ASSERT_EQ(game.Level()._dialogImg,
+			game.Game()._levelItems[static_cast<size_t>(GetParam().levelIndex)]->_dialogImg);
+		game.BeginStage(stage);
+		const wl::AnimParameters s0 = game.Slot(0);
 
-		if(!wl::IsNullName(s0._startParaName))
-			w.level->AnimClose(s0._middleParaName);
-		const bool winClip = s0._endLevelAnim && !cc._usePropAnim;
-		if(winClip)
-		{
-			w.level->_anim->AddClip(s0._endLevelAnim, s0._endLevelAnim->name);
-			w.level->_anim->CrossFade(s0._endLevelAnim->name);
-		}
-		if(!wl::IsNullName(s0._endParaName))
-			w.level->Animopen(s0._endParaName);
-		w.Step(1.f); // the board slides out
-		if(winClip)
-		{
-			ASSERT_TRUE(w.StepUntil([&] { return !w.level->_anim->IsPlaying(s0._endLevelAnim->name); }, 3.f))
-				<< "the win clip never ends";
-		}
-		if(!wl::IsNullName(s0._endParaName))
-			w.level->AnimClose(s0._endParaName);
-		w.level->Animopen("Win");
-		ASSERT_TRUE(w.StepUntil([&] { return w.PlayedThrough("Win"); }, 4.f))
-			<< "the role is in \"" << w.RoleState() << "\"";
-
-		// The state holds while the parameter stays set, and lets go once it is cleared.
-		w.Step(0.5f);
-		EXPECT_TRUE(w.PlayedThrough("Win"));
-		w.level->AnimClose("Win");
-		if(s0._persistentEnd)
-			w.level->Animopen(s0._endParaName);
-		EXPECT_TRUE(w.StepUntil([&] { return w.RoleState() != "Win"; }, 1.f));
+		game.Judge(0);
+		bool playedThrough = false;
+		const int ended = game.FramesUntil(
+			[&] {
+				playedThrough = playedThrough || game.PlayedThrough("Win");
+				return stage < 2 ? wltest::FlowRig::Shown(*game.Hud()._nextButtion) : game.Hud()._winMenu->ActiveSelf();
+			},
+			1500);
+		ASSERT_GT(ended, 0) << "the win sequence never ended; the role is in \"" << game.RoleState() << "\"";
+		EXPECT_TRUE(playedThrough);
+		EXPECT_FALSE(game.Param("Win"));
 		if(s0._persistentEnd)
 		{
-			EXPECT_EQ(w.RoleState(), s0._endParaName);
+			EXPECT_TRUE(game.StepUntilState(s0._endParaName, 60)) << "the role is in \"" << game.RoleState() << "\"";
+		}
+		else
+		{
+			EXPECT_TRUE(game.StepUntilNotState("Win", 60));
 		}
 	}
 }
 
-// Replays the role parameters and clips of the fail sequence for every stage and failing slot.
+// The game's own fail sequence for every stage and failing slot: the role
+// reaches the slot's outcome state, plays it through and stays in it, and the
+// fail menu shows.
 TEST_P(LevelTemplate, FailSequenceParametersReachEachSlotsEndStateAndPlayItThrough)
 {
-	for(size_t stage = 0; stage < 3; ++stage)
+	for(int stage = 0; stage < 3; ++stage)
 		for(int slot = 1; slot <= 2; ++slot)
 		{
-			SCOPED_TRACE(Describe(GetParam(), stage, slot));
-			LevelWorld w(GetParam().path);
-			ASSERT_NE(w.level, nullptr);
-			const wl::ClearCondition cc = w.level->_clearConditions[stage];
-			const wl::AnimParameters &s0 = cc.animParameters[0];
-			const wl::AnimParameters &si = cc.animParameters[static_cast<size_t>(slot)];
-			ASSERT_TRUE(w.StartStage(cc));
+			SCOPED_TRACE(Describe(GetParam(), static_cast<size_t>(stage), slot));
+			wltest::TestSettings settings;
+			wltest::FlowRig game(settings);
+			ASSERT_TRUE(game.Loaded());
+			game.Game()._levelNum = GetParam().levelIndex;
+			game.Game().Back();
+			game.Step(1);
+			game.BeginStage(stage);
+			const wl::AnimParameters si = game.Slot(slot);
 
-			if(!wl::IsNullName(s0._startParaName))
-				w.level->AnimClose(s0._middleParaName);
-			if(s0._endParaName != "Wait" && !s0._endAniminLast)
-				w.level->Animopen(!wl::IsNullName(s0._endParaName) ? si._endParaName : std::string("Fail"));
-			const bool clipNow = si._endLevelAnim && !si._endAniminLast;
-			if(clipNow)
-			{
-				w.level->_anim->AddClip(si._endLevelAnim, si._endLevelAnim->name);
-				w.level->_anim->CrossFade(si._endLevelAnim->name);
-			}
-			w.Step(1.f); // the board slides out
-			if(clipNow)
-			{
-				ASSERT_TRUE(w.StepUntil([&] { return !w.level->_anim->IsPlaying(si._endLevelAnim->name); }, 3.f))
-					<< "the fail clip never ends";
-			}
+			game.Judge(slot);
+			bool playedThrough = false;
+			const int ended = game.FramesUntil(
+				[&] {
+					playedThrough =
+						playedThrough || (!wl::IsNullName(si._endParaName) && game.PlayedThrough(si._endParaName));
+					return game.Hud()._failMenu->ActiveSelf();
+				},
+				1500);
+			ASSERT_GT(ended, 0) << "the fail sequence never ended; the role is in \"" << game.RoleState() << "\"";
 			if(wl::IsNullName(si._endParaName))
-				continue; // no polling: the menu follows the clip
-			ASSERT_TRUE(w.StepUntil([&] { return w.PlayedThrough(si._endParaName); }, 4.f))
-				<< "waiting for \"" << si._endParaName << "\", the role is in \"" << w.RoleState() << "\"";
-			if(si._endLevelAnim && si._endAniminLast)
-			{
-				EXPECT_TRUE(w.PlayToEnd(si._endLevelAnim)) << "the late fail clip never ends";
-			}
+				continue; // no outcome state is waited for
+			EXPECT_TRUE(playedThrough);
 			// The parameter stays set: the state must stay too.
-			w.Step(1.f);
-			EXPECT_EQ(w.RoleState(), si._endParaName);
+			game.Step(60);
+			EXPECT_EQ(game.RoleState(), si._endParaName);
 		}
 }
 
