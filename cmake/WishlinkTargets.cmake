@@ -152,7 +152,8 @@ if(WL_BUILD_TESTS)
   wl_glob(WL_TOOLS_TESTS ${PROJECT_SOURCE_DIR}/tests/app/*.cpp)
   if(WL_TOOLS_TESTS)
     file(GLOB WL_BALANCE_SOURCES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/src/app/BalanceBots.cpp
-      ${PROJECT_SOURCE_DIR}/src/app/BalanceRun.cpp ${PROJECT_SOURCE_DIR}/src/app/BalanceReport.cpp)
+      ${PROJECT_SOURCE_DIR}/src/app/BalanceRun.cpp ${PROJECT_SOURCE_DIR}/src/app/BalanceReport.cpp
+      ${PROJECT_SOURCE_DIR}/src/app/LevelJump.cpp ${PROJECT_SOURCE_DIR}/src/app/LiveReload.cpp)
     add_executable(tools_tests ${WL_TOOLS_TESTS} ${WL_BALANCE_SOURCES} ${PROJECT_SOURCE_DIR}/src/app/Registration.cpp)
     target_link_libraries(tools_tests PRIVATE wl_game wl_headless GTest::gtest GTest::gtest_main)
     target_include_directories(tools_tests PRIVATE ${PROJECT_SOURCE_DIR}/tests)

@@ -290,7 +290,7 @@ std::string ReportHtml(const ReportInfo &info, const std::vector<StageSummary> &
 		 << "<title>Wishlink balance report</title>\n<style>\n"
 		 << "body{font-family:sans-serif;margin:24px;color:#222;background:#fff}\n"
 		 << "table{border-collapse:collapse;font-size:13px}th,td{padding:4px 8px;border-bottom:1px solid #ddd}\n"
-		 << "td{text-align:right}td.l{text-align:left}th{background:#f4f4f4}\n"
+		 << "td{text-align:right;white-space:nowrap}td.l{text-align:left}th{background:#f4f4f4}\n"
 		 << ".hist{display:flex;flex-wrap:wrap;gap:8px}\n</style>\n</head>\n<body>\n";
 	html << "<h1>Wishlink balance report</h1>\n<p>Scene " << Escape(info.scene) << ", seed " << info.seed << ", "
 		 << info.runs << " runs per stage and bot. Times are game time at 60 frames a second, from the start "

@@ -1,5 +1,7 @@
 #include "app/BalanceRun.h"
 
+#include "app/LevelJump.h"
+
 #include "board/CompoundManager.h"
 #include "engine/Button.h"
 #include "engine/Camera.h"
@@ -54,7 +56,7 @@ public:
 		runner.Step(1);
 		GameManager &gm = *GameManager::THIS;
 		if(spec.level != 0 || spec.stage != 0)
-			GoTo(gm);
+			JumpToLevel(gm, spec.level, spec.stage);
 		CompoundManager &board = *gm._compoundManager;
 
 		record.startFrame = World().FrameCount();
@@ -138,18 +140,6 @@ private:
 	eng::World &World() { return runner.GetWorld(); }
 
 	static std::array<int, 3> Tallies(const GameManager &gm) { return {gm._winNum, gm._failNum, gm._otherFailNum}; }
-
-	// Reloads the game at the run's level and stage, as the next-level button would.
-	void GoTo(GameManager &gm)
-	{
-		gm._levelNum = spec.level;
-		gm.GameReStart();
-		gm._nowlevel->_leveNum = spec.stage;
-		wl::UiManager &hud = *gm._uiManager;
-		hud._demandPos = gm._nowlevel->_demandPos;
-		hud.DedemandPosMove();
-		gm._nowlevel->Animopen(gm._nowlevel->Stage().animParameters.at(0)._startParaName);
-	}
 
 	bool BoardReady(const CompoundManager &board)
 	{
