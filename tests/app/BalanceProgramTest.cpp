@@ -145,6 +145,7 @@ TEST(BalanceProgram, EveryFigureAgreesWithTheStateDumpsOfItsRuns)
 	std::map<std::tuple<int, int, std::string>, Tally> fromDumps;
 	const std::vector<std::string> names = {"win", "fail1", "fail2"};
 	ASSERT_EQ(report.at("runs").size(), 19u * 3u);
+	int bombsUsed = 0;
 	for(const json &run : report.at("runs"))
 	{
 		const int level = run.at("level"), stage = run.at("stage");
@@ -188,7 +189,16 @@ TEST(BalanceProgram, EveryFigureAgreesWithTheStateDumpsOfItsRuns)
 		t.seconds.push_back((dump.at("frame").get<double>() - run.at("startFrame").get<double>()) / 60.0);
 		EXPECT_EQ(run.at("chains").size(), run.at("moves").get<size_t>());
 		EXPECT_EQ(run.at("misdrags"), 0) << "every drag picked the tiles its bot meant";
+
+		// A bomb is on the board before it is used: a drawn board has none, the tutorial's has its preset ones.
+		int preset = 0;
+		if(bot == "tutorial")
+			for(const json &kind : game.at("_levelSetting"))
+				preset += kind == "Bomb";
+		EXPECT_LE(run.at("bombsUsed").get<int>(), run.at("bombsEarned").get<int>() + preset);
+		bombsUsed += run.at("bombsUsed").get<int>();
 	}
+	EXPECT_GT(bombsUsed, 0) << "some run used a bomb, so the check above can tell";
 
 	for(const auto &[key, t] : fromDumps)
 	{
