@@ -39,6 +39,9 @@ TEST(LiveReloadWindow, F5ReloadsTheSceneInTheWindowOnItsFrame)
 	{
 		setenv("SDL_VIDEODRIVER", "offscreen", 1);
 		setenv("SDL_AUDIODRIVER", "dummy", 1);
+		// Under the sanitizers Mesa's software driver leaves a few blocks at exit, unloaded and so nameless
+		// (the window tests keep it loaded to suppress them by name): the program's leaks are the headless tests' job.
+		setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
 		FILE *err = std::fopen((folder / "stderr.txt").c_str(), "w");
 		if(!err)
 			_exit(127);
