@@ -149,7 +149,7 @@ std::vector<Item *> Bot::Greedy(CompoundManager &board, const std::array<int, 3>
 	};
 	if(std::vector<Item *> wanted = Longest(board, Type::Red, safe); !wanted.empty())
 		return wanted;
-	// Of the unwanted kinds, the one with more room left first.
+	// Of the unwanted kinds, the one further from ten first: it wins a tie.
 	std::array<Type, 2> order = {Type::Green, Type::Blue};
 	if(tallies[2] < tallies[1])
 		std::swap(order[0], order[1]);

@@ -3,8 +3,9 @@
 //
 //   greedy    the longest chain that starts on the wanted kind (bombs may
 //             join it) and that does not bring an unwanted tally to ten;
-//             else the longest such safe chain of an unwanted kind; else
-//             the shortest chain there is.
+//             else the longest such safe chain of an unwanted kind (of
+//             two as long, the kind further from ten); else the shortest
+//             chain there is.
 //   careless  a random valid chain: a random first tile, then random
 //             neighbours that may join, up to a random length of 2 to 6.
 //   tutorial  the first board of a first play (only the scripted cells take

@@ -157,6 +157,21 @@ TEST(BalanceBots, WithoutAWantedChainGreedyTakesASafeUnwantedChain)
 	EXPECT_EQ(forced.size(), 2u) << "every chain loses: the shortest";
 }
 
+TEST(BalanceBots, OfTwoUnwantedChainsAsLongGreedyTakesTheKindWithMoreRoom)
+{
+	// Only a green pair and a blue pair take touch.
+	Board b({"GGrbgr", //
+		"rbgrbg",      //
+		"gbrgbr",      //
+		"rgbrgb",      //
+		"brgbrg",      //
+		"grbrBB"});
+	ASSERT_TRUE(b.loaded);
+	Bot bot(BotStyle::Greedy, 1);
+	EXPECT_EQ(bot.Choose(b.board(), {0, 5, 2}).front()->_itemType, Type::Blue);
+	EXPECT_EQ(bot.Choose(b.board(), {0, 2, 5}).front()->_itemType, Type::Green);
+}
+
 TEST(BalanceBots, BotsPickOnlyCellsThatTakeTouch)
 {
 	// The long red run is locked; only the pair at the bottom takes touch.
