@@ -241,7 +241,12 @@ int RunBalance(const AppOptions &app, const BalanceOptions &o)
 				fds.push_back({w.output, POLLIN, 0});
 				owners.push_back(&w);
 			}
-		if(fds.empty() || poll(fds.data(), fds.size(), -1) < 0)
+		if(fds.empty())
+		{
+			broken = true;
+			break;
+		}
+		if(poll(fds.data(), fds.size(), -1) < 0)
 		{
 			if(errno == EINTR)
 				continue;
