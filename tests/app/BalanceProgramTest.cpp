@@ -165,7 +165,9 @@ TEST(BalanceProgram, EveryFigureAgreesWithTheStateDumpsOfItsRuns)
 		EXPECT_EQ(OnlyComponent(dump, "LevelItem").at("_leveNum"), stage);
 		const std::vector<int> tallies = {game.at("_winNum"), game.at("_failNum"), game.at("_otherFailNum")};
 		EXPECT_EQ(json(tallies), run.at("tallies"));
-		EXPECT_EQ(OnlyComponent(dump, "CompoundManager").at("_canTouch"), false) << "the stage was judged";
+		const json board = OnlyComponent(dump, "CompoundManager");
+		EXPECT_EQ(board.at("_canTouch"), false) << "the stage was judged";
+		EXPECT_EQ(board.at("_isFirstPlay"), bot == "tutorial" ? 0 : 1) << "only the tutorial bot plays a first play";
 
 		// The outcome is the slot whose tally reached ten (when a chain brought two there at once, one of them).
 		std::vector<std::string> atTen;
