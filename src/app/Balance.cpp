@@ -26,7 +26,7 @@ namespace {
 
 using balance::BotStyle;
 using balance::RunRecord;
-using balance::RunSpec;
+using balance::RunTask;
 
 struct Worker {
 	pid_t pid = -1;
@@ -90,7 +90,7 @@ bool WriteAll(int fd, const std::string &text)
 	return true;
 }
 
-std::string TaskLine(const RunSpec &s)
+std::string TaskLine(const RunTask &s)
 {
 	return std::to_string(s.level) + " " + std::to_string(s.stage) + " " + balance::StyleName(s.style) + " " +
 		std::to_string(s.run) + " " + std::to_string(s.seed) + "\n";
@@ -118,7 +118,7 @@ private:
 	int shownTenth = -1;
 };
 
-std::string DumpName(const RunSpec &s)
+std::string DumpName(const RunTask &s)
 {
 	return "L" + std::to_string(s.level) + "-S" + std::to_string(s.stage) + "-" + balance::StyleName(s.style) + "-" +
 		std::to_string(s.run) + ".json";
@@ -175,7 +175,7 @@ int RunBalance(const AppOptions &app, const BalanceOptions &o)
 	}
 
 	const uint64_t seed = ReportSeed(app);
-	std::vector<RunSpec> tasks;
+	std::vector<RunTask> tasks;
 	for(int level = 0; level < levels; ++level)
 		for(int stage = 0; stage < 3; ++stage)
 		{
@@ -363,16 +363,16 @@ int RunBalanceWorker(const AppOptions &app, const BalanceOptions &o)
 	while(std::getline(std::cin, line))
 	{
 		std::istringstream in(line);
-		RunSpec spec;
+		RunTask task;
 		std::string style;
-		if(!(in >> spec.level >> spec.stage >> style >> spec.run >> spec.seed) ||
-			!balance::ParseStyle(style, spec.style))
+		if(!(in >> task.level >> task.stage >> style >> task.run >> task.seed) ||
+			!balance::ParseStyle(style, task.style))
 		{
 			std::cerr << "wishlink worker: not a run: " << line << "\n";
 			return 1;
 		}
-		setup.dumpFile = o.dumps.empty() ? fs::path() : fs::path(o.dumps) / DumpName(spec);
-		std::cout << balance::ToJson(balance::PlayRun(spec, setup)).dump() << "\n" << std::flush;
+		setup.dumpFile = o.dumps.empty() ? fs::path() : fs::path(o.dumps) / DumpName(task);
+		std::cout << balance::ToJson(balance::PlayRun(task, setup)).dump() << "\n" << std::flush;
 	}
 	return 0;
 }

@@ -177,17 +177,17 @@ double Percentile(std::vector<double> values, double p)
 std::vector<StageSummary> Summarise(std::vector<RunRecord> records)
 {
 	std::sort(records.begin(), records.end(), [](const RunRecord &a, const RunRecord &b) {
-		return std::make_tuple(a.spec.level, a.spec.stage, static_cast<int>(a.spec.style), a.spec.run) <
-			std::make_tuple(b.spec.level, b.spec.stage, static_cast<int>(b.spec.style), b.spec.run);
+		return std::make_tuple(a.task.level, a.task.stage, static_cast<int>(a.task.style), a.task.run) <
+			std::make_tuple(b.task.level, b.task.stage, static_cast<int>(b.task.style), b.task.run);
 	});
 	std::vector<StageSummary> out;
 	size_t i = 0;
 	while(i < records.size())
 	{
 		size_t j = i;
-		const RunSpec &first = records[i].spec;
-		while(j < records.size() && records[j].spec.level == first.level && records[j].spec.stage == first.stage &&
-			records[j].spec.style == first.style)
+		const RunTask &first = records[i].task;
+		while(j < records.size() && records[j].task.level == first.level && records[j].task.stage == first.stage &&
+			records[j].task.style == first.style)
 			++j;
 		StageSummary s;
 		s.level = first.level;
@@ -273,8 +273,8 @@ nlohmann::json ReportJson(const ReportInfo &info, const std::vector<StageSummary
 			{"secondsP10", s.secondsP10}, {"secondsP90", s.secondsP90}});
 	std::vector<RunRecord> sorted = records;
 	std::sort(sorted.begin(), sorted.end(), [](const RunRecord &a, const RunRecord &b) {
-		return std::make_tuple(a.spec.level, a.spec.stage, static_cast<int>(a.spec.style), a.spec.run) <
-			std::make_tuple(b.spec.level, b.spec.stage, static_cast<int>(b.spec.style), b.spec.run);
+		return std::make_tuple(a.task.level, a.task.stage, static_cast<int>(a.task.style), a.task.run) <
+			std::make_tuple(b.task.level, b.task.stage, static_cast<int>(b.task.style), b.task.run);
 	});
 	nlohmann::json runs = nlohmann::json::array();
 	for(const RunRecord &r : sorted)

@@ -44,9 +44,9 @@ int CountBombs(const CompoundManager &board)
 // One run's world and the bookkeeping of its frames.
 class Session {
 public:
-	Session(const RunSpec &spec, const RunSetup &setup) : spec(spec), setup(setup), runner(Options(spec, setup))
+	Session(const RunTask &task, const RunSetup &setup) : task(task), setup(setup), runner(Options(task, setup))
 	{
-		runner.GetSettings().SetInt("FirstPlay", spec.style == BotStyle::Tutorial ? 0 : 1);
+		runner.GetSettings().SetInt("FirstPlay", task.style == BotStyle::Tutorial ? 0 : 1);
 	}
 
 	bool Load() { return runner.LoadScene(setup.scene); }
@@ -55,8 +55,8 @@ public:
 	{
 		runner.Step(1);
 		GameManager &gm = *GameManager::THIS;
-		if(spec.level != 0 || spec.stage != 0)
-			JumpToLevel(gm, spec.level, spec.stage);
+		if(task.level != 0 || task.stage != 0)
+			JumpToLevel(gm, task.level, task.stage);
 		CompoundManager &board = *gm._compoundManager;
 
 		record.startFrame = World().FrameCount();
@@ -66,7 +66,7 @@ public:
 		if(wl::GuideController *guide = wl::GuideController::THIS.Get())
 			Until([&] { return !guide->m_IsScaling; }, 5 * 60);
 
-		Bot bot(spec.style, Mix(spec.seed ^ 0x5bd1e995ull));
+		Bot bot(task.style, Mix(task.seed ^ 0x5bd1e995ull));
 		int failedDrags = 0;
 		while(!judged && World().FrameCount() - record.startFrame < MaxFrames && failedDrags < 20)
 		{
@@ -129,11 +129,11 @@ public:
 	}
 
 private:
-	static eng::HeadlessOptions Options(const RunSpec &spec, const RunSetup &setup)
+	static eng::HeadlessOptions Options(const RunTask &task, const RunSetup &setup)
 	{
 		eng::HeadlessOptions o;
 		o.content = setup.content;
-		o.seed = spec.seed;
+		o.seed = task.seed;
 		return o;
 	}
 
@@ -248,7 +248,7 @@ private:
 		Frame();
 	}
 
-	RunSpec spec;
+	RunTask task;
 	RunSetup setup;
 	eng::HeadlessRunner runner;
 	bool judged = false;
@@ -263,8 +263,8 @@ private:
 
 nlohmann::json ToJson(const RunRecord &r)
 {
-	return {{"level", r.spec.level}, {"stage", r.spec.stage}, {"bot", StyleName(r.spec.style)}, {"run", r.spec.run},
-		{"seed", r.spec.seed}, {"outcome", r.outcome}, {"moves", r.moves}, {"chains", r.chains},
+	return {{"level", r.task.level}, {"stage", r.task.stage}, {"bot", StyleName(r.task.style)}, {"run", r.task.run},
+		{"seed", r.task.seed}, {"outcome", r.outcome}, {"moves", r.moves}, {"chains", r.chains},
 		{"bombsEarned", r.bombsEarned}, {"bombsUsed", r.bombsUsed}, {"noWantedChain", r.noWantedChain},
 		{"misdrags", r.misdrags}, {"startFrame", r.startFrame}, {"endFrame", r.endFrame}, {"tallies", r.tallies}};
 }
@@ -272,11 +272,11 @@ nlohmann::json ToJson(const RunRecord &r)
 RunRecord RecordFromJson(const nlohmann::json &j)
 {
 	RunRecord r;
-	r.spec.level = j.at("level").get<int>();
-	r.spec.stage = j.at("stage").get<int>();
-	ParseStyle(j.at("bot").get<std::string>(), r.spec.style);
-	r.spec.run = j.at("run").get<int>();
-	r.spec.seed = j.at("seed").get<uint64_t>();
+	r.task.level = j.at("level").get<int>();
+	r.task.stage = j.at("stage").get<int>();
+	ParseStyle(j.at("bot").get<std::string>(), r.task.style);
+	r.task.run = j.at("run").get<int>();
+	r.task.seed = j.at("seed").get<uint64_t>();
 	r.outcome = j.at("outcome").get<std::string>();
 	r.moves = j.at("moves").get<int>();
 	r.chains = j.at("chains").get<std::vector<int>>();
@@ -290,11 +290,11 @@ RunRecord RecordFromJson(const nlohmann::json &j)
 	return r;
 }
 
-RunRecord PlayRun(const RunSpec &spec, const RunSetup &setup)
+RunRecord PlayRun(const RunTask &task, const RunSetup &setup)
 {
 	RunRecord record;
-	record.spec = spec;
-	Session session(spec, setup);
+	record.task = task;
+	Session session(task, setup);
 	if(!session.Load())
 		return record;
 	session.Play(record);

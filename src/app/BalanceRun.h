@@ -26,7 +26,7 @@ namespace balance {
 constexpr int FramesPerTile = 6;
 constexpr uint64_t MaxFrames = 60 * 60 * 10;
 
-struct RunSpec {
+struct RunTask {
 	int level = 0;
 	int stage = 0;
 	BotStyle style = BotStyle::Greedy;
@@ -35,7 +35,7 @@ struct RunSpec {
 };
 
 struct RunRecord {
-	RunSpec spec;
+	RunTask task;
 	// "win", "fail1" (slot 1 reached ten), "fail2", "stuck", or "error" (the scene did not load).
 	std::string outcome = "error";
 	int moves = 0;
@@ -62,7 +62,7 @@ struct RunSetup {
 	std::filesystem::path dumpFile;
 };
 
-RunRecord PlayRun(const RunSpec &spec, const RunSetup &setup);
+RunRecord PlayRun(const RunTask &task, const RunSetup &setup);
 
 // Levels in the scene's level list; 0 when the scene does not load (errors filled).
 int CountLevels(const RunSetup &setup, std::vector<std::string> &errors);

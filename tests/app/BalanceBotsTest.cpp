@@ -234,7 +234,7 @@ TEST(BalanceReport, SummariesCountOutcomesMovesBombsAndTimePerStageAndBot)
 	const auto run = [](int level, BotStyle style, int n, std::string outcome, std::vector<int> chains, int noWanted,
 						 int earned, int used, uint64_t frames) {
 		balance::RunRecord r;
-		r.spec = {level, 1, style, n, 1};
+		r.task = {level, 1, style, n, 1};
 		r.outcome = std::move(outcome);
 		r.moves = static_cast<int>(chains.size());
 		r.chains = std::move(chains);
