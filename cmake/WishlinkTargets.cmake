@@ -188,6 +188,21 @@ if(WL_BUILD_TESTS)
       PROPERTIES LABELS jvm ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0")
   endif()
 
+  # The designer tools: the balance bots and report in the test binary, and the
+  # program itself, run as a designer runs it.
+  wl_glob(WL_TOOLS_TESTS ${PROJECT_SOURCE_DIR}/tests/app/*.cpp)
+  if(WL_TOOLS_TESTS)
+    file(GLOB WL_BALANCE_SOURCES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/src/app/BalanceBots.cpp
+      ${PROJECT_SOURCE_DIR}/src/app/BalanceRun.cpp ${PROJECT_SOURCE_DIR}/src/app/BalanceReport.cpp
+      ${PROJECT_SOURCE_DIR}/src/app/LevelJump.cpp ${PROJECT_SOURCE_DIR}/src/app/LiveReload.cpp)
+    add_executable(tools_tests ${WL_TOOLS_TESTS} ${WL_BALANCE_SOURCES} ${PROJECT_SOURCE_DIR}/src/app/Registration.cpp)
+    target_link_libraries(tools_tests PRIVATE wl_game wl_headless GTest::gtest GTest::gtest_main)
+    target_include_directories(tools_tests PRIVATE ${PROJECT_SOURCE_DIR}/tests)
+    target_compile_definitions(tools_tests PRIVATE WL_APP_PROGRAM="$<TARGET_FILE:wishlink>")
+    add_dependencies(tools_tests wishlink)
+    gtest_discover_tests(tools_tests DISCOVERY_TIMEOUT 60 PROPERTIES ENVIRONMENT "WL_CONTENT_DIR=${PROJECT_SOURCE_DIR}/content")
+  endif()
+
   # The sound backend against SDL's disk audio driver.
   wl_glob(WL_SDL_AUDIO_TESTS ${PROJECT_SOURCE_DIR}/tests/platform/sdl/audio/*.cpp)
   if(WL_SDL_AUDIO_TESTS)

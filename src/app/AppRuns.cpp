@@ -1,6 +1,7 @@
 #include "app/AppRuns.h"
 
 #include "app/AppSound.h"
+#include "app/LiveReload.h"
 
 #include "engine/content/ContentLibrary.h"
 #include "engine/content/StateDump.h"
@@ -167,6 +168,13 @@ int RunWindow(const AppOptions &options)
 		return 1;
 	}
 
+	// A changed file under the content folder, or F5, reloads the scene at the current level.
+	LiveReload reload(runner.GetWorld(), runner.GetContent(), options.scene);
+	runner.SetAfterStep([&] {
+		reload.AfterFrame();
+		runner.SetOverlayNotes(reload.Errors());
+	});
+
 	std::vector<sdl::Screenshot> screenshots;
 	uint64_t lastShot = 0;
 	for(const ScreenshotRequest &r : requests)
@@ -185,5 +193,6 @@ int RunWindow(const AppOptions &options)
 	if(!WriteDump(runner.GetWorld(), options.dumpFile))
 		status = 1;
 	runner.Quit();
+	runner.SetAfterStep(nullptr);
 	return status;
 }

@@ -7,8 +7,10 @@
 //   wishlink --headless [--scene PATH] [--screen WxH] [--seed N] [--script FILE] [--frames N]
 //            [--until-idle] [--dump-state FILE|-] [--settings-dir DIR]
 //   wishlink --check-content [--content DIR]
+//   wishlink --balance [--runs N] [--level L] [--stage S] [--out FILE] [--json FILE] [--seed N] [--jobs J]
 #include "app/AppOptions.h"
 #include "app/AppRuns.h"
+#include "app/Balance.h"
 #include "app/Registration.h"
 
 int main(int argc, char **argv)
@@ -16,11 +18,17 @@ int main(int argc, char **argv)
 	CLI::App app{"Wishlink: a one-finger puzzle game"};
 	AppOptions options;
 	AddOptions(app, options);
+	BalanceOptions balance;
+	AddBalanceOptions(app, balance);
 	CLI11_PARSE(app, argc, argv);
 	NoteGiven(app, options);
 
 	RegisterAllTypes();
 	if(options.checkContent)
 		return CheckContent(options);
+	if(balance.worker)
+		return RunBalanceWorker(options, balance);
+	if(balance.balance)
+		return RunBalance(options, balance);
 	return options.headless ? RunHeadless(options) : RunWindow(options);
 }

@@ -57,7 +57,7 @@ bool SdlDebugOverlay::HandleEvent(const SDL_Event &event)
 
 void SdlDebugOverlay::Draw(eng::World &world)
 {
-	if(!ready || !shown)
+	if(!ready || (!shown && notes.empty()))
 		return;
 	ImGui_ImplOpenGL3_NewFrame();
 	ImGui_ImplSDL2_NewFrame();
@@ -67,6 +67,26 @@ void SdlDebugOverlay::Draw(eng::World &world)
 	ImGui::GetIO().MousePos = ImVec2(static_cast<float>(x), static_cast<float>(y));
 	ImGui::NewFrame();
 
+	if(!notes.empty())
+	{
+		ImGui::SetNextWindowPos(ImVec2(8, 540), ImGuiCond_FirstUseEver);
+		ImGui::SetNextWindowSize(ImVec2(480, 240), ImGuiCond_FirstUseEver);
+		ImGui::SetNextWindowBgAlpha(0.9f);
+		if(ImGui::Begin("Content errors (the game goes on as it was)"))
+			for(const std::string &line : notes)
+			{
+				ImGui::PushStyleColor(ImGuiCol_Text, ImVec4(1.f, 0.45f, 0.4f, 1.f));
+				ImGui::TextWrapped("%s", line.c_str());
+				ImGui::PopStyleColor();
+			}
+		ImGui::End();
+	}
+	if(!shown)
+	{
+		ImGui::Render();
+		ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+		return;
+	}
 	ImGui::SetNextWindowPos(ImVec2(8, 8), ImGuiCond_FirstUseEver);
 	ImGui::SetNextWindowSize(ImVec2(360, 520), ImGuiCond_FirstUseEver);
 	ImGui::SetNextWindowBgAlpha(0.85f);

@@ -8,6 +8,9 @@
 
 #include "engine/core/Object.h"
 
+#include <string>
+#include <vector>
+
 union SDL_Event;
 
 namespace eng {
@@ -30,7 +33,9 @@ public:
 	void Toggle() { shown = !shown; }
 	// Feeds an event to the overlay; true when the overlay keeps it from the game.
 	bool HandleEvent(const SDL_Event &event);
-	// Draws the overlay over the current frame (nothing while hidden).
+	// Lines shown in a window of their own even while the overlay is hidden (content errors); none when empty.
+	void SetNotes(std::vector<std::string> lines) { notes = std::move(lines); }
+	// Draws the overlay over the current frame (nothing while hidden and without notes).
 	void Draw(eng::World &world);
 
 private:
@@ -41,6 +46,7 @@ private:
 	eng::Ref<eng::SceneObject> selected;
 	bool ready = false;
 	bool shown = false;
+	std::vector<std::string> notes;
 };
 
 } // namespace sdl

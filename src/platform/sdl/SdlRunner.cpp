@@ -138,6 +138,8 @@ bool SdlRunner::Advance(const std::vector<Screenshot> &screenshots, bool &writte
 	}
 	world.SetScreenSize(window->DrawableSize());
 	world.Step(options.frameTime);
+	if(afterStep)
+		afterStep();
 	for(const Screenshot &shot : screenshots)
 		if(shot.frame == world.FrameCount())
 		{
@@ -155,6 +157,11 @@ bool SdlRunner::Advance(const std::vector<Screenshot> &screenshots, bool &writte
 	if(options.paced)
 		Pace();
 	return !quit;
+}
+
+void SdlRunner::SetOverlayNotes(std::vector<std::string> lines)
+{
+	overlay->SetNotes(std::move(lines));
 }
 
 bool SdlRunner::Run(const eng::InputScript &script, uint64_t lastFrame, const std::vector<Screenshot> &screenshots)

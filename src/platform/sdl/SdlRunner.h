@@ -24,6 +24,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -82,6 +83,11 @@ public:
 	void Quit();
 	bool HasQuit() const { return quit; }
 
+	// Called after every world step (the app hangs its live reload here).
+	void SetAfterStep(std::function<void()> hook) { afterStep = std::move(hook); }
+	// Lines the debug overlay shows in a window of their own, open or not (none when empty).
+	void SetOverlayNotes(std::vector<std::string> lines);
+
 	// Writes what the screen shows now (the last frame drawn) as a PNG.
 	bool SaveScreenshot(const std::filesystem::path &file, std::string &why);
 
@@ -110,6 +116,7 @@ private:
 	eng::World world; // after the devices: destroyed before them
 	std::unique_ptr<SdlPlatform> platform;
 	std::unique_ptr<SdlDebugOverlay> overlay;
+	std::function<void()> afterStep;
 	bool quit = false;
 	bool paused = false;         // scripted pause
 	double lastPresent = 0;      // seconds, for pacing
