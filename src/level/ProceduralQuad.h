@@ -1,0 +1,33 @@
+// ProceduralQuad: builds a unit quad ("New Quad") on its own object on the
+// first frame, with a mesh filter and a mesh renderer drawing it in
+// `material`. In the content tool an edit refits the quad so it shows the top
+// `fillAmount` of its texture, hanging from its top edge; the game always
+// draws the full square.
+#pragma once
+
+#include "engine/Component.h"
+#include "engine/Material.h"
+#include "engine/Mesh.h"
+
+#include <memory>
+
+namespace wl {
+
+class ProceduralQuad : public eng::Component {
+	ENG_COMPONENT(ProceduralQuad, eng::Component)
+public:
+	std::shared_ptr<eng::Material> material;
+	float fillAmount = 1.f;
+
+	// The quad once built (null before the first frame).
+	const std::shared_ptr<eng::Mesh> &BuiltMesh() const { return _mesh; }
+
+	void OnFirstFrame() override;
+	// Content tool only: moves the bottom edge to 0.5 - fillAmount (when the quad exists).
+	void OnEdit() override;
+
+private:
+	std::shared_ptr<eng::Mesh> _mesh;
+};
+
+} // namespace wl
