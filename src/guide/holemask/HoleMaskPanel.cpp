@@ -7,6 +7,10 @@ namespace wl {
 
 eng::Ref<HoleMaskPanel> HoleMaskPanel::instance;
 
+namespace {
+constexpr float DoneWithin = 1e-5f; // seconds
+} // namespace
+
 void HoleMaskPanel::Describe(eng::TypeBuilder<HoleMaskPanel> &t)
 {
 	t.Field("_holeMaskRect", &HoleMaskPanel::_holeMaskRect);
@@ -64,7 +68,9 @@ void HoleMaskPanel::OnFrame()
 	const float dt = GetWorld().DeltaTime();
 	_circleImage->thickness += _speed * dt;
 	_duration -= dt;
-	if(_duration <= 0.f)
+	// Summed frame times fall short of a round duration by float error (0.8 s
+	// leaves 2e-7 after 48 frames); such a remainder counts as done.
+	if(_duration <= DoneWithin)
 	{
 		_circleImage->thickness = _targetThickness;
 		_isInScaleTween = false;
