@@ -13,6 +13,7 @@
 #include "level/LevelItem.h"
 #include "level/ProceduralQuad.h"
 #include "level/ShowEffect.h"
+#include "level/TallScreenCamera.h"
 #include "level/UiManager.h"
 #include "level/mesh.h"
 
@@ -33,6 +34,7 @@ void RegisterGameTypes()
 	TypeRegistry::Register(ShowEffect::StaticTypeInfo());
 	TypeRegistry::Register(AnimControl::StaticTypeInfo());
 	TypeRegistry::Register(mesh::StaticTypeInfo());
+	TypeRegistry::Register(TallScreenCamera::StaticTypeInfo());
 	TypeRegistry::Register(BaseImage::StaticTypeInfo());
 	TypeRegistry::Register(CircleImage::StaticTypeInfo());
 	TypeRegistry::Register(HoleMaskPanel::StaticTypeInfo());
