@@ -3,6 +3,7 @@
 #include "board/CompoundManager.h"
 #include "board/EffectItem.h"
 #include "board/Item.h"
+#include "guide/CuesDemo.h"
 #include "guide/GuideController.h"
 #include "guide/holemask/CircleImage.h"
 #include "guide/holemask/HoleMaskDemo.h"
@@ -39,6 +40,7 @@ void RegisterGameTypes()
 	TypeRegistry::Register(CircleImage::StaticTypeInfo());
 	TypeRegistry::Register(HoleMaskPanel::StaticTypeInfo());
 	TypeRegistry::Register(HoleMaskDemo::StaticTypeInfo());
+	TypeRegistry::Register(CuesDemo::StaticTypeInfo());
 }
 
 } // namespace wl
