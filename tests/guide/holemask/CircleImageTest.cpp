@@ -259,6 +259,20 @@ TEST(CircleImage, ARingCatchesTouchesOnItsBandAndLetsTheHolePass)
 	EXPECT_FALSE(rig.Hits({99.f, 45.f})) << "inside the rectangle, outside the circle";
 }
 
+TEST(CircleImage, TheRimsAreSharpEdges)
+{
+	CircleRig rig(false, 1.f, 20.f); // band from radius 80 to 100
+	rig.circle->segements = 360;     // close to a true circle at these points
+	rig.Build();
+	for(float degrees : {2.f, 45.5f, 178.f, 250.5f})
+	{
+		EXPECT_TRUE(rig.Hits(glm::vec2(Polar(99.6f, degrees)))) << degrees;
+		EXPECT_FALSE(rig.Hits(glm::vec2(Polar(100.4f, degrees)))) << degrees;
+		EXPECT_TRUE(rig.Hits(glm::vec2(Polar(80.4f, degrees)))) << degrees;
+		EXPECT_FALSE(rig.Hits(glm::vec2(Polar(79.6f, degrees)))) << degrees;
+	}
+}
+
 TEST(CircleImage, ADiscCatchesTouchesInsideItsRim)
 {
 	CircleRig rig(true, 1.f);
