@@ -40,4 +40,13 @@ void ProceduralQuad::OnEdit()
 	_mesh->MarkChanged();
 }
 
+void ProceduralQuad::DrawDebugShapes(eng::DebugDraw &draw) const
+{
+	if(!_mesh)
+		return;
+	const glm::mat4 &toWorld = Object().LocalToWorld();
+	for(const glm::vec3 &v : _mesh->vertices)
+		draw.Sphere(glm::vec3(toWorld * glm::vec4(v, 1.f)), 0.05f, eng::Color(1.f, 0.f, 0.f, 1.f));
+}
+
 } // namespace wl

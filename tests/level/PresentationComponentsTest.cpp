@@ -165,6 +165,42 @@ TEST(ProceduralQuad, AnEditBeforeTheQuadExistsDoesNothing)
 	EXPECT_EQ(rig.quad->BuiltMesh()->vertices[2], glm::vec3(-0.5f, -0.5f, 0.f));
 }
 
+// Records what a component asks the debug overlay to draw.
+struct Recorder : eng::DebugDraw {
+	struct Shape {
+		glm::vec3 centre;
+		float radius;
+		eng::Color color;
+	};
+	std::vector<Shape> spheres;
+	void Sphere(const glm::vec3 &centre, float radius, const eng::Color &color) override
+	{
+		spheres.push_back({centre, radius, color});
+	}
+};
+
+TEST(ProceduralQuad, MarksItsVerticesWithRedSpheresForTheDebugOverlay)
+{
+	QuadRig rig;
+	rig.quad->Object().SetPosition({1.f, 2.f, 3.f});
+	Recorder before;
+	rig.quad->DrawDebugShapes(before);
+	EXPECT_TRUE(before.spheres.empty()) << "nothing before the quad exists";
+	rig.world.Step(Frame);
+	rig.quad->fillAmount = 0.5f;
+	rig.quad->OnEdit();
+	Recorder r;
+	rig.quad->DrawDebugShapes(r);
+	ASSERT_EQ(r.spheres.size(), 4u);
+	const glm::vec3 expected[] = {{0.5f, 2.5f, 3.f}, {1.5f, 2.5f, 3.f}, {0.5f, 2.f, 3.f}, {1.5f, 2.f, 3.f}};
+	for(size_t i = 0; i < 4; ++i)
+	{
+		EXPECT_EQ(r.spheres[i].centre, expected[i]) << i;
+		EXPECT_EQ(r.spheres[i].radius, 0.05f);
+		EXPECT_EQ(r.spheres[i].color, eng::Color(1.f, 0.f, 0.f, 1.f));
+	}
+}
+
 TEST(ShowEffect, ShowThisEffectShowsItsEffectFromAContentEvent)
 {
 	eng::World world;
