@@ -83,6 +83,10 @@ void GuideController::OnFrame()
 	if(!m_IsScaling)
 		return;
 	m_Timer += GetWorld().DeltaTime() / m_Time;
+	// Sixty 1/60 s frames sum to just under 1 s in floats: within 10 us of
+	// the end counts as the end, so a 1 s shrink ends on frame 60, not 61.
+	if(m_Timer * m_Time + 1e-5f >= m_Time)
+		m_Timer = 1.f;
 	m_Timer = std::clamp(m_Timer, 0.f, 1.f);
 	m_Material->SetFloat("_SliderX", m_ScaleWidth + (m_Width - m_ScaleWidth) * m_Timer);
 	m_Material->SetFloat("_SliderY", m_ScaleHeight + (m_Height - m_ScaleHeight) * m_Timer);

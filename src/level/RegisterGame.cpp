@@ -3,10 +3,20 @@
 #include "board/CompoundManager.h"
 #include "board/EffectItem.h"
 #include "board/Item.h"
+#include "guide/CuesDemo.h"
 #include "guide/GuideController.h"
+#include "guide/holemask/CircleImage.h"
+#include "guide/holemask/HoleMaskDemo.h"
+#include "guide/holemask/HoleMaskPanel.h"
+#include "level/AnimControl.h"
+#include "level/CameraAutoFix.h"
 #include "level/GameManager.h"
 #include "level/LevelItem.h"
+#include "level/ProceduralQuad.h"
+#include "level/ShowEffect.h"
+#include "level/TallScreenCamera.h"
 #include "level/UiManager.h"
+#include "level/mesh.h"
 
 namespace wl {
 
@@ -20,6 +30,17 @@ void RegisterGameTypes()
 	TypeRegistry::Register(Item::StaticTypeInfo());
 	TypeRegistry::Register(EffectItem::StaticTypeInfo());
 	TypeRegistry::Register(GuideController::StaticTypeInfo());
+	TypeRegistry::Register(CameraAutoFix::StaticTypeInfo());
+	TypeRegistry::Register(ProceduralQuad::StaticTypeInfo());
+	TypeRegistry::Register(ShowEffect::StaticTypeInfo());
+	TypeRegistry::Register(AnimControl::StaticTypeInfo());
+	TypeRegistry::Register(mesh::StaticTypeInfo());
+	TypeRegistry::Register(TallScreenCamera::StaticTypeInfo());
+	TypeRegistry::Register(BaseImage::StaticTypeInfo());
+	TypeRegistry::Register(CircleImage::StaticTypeInfo());
+	TypeRegistry::Register(HoleMaskPanel::StaticTypeInfo());
+	TypeRegistry::Register(HoleMaskDemo::StaticTypeInfo());
+	TypeRegistry::Register(CuesDemo::StaticTypeInfo());
 }
 
 } // namespace wl

@@ -217,8 +217,8 @@ TEST_P(WinSequence, EveryStepInItsFrame)
 	EXPECT_EQ(w["middleCleared"], wl::IsNullName(s0._startParaName) || !hasMiddle ? -1 : 8);
 	EXPECT_EQ(w["clipPlays"], winClip ? 8 : -1) << "the win clip is cross-faded to unless the stage steps it";
 	EXPECT_EQ(w["endSet"], hasEnd ? 8 : -1);
-	// The slide takes 1 s.
-	EXPECT_EQ(w["boardOut"], 8 + 60);
+	// The slide takes 1 s: 60 frames, the first being the frame it starts in.
+	EXPECT_EQ(w["boardOut"], 8 + 59);
 	// "Win" follows the slide, or the win clip's end when that comes later.
 	int expectedWin = w["boardOut"] + 1;
 	if(winClip)
@@ -444,7 +444,7 @@ TEST_P(FailSequence, EveryStepInItsFrame)
 		EXPECT_EQ(added, std::vector<std::string>{expectedStart});
 	}
 	EXPECT_EQ(w["effectPlaced"], si._showEffect ? 1 : -1);
-	EXPECT_EQ(w["boardOut"], 1 + 60) << "the slide takes 1 s";
+	EXPECT_EQ(w["boardOut"], 1 + 59) << "the slide takes 1 s: 60 frames, the first being the frame it starts in";
 	if(clipNow)
 	{
 		EXPECT_EQ(w["clipPlays"], 1) << "the slot's clip plays at once";

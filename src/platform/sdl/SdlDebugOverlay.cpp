@@ -5,6 +5,8 @@
 #include "engine/core/SceneObject.h"
 #include "engine/content/StateDump.h"
 #include "engine/core/World.h"
+#include "engine/render/Camera.h"
+#include "engine/core/DebugShapes.h"
 #include "platform/sdl/SdlWindow.h"
 
 #include <SDL.h>
@@ -12,6 +14,7 @@
 #include <backends/imgui_impl_sdl.h>
 #include <imgui.h>
 
+#include <algorithm>
 #include <string>
 
 namespace sdl {
@@ -66,6 +69,7 @@ void SdlDebugOverlay::Draw(eng::World &world)
 	SDL_GetMouseState(&x, &y);
 	ImGui::GetIO().MousePos = ImVec2(static_cast<float>(x), static_cast<float>(y));
 	ImGui::NewFrame();
+	DrawShapes(world);
 
 	if(!notes.empty())
 	{
@@ -104,6 +108,56 @@ void SdlDebugOverlay::Draw(eng::World &world)
 	ImGui::End();
 	ImGui::Render();
 	ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+}
+
+namespace {
+// Draws debug shapes behind the overlay's windows, seen through the main camera.
+class OverlayShapes : public eng::DebugDraw {
+public:
+	OverlayShapes(const eng::Camera &camera, glm::vec2 screen)
+		: camera(camera), screen(screen), list(*ImGui::GetBackgroundDrawList())
+	{
+		const ImVec2 display = ImGui::GetIO().DisplaySize;
+		scale = {display.x / screen.x, display.y / screen.y};
+	}
+	void Sphere(const glm::vec3 &centre, float radius, const eng::Color &color) override
+	{
+		const glm::vec3 c = camera.WorldToScreenPoint(centre);
+		if(c.z <= 0.f)
+			return;
+		const glm::vec3 edge = camera.WorldToScreenPoint(centre + camera.Object().Right() * radius);
+		const float r = std::max(1.f, glm::length(glm::vec2(edge - c)) * scale.x);
+		list.AddCircleFilled(ImVec2(c.x * scale.x, (screen.y - c.y) * scale.y), r,
+			ImGui::GetColorU32(ImVec4(color.r, color.g, color.b, color.a)));
+	}
+
+private:
+	const eng::Camera &camera;
+	glm::vec2 screen;
+	glm::vec2 scale{1.f};
+	ImDrawList &list;
+};
+
+void VisitShapes(const eng::SceneObject &object, eng::DebugDraw &draw)
+{
+	if(!object.ActiveInHierarchy())
+		return;
+	for(const auto &component : object.Components())
+		if(auto *shapes = dynamic_cast<const eng::DebugShapes *>(component.get()); shapes && component->Enabled())
+			shapes->DrawDebugShapes(draw);
+	for(const eng::SceneObject *child : object.Children())
+		VisitShapes(*child, draw);
+}
+} // namespace
+
+void SdlDebugOverlay::DrawShapes(eng::World &world)
+{
+	const eng::Camera *camera = eng::Camera::Main(world);
+	if(!camera)
+		return;
+	OverlayShapes draw(*camera, glm::vec2(glm::max(world.ScreenSize(), glm::ivec2(1))));
+	for(const eng::SceneObject *root : world.Roots())
+		VisitShapes(*root, draw);
 }
 
 void SdlDebugOverlay::DrawTree(const eng::SceneObject &object)

@@ -3,7 +3,8 @@
 // object picked in it, its transform and the declared fields of each of its
 // components as the state dump writes them. It only reads. While it is
 // shown it takes the mouse over its own window, so clicks there do not
-// reach the game.
+// reach the game. Behind its window it draws the debug shapes of the
+// components that offer them (DebugShapes), through the main camera.
 #pragma once
 
 #include "engine/core/Object.h"
@@ -39,6 +40,7 @@ public:
 	void Draw(eng::World &world);
 
 private:
+	void DrawShapes(eng::World &world);
 	void DrawTree(const eng::SceneObject &object);
 	void DrawSelection(eng::World &world);
 
