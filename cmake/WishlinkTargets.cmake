@@ -130,12 +130,36 @@ add_custom_target(level_art COMMAND make_level_art --out ${PROJECT_SOURCE_DIR}/c
   DEPENDS make_level_art COMMENT "Writing the level characters and prop meshes under content/" VERBATIM)
 
 # --- game subsystems --------------------------------------------------------
-wl_glob(WL_GAME_SOURCES
-  ${PROJECT_SOURCE_DIR}/src/level/*.cpp ${PROJECT_SOURCE_DIR}/src/board/*.cpp
-  ${PROJECT_SOURCE_DIR}/src/guide/*.cpp ${PROJECT_SOURCE_DIR}/src/audio/*.cpp
-  ${PROJECT_SOURCE_DIR}/src/paint/*.cpp)
-add_library(wl_game STATIC ${WL_GAME_SOURCES} ${PROJECT_SOURCE_DIR}/cmake/empty.cpp)
-target_link_libraries(wl_game PUBLIC wl_engine)
+# The game's folders, each a target using only the engine and the targets
+# named after it; tools/check-layering checks their includes by these lines
+# as it does the engine's rooms. A name joined by "+" is one target over two
+# folders: the game controller builds the board and the board reports its
+# tallies and outcomes to the controller, so level and board use each other.
+function(wl_game_target name)
+  string(REPLACE "+" ";" _folders ${name})
+  set(_sources)
+  foreach(_folder IN LISTS _folders)
+    wl_glob(_found ${PROJECT_SOURCE_DIR}/src/${_folder}/*.cpp)
+    list(APPEND _sources ${_found})
+  endforeach()
+  string(REPLACE "+" "_" _target ${name})
+  if(_target STREQUAL "level_board")
+    set(_target game)
+  endif()
+  add_library(wl_${_target} STATIC ${_sources} ${PROJECT_SOURCE_DIR}/cmake/empty.cpp)
+  target_link_libraries(wl_${_target} PUBLIC wl_engine)
+  foreach(_below IN LISTS ARGN)
+    if(NOT TARGET wl_${_below})
+      message(FATAL_ERROR "game target ${name} uses ${_below}, which is not a game target listed before it")
+    endif()
+    target_link_libraries(wl_${_target} PUBLIC wl_${_below})
+  endforeach()
+  set_property(GLOBAL APPEND PROPERTY WL_GAME_TARGETS wl_${_target})
+endfunction()
+
+wl_game_target(audio)
+wl_game_target(guide)
+wl_game_target(level+board audio guide)
 
 # --- app ----------------------------------------------------------------------
 wl_glob(WL_APP_SOURCES ${PROJECT_SOURCE_DIR}/src/app/*.cpp)
@@ -305,7 +329,8 @@ endif()
 # --- the dependency rule --------------------------------------------------------
 # No engine room and no game target may link a window, GL or audio library, a
 # backend or the JNI bridge: those belong to src/platform/.
-set(_checked wl_engine wl_game)
+get_property(_game_targets GLOBAL PROPERTY WL_GAME_TARGETS)
+set(_checked wl_engine ${_game_targets})
 foreach(_room IN LISTS _rooms)
   list(APPEND _checked wl_engine_${_room})
 endforeach()
