@@ -44,6 +44,29 @@ void Probe::Describe(eng::TypeBuilder<Probe> &t)
 }
 ENG_DEFINE_COMPONENT(Probe)
 
+// In OnLoaded, a copy of `spawn` (when set) is made, under its own object; `loaded` counts every OnLoaded.
+int loaded = 0;
+class Spawner : public eng::Component {
+	ENG_COMPONENT(Spawner, eng::Component)
+public:
+	eng::Ref<eng::SceneObject> spawn;
+	eng::Ref<eng::SceneObject> other;
+	eng::Ref<eng::SceneObject> made;
+	void OnLoaded() override
+	{
+		++loaded;
+		if(eng::SceneObject *t = spawn.Get())
+			made = &GetWorld().Instantiate(*t);
+	}
+};
+
+void Spawner::Describe(eng::TypeBuilder<Spawner> &t)
+{
+	t.Field("spawn", &Spawner::spawn);
+	t.Field("other", &Spawner::other);
+}
+ENG_DEFINE_COMPONENT(Spawner)
+
 class LifecycleTest : public ::testing::Test {
 protected:
 	void SetUp() override { journal = &log; }
@@ -154,6 +177,39 @@ TEST_F(LifecycleTest, CloneRemapsInnerReferencesAndKeepsOuterOnes)
 	const std::vector<std::string> expected = {"t:create", "t:enable", "i:create", "i:enable", "t:first", "i:first",
 		"t:frame", "i:frame"};
 	EXPECT_EQ(log, expected);
+}
+
+TEST_F(LifecycleTest, CopyMadeWhileCopyingRemapsItsOwnReferencesAndTheOuterCopyGoesOn)
+{
+	// The inner template: an object pointing at its child.
+	eng::SceneObject &bead = world.CreateObject("Bead");
+	eng::SceneObject &hole = world.CreateObject("Hole", &bead);
+	bead.AddComponent<Spawner>()->other = &hole;
+	world.MakeTemplate(bead);
+	// The outer one: its root makes a bead while it is being copied; two children point at each other after it.
+	eng::SceneObject &tile = world.CreateObject("Tile");
+	eng::SceneObject &left = world.CreateObject("Left", &tile);
+	eng::SceneObject &right = world.CreateObject("Right", &tile);
+	tile.AddComponent<Spawner>()->spawn = &bead;
+	left.AddComponent<Spawner>()->other = &right;
+	right.AddComponent<Spawner>()->other = &left;
+	world.MakeTemplate(tile);
+
+	for(int round = 0; round < 2; ++round)
+	{
+		loaded = 0;
+		eng::SceneObject &copy = world.Instantiate(tile);
+		// Three copied components and the bead's one were loaded.
+		EXPECT_EQ(loaded, 4) << "round " << round;
+		eng::SceneObject *cl = copy.FindChild("Left"), *cr = copy.FindChild("Right");
+		ASSERT_TRUE(cl && cr);
+		EXPECT_EQ(cl->GetComponent<Spawner>()->other.Get(), cr) << "round " << round;
+		EXPECT_EQ(cr->GetComponent<Spawner>()->other.Get(), cl) << "round " << round;
+		eng::SceneObject *made = copy.GetComponent<Spawner>()->made.Get();
+		ASSERT_NE(made, nullptr);
+		EXPECT_NE(made, &bead);
+		EXPECT_EQ(made->GetComponent<Spawner>()->other.Get(), made->FindChild("Hole")) << "round " << round;
+	}
 }
 
 TEST_F(LifecycleTest, ExceptionInAStepIsLoggedAndTheFrameGoesOn)
