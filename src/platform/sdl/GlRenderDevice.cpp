@@ -224,6 +224,7 @@ PassView GlRenderDevice::ViewOf(eng::Camera &camera) const
 	view.right = o.Right();
 	view.up = o.Up();
 	view.orthographic = camera.orthographic;
+	view.nearClip = camera.nearClip;
 	if(world)
 	{
 		view.time = static_cast<float>(world->Time());
@@ -429,6 +430,7 @@ void GlRenderDevice::RecordMesh(eng::Renderer &renderer, bool mask)
 	const GlMesh &uploaded = meshes.Get(*mesh);
 	const glm::mat4 &model = renderer.Object().LocalToWorld();
 	const int submeshes = static_cast<int>(mesh->SubmeshCount());
+	const CullMode cull = mask ? CullMode::Off : CullFor(renderer, *mesh, uploaded, model);
 	for(size_t i = 0; i < renderer.MaterialCount(); ++i)
 	{
 		const eng::Material *material = renderer.DrawMaterial(i);
@@ -456,8 +458,41 @@ void GlRenderDevice::RecordMesh(eng::Renderer &renderer, bool mask)
 			state.blend = transparent ? BlendMode::Alpha : BlendMode::Off;
 			state.depthWrite = !transparent;
 		}
+		if(!state.depthWrite || state.blend != BlendMode::Off)
+			state.cull = CullMode::Off;
+		else
+			state.cull = cull;
 		pass.AddMesh(state, uploaded, submesh, model);
 	}
+}
+
+CullMode GlRenderDevice::CullFor(const eng::Renderer &renderer, const eng::Mesh &mesh, const GlMesh &uploaded,
+	const glm::mat4 &model) const
+{
+	// Back faces of a closed mesh are hidden behind its front faces, as long as
+	// every part of it is drawn opaque and the camera is outside it.
+	if(!uploaded.closed || renderer.MaterialCount() < mesh.SubmeshCount())
+		return CullMode::Off;
+	for(size_t i = 0; i < renderer.MaterialCount(); ++i)
+	{
+		const eng::Material *material = renderer.DrawMaterial(i);
+		if(!material || material->renderQueue >= TransparentQueue)
+			return CullMode::Off;
+	}
+	const float determinant = glm::determinant(glm::mat3(model));
+	if(!(std::abs(determinant) > 1e-12f))
+		return CullMode::Off;
+	// Wholly beyond the near plane: the camera is not inside, and the plane cuts no hole into it.
+	const glm::mat4 toView = pass.View().view * model;
+	for(int k = 0; k < 8; ++k)
+	{
+		const glm::vec3 corner{k & 1 ? uploaded.hi.x : uploaded.lo.x, k & 2 ? uploaded.hi.y : uploaded.lo.y,
+			k & 4 ? uploaded.hi.z : uploaded.lo.z};
+		if(!((toView * glm::vec4(corner, 1.f)).z > pass.View().nearClip))
+			return CullMode::Off;
+	}
+	// Triangles run clockwise seen from outside; a mirroring transform turns them round.
+	return determinant > 0 ? CullMode::CounterClockwise : CullMode::Clockwise;
 }
 
 void GlRenderDevice::RecordLine(eng::LineRenderer &line)

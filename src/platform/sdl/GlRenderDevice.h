@@ -20,7 +20,8 @@
 // everything else draws with the built-in programs. Skinned meshes are
 // baked on the CPU (SkinnedMeshRenderer::BakeMesh) once per frame and drawn
 // as plain meshes. Batched geometry (sprites, lines, particles, UI, glyphs)
-// shares one streaming buffer per pass and one draw per run of equal state.
+// shares one streaming buffer per pass and one draw per run of equal state. Closed meshes drawn opaque from
+// outside skip their back faces.
 //
 // The device needs a current GL context for its whole life; the platform
 // makes one (SdlWindow) before creating it.
@@ -131,6 +132,10 @@ private:
 	// --- helpers ---
 	// The mesh a renderer draws now: a skinned renderer's pose of this frame, else its mesh.
 	const eng::Mesh *CurrentMesh(eng::Renderer &renderer);
+	// Which faces of a mesh drawn opaque with this transform cannot show: the
+	// back faces of a closed mesh seen from outside; none otherwise.
+	CullMode CullFor(const eng::Renderer &renderer, const eng::Mesh &mesh, const GlMesh &uploaded,
+		const glm::mat4 &model) const;
 	// The built-in textured state for a plain (shader-less) material and texture.
 	RunState PlainState(const eng::Texture *texture, const glm::vec4 &tint);
 	// A content pass's state; false when the pass cannot draw.
