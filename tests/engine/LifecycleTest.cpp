@@ -44,17 +44,17 @@ void Probe::Describe(eng::TypeBuilder<Probe> &t)
 }
 ENG_DEFINE_COMPONENT(Probe)
 
-// In OnLoaded, a copy of `spawn` (when set) is made, under its own object; `loaded` counts every OnLoaded.
-int loaded = 0;
+// In OnLoaded, a copy of `spawn` (when set) is made, under its own object; `loads` counts its OnLoaded calls.
 class Spawner : public eng::Component {
 	ENG_COMPONENT(Spawner, eng::Component)
 public:
 	eng::Ref<eng::SceneObject> spawn;
 	eng::Ref<eng::SceneObject> other;
 	eng::Ref<eng::SceneObject> made;
+	int loads = 0;
 	void OnLoaded() override
 	{
-		++loaded;
+		++loads;
 		if(eng::SceneObject *t = spawn.Get())
 			made = &GetWorld().Instantiate(*t);
 	}
@@ -181,10 +181,12 @@ TEST_F(LifecycleTest, CloneRemapsInnerReferencesAndKeepsOuterOnes)
 
 TEST_F(LifecycleTest, CopyMadeWhileCopyingRemapsItsOwnReferencesAndTheOuterCopyGoesOn)
 {
-	// The inner template: an object pointing at its child.
+	// The inner template: an object pointing at its child, and three more children that take part.
 	eng::SceneObject &bead = world.CreateObject("Bead");
 	eng::SceneObject &hole = world.CreateObject("Hole", &bead);
 	bead.AddComponent<Spawner>()->other = &hole;
+	for(const char *name : {"Rim", "Shine", "Dot"})
+		world.CreateObject(name, &bead).AddComponent<Spawner>();
 	world.MakeTemplate(bead);
 	// The outer one: its root makes a bead while it is being copied; two children point at each other after it.
 	eng::SceneObject &tile = world.CreateObject("Tile");
@@ -195,12 +197,18 @@ TEST_F(LifecycleTest, CopyMadeWhileCopyingRemapsItsOwnReferencesAndTheOuterCopyG
 	right.AddComponent<Spawner>()->other = &left;
 	world.MakeTemplate(tile);
 
+	const auto loadedOnce = [](eng::SceneObject &root) {
+		std::vector<int> loads;
+		for(eng::SceneObject *o : {&root, root.FindChild("Left"), root.FindChild("Right"), root.FindChild("Hole"),
+				root.FindChild("Rim"), root.FindChild("Shine"), root.FindChild("Dot")})
+			if(Spawner *s = o ? o->GetComponent<Spawner>() : nullptr)
+				loads.push_back(s->loads);
+		return loads;
+	};
 	for(int round = 0; round < 2; ++round)
 	{
-		loaded = 0;
 		eng::SceneObject &copy = world.Instantiate(tile);
-		// Three copied components and the bead's one were loaded.
-		EXPECT_EQ(loaded, 4) << "round " << round;
+		EXPECT_EQ(loadedOnce(copy), std::vector<int>(3, 1)) << "round " << round;
 		eng::SceneObject *cl = copy.FindChild("Left"), *cr = copy.FindChild("Right");
 		ASSERT_TRUE(cl && cr);
 		EXPECT_EQ(cl->GetComponent<Spawner>()->other.Get(), cr) << "round " << round;
@@ -208,6 +216,7 @@ TEST_F(LifecycleTest, CopyMadeWhileCopyingRemapsItsOwnReferencesAndTheOuterCopyG
 		eng::SceneObject *made = copy.GetComponent<Spawner>()->made.Get();
 		ASSERT_NE(made, nullptr);
 		EXPECT_NE(made, &bead);
+		EXPECT_EQ(loadedOnce(*made), std::vector<int>(4, 1)) << "round " << round;
 		EXPECT_EQ(made->GetComponent<Spawner>()->other.Get(), made->FindChild("Hole")) << "round " << round;
 	}
 }
