@@ -682,6 +682,49 @@ void GlRenderDevice::RecordOutline(eng::Outline &outline, const eng::Camera &cam
 		outline.Refresh();
 }
 
+void GlRenderDevice::WarmUp(glm::ivec2 size)
+{
+	// One outline's worth of drawing, with the states outlines use: a silhouette into a slot of the mask and a
+	// rim over it (which shows nothing: it lies within the silhouette). The driver builds what those draws need
+	// now, not in the frame the first outline shows. The screen is cleared after.
+	screen = glm::max(size, glm::ivec2(1));
+	PassView view;
+	view.size = screen;
+	glBindFramebuffer(GL_FRAMEBUFFER, 0);
+	glViewport(0, 0, screen.x, screen.y);
+	pass.Begin(view);
+	const int margin = 4;
+	pass.MaskBegin({0, 0, 2, 2}, glm::ivec2(margin), margin);
+	RunState silhouette = PlainState(nullptr, glm::vec4(1.f));
+	silhouette.blend = BlendMode::Max;
+	silhouette.depthTest = false;
+	silhouette.space = Space::Clip;
+	const glm::vec3 corners[4] = {{-1.f, -1.f, 0.f}, {-0.99f, -1.f, 0.f}, {-0.99f, -0.99f, 0.f}, {-1.f, -0.99f, 0.f}};
+	static const glm::vec2 uvs[4] = {{0.f, 0.f}, {1.f, 0.f}, {1.f, 1.f}, {0.f, 1.f}};
+	pass.BeginGeometry(silhouette);
+	pass.Batch().AddQuad(corners, uvs, 0xffffffffu);
+	pass.EndGeometry();
+	pass.MaskEnd();
+	RunState rim;
+	rim.program = &programs.Builtin(BuiltinProgram::OutlineRim);
+	rim.texture = textures.Get(nullptr).texture;
+	rim.depthTest = false;
+	rim.space = Space::Clip;
+	rim.outlineColor = glm::vec4(1.f);
+	rim.outlineWidth = 2.f;
+	pass.BeginGeometry(rim);
+	pass.Batch().AddQuad(corners, uvs, 0xffffffffu);
+	pass.EndGeometry();
+	outlinesRecorded = true;
+	ExecutePass();
+	glBindFramebuffer(GL_FRAMEBUFFER, 0);
+	glDisable(GL_SCISSOR_TEST);
+	glDepthMask(GL_TRUE);
+	glClearColor(0.f, 0.f, 0.f, 1.f);
+	glClearDepth(1.0);
+	glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+}
+
 void GlRenderDevice::EnsureMask(glm::ivec2 size)
 {
 	if(maskTexture && size.x <= maskSize.x && size.y <= maskSize.y)

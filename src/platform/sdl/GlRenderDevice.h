@@ -73,6 +73,10 @@ public:
 	void Clear(eng::RenderTexture &texture, const eng::Color &color) override;
 	void RenderCamera(eng::Camera &camera) override;
 
+	// Draws once what the first outline of a screen of this size will draw, so
+	// that its first frame on screen does not pay for building it; clears the screen.
+	void WarmUp(glm::ivec2 screenSize);
+
 	// Reads the screen (the default framebuffer, before it is presented) as
 	// RGBA bytes, bottom row first; size receives its size.
 	void ReadScreen(std::vector<uint8_t> &out, glm::ivec2 &size) const;
