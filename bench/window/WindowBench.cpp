@@ -46,6 +46,7 @@
 
 #include <spawn.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 extern char **environ;
@@ -515,8 +516,17 @@ BENCHMARK(RefillFrame)->UseRealTime()->Unit(benchmark::kMillisecond);
 // The real game for its first 600 frames, as a player would play it: the start button pressed, then, whenever the
 // board is ready, the longest chain of up to five tiles dragged (a tile every three frames) and let go; the stage
 // ends in an outcome. Every frame is timed on its own; the manual time of the run is the median frame.
+// CPU seconds this thread has used (with LP_NUM_THREADS=0 the software renderer draws on it too).
+double ThreadSeconds()
+{
+	timespec t{};
+	clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+	return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
 struct ScriptedRun {
 	std::vector<double> frames; // seconds, in frame order
+	std::vector<double> cpu;    // this thread's CPU seconds, in frame order
 	std::vector<uint64_t> allocations;
 	int chains = 0;
 	bool outcome = false;
@@ -572,7 +582,9 @@ ScriptedRun PlayScriptedGame()
 		}
 		const uint64_t before = allocationCount.load();
 		const Clock::time_point start = Clock::now();
+		const double cpuStart = ThreadSeconds();
 		game.Frame();
+		run.cpu.push_back(ThreadSeconds() - cpuStart);
 		run.frames.push_back(std::chrono::duration<double>(Clock::now() - start).count());
 		run.allocations.push_back(allocationCount.load() - before);
 		run.outcome = run.outcome || manager._winNum >= 10 || manager._failNum >= 10 || manager._otherFailNum >= 10;
@@ -600,6 +612,11 @@ void ScriptedGame(benchmark::State &state)
 		state.counters["worst_ms"] = sorted.back() * 1000.0;
 		state.counters["worst_at"] =
 			static_cast<double>(std::max_element(run.frames.begin(), run.frames.end()) - run.frames.begin() + 1);
+		std::vector<double> cpu = run.cpu;
+		std::sort(cpu.begin(), cpu.end());
+		state.counters["cpu_median_ms"] = cpu[cpu.size() / 2] * 1000.0;
+		state.counters["cpu_p99_ms"] = cpu[cpu.size() * 99 / 100] * 1000.0;
+		state.counters["cpu_worst_ms"] = cpu.back() * 1000.0;
 		int over = 0;
 		for(double f : run.frames)
 			over += f > 1.5 * sorted[sorted.size() / 2];
@@ -641,8 +658,10 @@ public:
 			if(run.error_occurred || (run.run_type == Run::RT_Aggregate && run.aggregate_name != "median"))
 				continue;
 			auto allocations = run.counters.find("allocs/frame");
+			auto cpu = run.counters.find("cpu_median_ms");
 			figures[run.run_name.function_name] = {run.GetAdjustedRealTime(),
-				allocations == run.counters.end() ? -1.0 : allocations->second.value};
+				allocations == run.counters.end() ? -1.0 : allocations->second.value,
+				cpu == run.counters.end() ? run.GetAdjustedCPUTime() : cpu->second.value};
 		}
 	}
 	void Finalize() override
@@ -652,6 +671,12 @@ public:
 		Ratio("frame at 1080 x 1920 while dragging", "DragFrame", "FloorFrame");
 		Ratio("frame at 1080 x 1920 during a refill", "RefillFrame", "FloorFrame");
 		Ratio("median frame of the scripted game", "ScriptedGame", "FloorFrame");
+		// With LP_NUM_THREADS=0 the software renderer draws on the benchmark's thread, so its CPU time is the
+		// whole frame's work, and far steadier than wall time on a busy machine.
+		std::printf("\nCPU time of the benchmark's thread beside the floor's (meaningful with LP_NUM_THREADS=0):\n");
+		CpuRatio("frame at 1080 x 1920 while dragging", "DragFrame", "FloorFrame");
+		CpuRatio("frame at 1080 x 1920 during a refill", "RefillFrame", "FloorFrame");
+		CpuRatio("median frame of the scripted game", "ScriptedGame", "FloorFrame");
 	}
 
 private:
@@ -668,9 +693,20 @@ private:
 			std::printf(", %.3f allocs/frame", a->second.allocations);
 		std::printf(")\n");
 	}
+	void CpuRatio(const char *what, const std::string &name, const std::string &floor)
+	{
+		auto a = figures.find(name), b = figures.find(floor);
+		if(a == figures.end() || b == figures.end() || b->second.cpu <= 0)
+		{
+			std::printf("  %-40s (not measured)\n", what);
+			return;
+		}
+		std::printf("  %-40s %7.2f x the floor   (%s)\n", what, a->second.cpu / b->second.cpu, name.c_str());
+	}
 	struct Figures {
 		double time;
 		double allocations;
+		double cpu; // CPU time per frame in the run's unit (the scripted game: its median frame, in ms)
 	};
 	std::map<std::string, Figures> figures;
 };
