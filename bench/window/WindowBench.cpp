@@ -12,6 +12,10 @@
 //                               rubber band between tiles)
 //   RefillFrame                 the game at 1080 × 1920 while collected tiles
 //                               fly and the columns fall
+//   ScriptedGame                the real game for 600 frames from its first:
+//                               the start button, chains, refills, an
+//                               outcome; every frame timed (median, 99th
+//                               percentile, worst) and its allocations counted
 // Frames end with glFinish, so the software renderer's work is inside them.
 // Heap allocations are counted per frame by the replaced operator new.
 #include "Floor.h"
@@ -24,6 +28,7 @@
 #include "level/UiManager.h"
 #include "platform/sdl/GlRenderDevice.h"
 #include "platform/sdl/SdlRunner.h"
+#include "platform/sdl/SdlWindow.h"
 
 #include <benchmark/benchmark.h>
 
@@ -32,6 +37,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <new>
@@ -40,6 +46,7 @@
 
 #include <spawn.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 extern char **environ;
@@ -146,8 +153,9 @@ fs::path Self()
 	return fs::read_symlink("/proc/self/exe");
 }
 
-// Seconds from starting a program until it writes "presented" on its standard output.
-double TimeToPresented(const std::vector<std::string> &arguments)
+// Seconds from starting a program until it writes "presented" on its standard output;
+// the "phase NAME SECONDS" lines it wrote before go into `phases`.
+double TimeToPresented(const std::vector<std::string> &arguments, std::map<std::string, double> *phases = nullptr)
 {
 	int out[2];
 	if(pipe(out) != 0)
@@ -178,6 +186,14 @@ double TimeToPresented(const std::vector<std::string> &arguments)
 			break;
 		}
 	}
+	for(size_t at = 0; phases && (at = text.find("phase ", at)) != std::string::npos;)
+	{
+		const size_t name = at + 6, space = text.find(' ', name), end = text.find('\n', name);
+		if(space == std::string::npos || end == std::string::npos || space > end)
+			break;
+		(*phases)[text.substr(name, space - name)] += std::atof(text.substr(space + 1, end - space - 1).c_str());
+		at = end;
+	}
 	close(out[0]);
 	int status = 0;
 	if(spawned == 0)
@@ -186,9 +202,19 @@ double TimeToPresented(const std::vector<std::string> &arguments)
 }
 
 // The game's window start in a child process (see StartupGame).
+// It writes the seconds of each phase ("phase NAME SECONDS") before "presented".
 int StartupChild()
 {
+	Clock::time_point mark = Clock::now();
+	std::string phases;
+	const auto phase = [&](const char *name) {
+		const Clock::time_point now = Clock::now();
+		phases += std::string("phase ") + name + " " +
+			std::to_string(std::chrono::duration<double>(now - mark).count()) + "\n";
+		mark = now;
+	};
 	RegisterAllTypes();
+	phase("types");
 	const fs::path folder = fs::temp_directory_path() / ("wishlink-bench-start-" + std::to_string(getpid()));
 	sdl::SdlRunOptions options;
 	options.content = ContentFolder();
@@ -198,11 +224,17 @@ int StartupChild()
 	options.sound = false;
 	{
 		sdl::SdlRunner runner(options);
+		phase("window");
 		if(!runner.IsOpen() || !runner.LoadScene("scenes/game.json"))
 			return 1;
-		runner.Frame();
+		phase("scene");
+		runner.Frame(false);
 		glFinish();
-		std::printf("presented\n");
+		phase("frame");
+		runner.Window().Present();
+		glFinish();
+		phase("present");
+		std::printf("%spresented\n", phases.c_str());
 		std::fflush(stdout);
 	}
 	fs::remove_all(folder);
@@ -224,11 +256,15 @@ void StartupFloor(benchmark::State &state)
 }
 BENCHMARK(StartupFloor)->UseManualTime()->Unit(benchmark::kMillisecond);
 
+// Counters: milliseconds of each phase in the child, from its main (the process's own start before main is not
+// in them): types registered, window and GL device opened, content read and the scene loaded, the first frame
+// stepped and drawn, presented.
 void StartupGame(benchmark::State &state)
 {
+	std::map<std::string, double> phases;
 	for(auto _ : state)
 	{
-		const double s = TimeToPresented({Self().string(), "--startup-child"});
+		const double s = TimeToPresented({Self().string(), "--startup-child"}, &phases);
 		if(s < 0)
 		{
 			state.SkipWithError("the game did not present a frame");
@@ -236,6 +272,10 @@ void StartupGame(benchmark::State &state)
 		}
 		state.SetIterationTime(s);
 	}
+	int n = 0;
+	for(const char *name : {"types", "window", "scene", "frame", "present"})
+		state.counters[std::to_string(++n) + "." + name + "_ms"] =
+			phases[name] * 1000.0 / static_cast<double>(state.iterations());
 }
 BENCHMARK(StartupGame)->UseManualTime()->Unit(benchmark::kMillisecond);
 
@@ -259,9 +299,14 @@ void FloorFrame(benchmark::State &state)
 BENCHMARK(FloorFrame)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 // The game at 1080 × 1920, played before (no tutorial), with its first stage started.
+// Every pointer event goes through Down / Move / Up, which note it with the frame it applies before, so a run can
+// be written as an input script (docs/scripts.md) and replayed by the app.
 class Game {
 public:
-	Game() : folder(fs::temp_directory_path() / ("wishlink-bench-" + std::to_string(getpid())))
+	static constexpr uint64_t Seed = 1;
+
+	explicit Game(bool start = true)
+		: folder(fs::temp_directory_path() / ("wishlink-bench-" + std::to_string(getpid())))
 	{
 		RegisterAllTypes();
 		fs::create_directories(folder);
@@ -274,23 +319,38 @@ public:
 		options.vsync = false;
 		options.sound = false;
 		options.hidden = true;
+		options.seed = Seed;
 		runner = std::make_unique<sdl::SdlRunner>(options);
 		if(!runner->IsOpen() || !runner->LoadScene("scenes/game.json"))
 			return;
+		loaded = true;
+		if(!start)
+			return;
 		Frames(2);
-		const eng::RectTransform &start =
-			*wl::UiManager::THIS->_gameStartButtons->Object().GetComponent<eng::RectTransform>();
-		std::array<glm::vec3, 4> corners;
-		start.GetWorldCorners(corners);
-		const glm::vec2 at(Camera().WorldToScreenPoint((corners[0] + corners[2]) * 0.5f));
-		Input().QueuePointerDown(at);
+		const glm::vec2 at = StartButton();
+		Down(at);
 		Frames(2);
-		Input().QueuePointerUp(at);
+		Up(at);
 		for(int i = 0; i < 600 && !Ready(); ++i)
 			Frame();
 		Frames(150); // the opening plays out
 		ready = Ready();
 	}
+	bool IsLoaded() const { return loaded; }
+	glm::vec2 StartButton()
+	{
+		const eng::RectTransform &start =
+			*wl::UiManager::THIS->_gameStartButtons->Object().GetComponent<eng::RectTransform>();
+		std::array<glm::vec3, 4> corners;
+		start.GetWorldCorners(corners);
+		return glm::vec2(Camera().WorldToScreenPoint((corners[0] + corners[2]) * 0.5f));
+	}
+
+	void Down(glm::vec2 p) { Queue("down", p); }
+	void Move(glm::vec2 p) { Queue("move", p); }
+	void Up(glm::vec2 p) { Queue("up", p); }
+	// The pointer events so far as an input script.
+	std::string Script() const { return script + "\n]\n"; }
 	~Game()
 	{
 		runner.reset();
@@ -346,9 +406,26 @@ public:
 	}
 
 private:
+	void Queue(const char *action, glm::vec2 p)
+	{
+		if(action[0] == 'd')
+			Input().QueuePointerDown(p);
+		else if(action[0] == 'm')
+			Input().QueuePointerMove(p);
+		else
+			Input().QueuePointerUp(p);
+		char line[128];
+		std::snprintf(line, sizeof line, "%s\n  {\"frame\": %llu, \"%s\": [%.9g, %.9g]}", script.empty() ? "[" : ",",
+			static_cast<unsigned long long>(runner->GetWorld().FrameCount() + 1), action, static_cast<double>(p.x),
+			static_cast<double>(p.y));
+		script += line;
+	}
+
 	fs::path folder;
 	std::unique_ptr<sdl::SdlRunner> runner;
+	bool loaded = false;
 	bool ready = false;
+	std::string script;
 };
 
 void DragFrame(benchmark::State &state)
@@ -375,10 +452,10 @@ void DragFrame(benchmark::State &state)
 	}
 	for(size_t i = round.size() - 1; i-- > 1;)
 		round.push_back(round[i]);
-	game.Input().QueuePointerDown(round[0]);
+	game.Down(round[0]);
 	size_t next = 0;
 	const auto step = [&] {
-		game.Input().QueuePointerMove(round[next]);
+		game.Move(round[next]);
 		next = (next + 1) % round.size();
 		game.Frame();
 	};
@@ -415,14 +492,14 @@ void RefillFrame(benchmark::State &state)
 			const std::vector<wl::Item *> chain = game.FindChain(4);
 			if(chain.size() >= 2)
 			{
-				game.Input().QueuePointerDown(game.ScreenOf(*chain[0]));
+				game.Down(game.ScreenOf(*chain[0]));
 				game.Frames(2);
 				for(size_t i = 1; i < chain.size(); ++i)
 				{
-					game.Input().QueuePointerMove(game.ScreenOf(*chain[i]));
+					game.Move(game.ScreenOf(*chain[i]));
 					game.Frames(2);
 				}
-				game.Input().QueuePointerUp(game.ScreenOf(*chain.back()));
+				game.Up(game.ScreenOf(*chain.back()));
 				++refills;
 			}
 			state.ResumeTiming();
@@ -435,6 +512,138 @@ void RefillFrame(benchmark::State &state)
 	state.counters["allocs/frame"] = static_cast<double>(allocations) / static_cast<double>(state.iterations());
 }
 BENCHMARK(RefillFrame)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+// The real game for its first 600 frames, as a player would play it: the start button pressed, then, whenever the
+// board is ready, the longest chain of up to five tiles dragged (a tile every three frames) and let go; the stage
+// ends in an outcome. Every frame is timed on its own; the manual time of the run is the median frame.
+// CPU seconds this thread has used (with LP_NUM_THREADS=0 the software renderer draws on it too).
+double ThreadSeconds()
+{
+	timespec t{};
+	clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+	return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+struct ScriptedRun {
+	std::vector<double> frames; // seconds, in frame order
+	std::vector<double> cpu;    // this thread's CPU seconds, in frame order
+	std::vector<uint64_t> allocations;
+	int chains = 0;
+	bool outcome = false;
+	std::string script;
+};
+
+ScriptedRun PlayScriptedGame()
+{
+	ScriptedRun run;
+	Game game(false);
+	if(!game.IsLoaded())
+		return run;
+	wl::GameManager &manager = *wl::GameManager::THIS;
+	std::vector<wl::Item *> chain;
+	size_t next = 0;
+	int wait = 0;
+	bool started = false;
+	for(int frame = 1; frame <= 600; ++frame)
+	{
+		if(frame == 3)
+			game.Down(game.StartButton());
+		else if(frame == 5)
+			game.Up(game.StartButton());
+		else if(!started && frame > 5 && game.Ready())
+		{
+			started = true;
+			wait = 150; // the opening plays out
+		}
+		else if(started && wait > 0)
+			--wait;
+		else if(started && chain.empty() && game.Ready() && !run.outcome)
+		{
+			chain = game.FindChain(5);
+			if(chain.size() >= 2)
+			{
+				game.Down(game.ScreenOf(*chain[0]));
+				next = 1;
+				wait = 2;
+			}
+			else
+				chain.clear();
+		}
+		else if(!chain.empty() && next < chain.size())
+		{
+			game.Move(game.ScreenOf(*chain[next++]));
+			wait = 2;
+		}
+		else if(!chain.empty())
+		{
+			game.Up(game.ScreenOf(*chain.back()));
+			chain.clear();
+			++run.chains;
+		}
+		const uint64_t before = allocationCount.load();
+		const Clock::time_point start = Clock::now();
+		const double cpuStart = ThreadSeconds();
+		game.Frame();
+		run.cpu.push_back(ThreadSeconds() - cpuStart);
+		run.frames.push_back(std::chrono::duration<double>(Clock::now() - start).count());
+		run.allocations.push_back(allocationCount.load() - before);
+		run.outcome = run.outcome || manager._winNum >= 10 || manager._failNum >= 10 || manager._otherFailNum >= 10;
+	}
+	run.script = game.Script();
+	return run;
+}
+
+void ScriptedGame(benchmark::State &state)
+{
+	ScriptedRun run;
+	for(auto _ : state)
+	{
+		run = PlayScriptedGame();
+		if(run.frames.empty())
+		{
+			state.SkipWithError("the game did not load");
+			return;
+		}
+		std::vector<double> sorted = run.frames;
+		std::sort(sorted.begin(), sorted.end());
+		state.SetIterationTime(sorted[sorted.size() / 2]);
+		state.counters["median_ms"] = sorted[sorted.size() / 2] * 1000.0;
+		state.counters["p99_ms"] = sorted[sorted.size() * 99 / 100] * 1000.0;
+		state.counters["worst_ms"] = sorted.back() * 1000.0;
+		state.counters["worst_at"] =
+			static_cast<double>(std::max_element(run.frames.begin(), run.frames.end()) - run.frames.begin() + 1);
+		std::vector<double> cpu = run.cpu;
+		std::sort(cpu.begin(), cpu.end());
+		state.counters["cpu_median_ms"] = cpu[cpu.size() / 2] * 1000.0;
+		state.counters["cpu_p99_ms"] = cpu[cpu.size() * 99 / 100] * 1000.0;
+		state.counters["cpu_worst_ms"] = cpu.back() * 1000.0;
+		int over = 0;
+		for(double f : run.frames)
+			over += f > 1.5 * sorted[sorted.size() / 2];
+		state.counters["over1.5x"] = over;
+	}
+	uint64_t all = 0, play = 0, most = 0, mostAt = 0;
+	for(size_t i = 0; i < run.allocations.size(); ++i)
+	{
+		all += run.allocations[i];
+		if(i >= 10) // after the first frames, which finish building the scene
+		{
+			play += run.allocations[i];
+			if(run.allocations[i] > most)
+			{
+				most = run.allocations[i];
+				mostAt = i + 1;
+			}
+		}
+	}
+	state.counters["allocs_most_at"] = static_cast<double>(mostAt);
+	state.counters["allocs/frame"] = static_cast<double>(play) / static_cast<double>(run.allocations.size() - 10);
+	state.counters["allocs_first10"] = static_cast<double>(all - play);
+	state.counters["allocs_most"] = static_cast<double>(most);
+	state.counters["chains"] = run.chains;
+	state.counters["outcome"] = run.outcome;
+}
+BENCHMARK(ScriptedGame)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // --- ratios -----------------------------------------------------------------------
 
@@ -449,8 +658,10 @@ public:
 			if(run.error_occurred || (run.run_type == Run::RT_Aggregate && run.aggregate_name != "median"))
 				continue;
 			auto allocations = run.counters.find("allocs/frame");
+			auto cpu = run.counters.find("cpu_median_ms");
 			figures[run.run_name.function_name] = {run.GetAdjustedRealTime(),
-				allocations == run.counters.end() ? -1.0 : allocations->second.value};
+				allocations == run.counters.end() ? -1.0 : allocations->second.value,
+				cpu == run.counters.end() ? run.GetAdjustedCPUTime() : cpu->second.value};
 		}
 	}
 	void Finalize() override
@@ -459,6 +670,13 @@ public:
 		Ratio("start-up to the first presented frame", "StartupGame", "StartupFloor");
 		Ratio("frame at 1080 x 1920 while dragging", "DragFrame", "FloorFrame");
 		Ratio("frame at 1080 x 1920 during a refill", "RefillFrame", "FloorFrame");
+		Ratio("median frame of the scripted game", "ScriptedGame", "FloorFrame");
+		// With LP_NUM_THREADS=0 the software renderer draws on the benchmark's thread, so its CPU time is the
+		// whole frame's work, and far steadier than wall time on a busy machine.
+		std::printf("\nCPU time of the benchmark's thread beside the floor's (meaningful with LP_NUM_THREADS=0):\n");
+		CpuRatio("frame at 1080 x 1920 while dragging", "DragFrame", "FloorFrame");
+		CpuRatio("frame at 1080 x 1920 during a refill", "RefillFrame", "FloorFrame");
+		CpuRatio("median frame of the scripted game", "ScriptedGame", "FloorFrame");
 	}
 
 private:
@@ -475,9 +693,20 @@ private:
 			std::printf(", %.3f allocs/frame", a->second.allocations);
 		std::printf(")\n");
 	}
+	void CpuRatio(const char *what, const std::string &name, const std::string &floor)
+	{
+		auto a = figures.find(name), b = figures.find(floor);
+		if(a == figures.end() || b == figures.end() || b->second.cpu <= 0)
+		{
+			std::printf("  %-40s (not measured)\n", what);
+			return;
+		}
+		std::printf("  %-40s %7.2f x the floor   (%s)\n", what, a->second.cpu / b->second.cpu, name.c_str());
+	}
 	struct Figures {
 		double time;
 		double allocations;
+		double cpu; // CPU time per frame in the run's unit (the scripted game: its median frame, in ms)
 	};
 	std::map<std::string, Figures> figures;
 };
@@ -492,6 +721,14 @@ int main(int argc, char **argv)
 		setenv("SDL_VIDEODRIVER", "offscreen", 0);
 	if(argc > 1 && std::strcmp(argv[1], "--startup-child") == 0)
 		return StartupChild();
+	if(argc > 2 && std::strcmp(argv[1], "--write-script") == 0)
+	{
+		// The scripted game's input, to replay it in the app (wishlink --seed 1 --script FILE).
+		const ScriptedRun run = PlayScriptedGame();
+		std::ofstream(argv[2]) << run.script;
+		std::printf("%d chains, outcome %s\n", run.chains, run.outcome ? "yes" : "no");
+		return run.frames.empty() ? 1 : 0;
+	}
 	benchmark::Initialize(&argc, argv);
 	if(benchmark::ReportUnrecognizedArguments(argc, argv))
 		return 1;

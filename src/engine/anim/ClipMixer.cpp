@@ -59,6 +59,14 @@ void ClipMixer::Clear()
 	holding.clear();
 }
 
+void ClipMixer::Reserve(size_t clips, size_t curves, size_t events)
+{
+	holding.reserve(clips);
+	channels.reserve(curves);
+	pending.reserve(events);
+	firing.reserve(events);
+}
+
 void ClipMixer::Add(const std::shared_ptr<AnimationClip> &clip, float clipTime, float weight)
 {
 	if(!clip || !(weight > 0))

@@ -35,6 +35,9 @@ class ClipMixer {
 public:
 	// Starts a new pose (nothing driven).
 	void Clear();
+	// Makes room for mixing these clips at once (their curves, their events),
+	// so that the first frames they play take nothing from the heap.
+	void Reserve(size_t clips, size_t curves, size_t events);
 	// Adds a clip's pose at a clip time (already wrapped) with a weight;
 	// weights of 0 or less add nothing. The mixer holds the clip until Clear.
 	void Add(const std::shared_ptr<AnimationClip> &clip, float clipTime, float weight);

@@ -212,6 +212,16 @@ void ClipPlayer::Advance(float dt)
 void ClipPlayer::OnEnable()
 {
 	GetWorld().System<AnimationSystem>().Add(*this);
+	// Room for mixing every clip at once, taken now rather than in the frame a clip first plays.
+	SyncStates();
+	size_t curves = 0, events = 0;
+	for(const auto &state : states)
+		if(state->clip)
+		{
+			curves += state->clip->curves.size();
+			events += state->clip->events.size();
+		}
+	mixer.Reserve(states.size(), curves, events);
 	if(playAutomatically && clip)
 		Play();
 }

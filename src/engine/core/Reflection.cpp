@@ -12,10 +12,16 @@
 
 namespace eng {
 
+void CloneMap::Seal()
+{
+	std::sort(map.begin(), map.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
+}
+
 ObjectId CloneMap::Remap(ObjectId id) const
 {
-	auto it = map.find(id.index);
-	if(it == map.end())
+	auto it = std::lower_bound(map.begin(), map.end(), id.index,
+		[](const auto &entry, uint32_t index) { return entry.first < index; });
+	if(it == map.end() || it->first != id.index)
 		return id;
 	// Only the exact original maps: a stale id that reuses the slot stays as it is.
 	return EngineObject::Lookup(id) ? it->second : id;
@@ -234,16 +240,21 @@ bool TypeInfo::IsA(const TypeInfo &other) const
 	return false;
 }
 
-std::vector<const FieldInfo *> TypeInfo::AllFields() const
+const std::vector<const FieldInfo *> &TypeInfo::AllFields() const
 {
+	size_t count = 0;
+	for(const TypeInfo *t = this; t; t = t->base)
+		count += t->fields.size();
+	if(allFields.size() == count && (fields.empty() || allFields.back() == &fields.back()))
+		return allFields;
 	std::vector<const TypeInfo *> chain;
 	for(const TypeInfo *t = this; t; t = t->base)
 		chain.push_back(t);
-	std::vector<const FieldInfo *> out;
+	allFields.clear();
 	for(auto it = chain.rbegin(); it != chain.rend(); ++it)
 		for(const FieldInfo &f : (*it)->fields)
-			out.push_back(&f);
-	return out;
+			allFields.push_back(&f);
+	return allFields;
 }
 
 const FieldInfo *TypeInfo::FindField(const std::string &fieldName) const

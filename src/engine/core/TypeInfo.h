@@ -58,7 +58,10 @@ public:
 
 // Original-to-clone ids of one cloned tree.
 struct CloneMap {
-	std::unordered_map<uint32_t, ObjectId> map; // keyed by slot index of the original
+	// (slot index of an original, its copy); Seal sorts it, which Remap needs.
+	std::vector<std::pair<uint32_t, ObjectId>> map;
+	void Add(uint32_t originalIndex, ObjectId copy) { map.emplace_back(originalIndex, copy); }
+	void Seal();
 	ObjectId Remap(ObjectId id) const;
 };
 
@@ -106,10 +109,12 @@ struct TypeInfo {
 	std::vector<FieldInfo> fields;
 	std::vector<OperationInfo> operations;
 	std::function<std::unique_ptr<Component>()> create; // null for abstract types and records
+	mutable std::vector<const FieldInfo *> allFields;   // AllFields' list
 
 	bool IsA(const TypeInfo &other) const;
-	// Every field, base classes first, in declaration order.
-	std::vector<const FieldInfo *> AllFields() const;
+	// Every field, base classes first, in declaration order. The list is
+	// built once and kept (rebuilt should a type in the chain gain fields).
+	const std::vector<const FieldInfo *> &AllFields() const;
 	const FieldInfo *FindField(const std::string &fieldName) const;
 	const OperationInfo *FindOperation(const std::string &operationName) const;
 };

@@ -61,43 +61,55 @@ SceneObject &World::CreateObject(const std::string &name, SceneObject *parent)
 	return *o;
 }
 
+SceneObject &World::CloneTree(const SceneObject &src, SceneObject *into, CloneMap &map,
+	std::vector<std::pair<const Component *, Component *>> &pairs)
+{
+	SceneObject &o = CreateObject(src.Name(), into);
+	o.isTemplate = false;
+	o.activeSelf = src.activeSelf;
+	o.layer = src.layer;
+	o.localPosition = src.localPosition;
+	o.localRotation = src.localRotation;
+	o.localScale = src.localScale;
+	map.Add(src.Id().index, o.Id());
+	for(const auto &c : src.components)
+	{
+		if(c->IsDestroyed())
+			continue;
+		const TypeInfo &info = c->GetTypeInfo();
+		if(!info.create)
+		{
+			Log::Error("Cannot clone component " + info.name + " of '" + src.Path() + "': it has no factory");
+			continue;
+		}
+		Component *copy = o.AddComponent(info.create());
+		map.Add(c->Id().index, copy->Id());
+		pairs.emplace_back(c.get(), copy);
+	}
+	for(SceneObject *child : src.children)
+		if(!child->IsDestroyed())
+			CloneTree(*child, &o, map, pairs);
+	return o;
+}
+
 SceneObject &World::Instantiate(const SceneObject &original, SceneObject *parent)
 {
-	CloneMap map;
-	std::vector<std::pair<const Component *, Component *>> pairs;
+	// The world's own lists keep their capacity from copy to copy; a copy made
+	// from within another (a component's OnLoaded) takes fresh ones.
+	CloneMap ownMap;
+	std::vector<std::pair<const Component *, Component *>> ownPairs;
+	const bool nested = cloning;
+	CloneMap &map = nested ? ownMap : cloneMap;
+	auto &pairs = nested ? ownPairs : clonePairs;
+	map.map.clear();
+	pairs.clear();
+	cloning = true;
 	SceneObject *root = nullptr;
+	try
 	{
 		CreationHold hold;
-		std::function<SceneObject &(const SceneObject &, SceneObject *)> clone =
-			[&](const SceneObject &src, SceneObject *into) -> SceneObject & {
-			SceneObject &o = CreateObject(src.Name(), into);
-			o.isTemplate = false;
-			o.activeSelf = src.activeSelf;
-			o.layer = src.layer;
-			o.localPosition = src.localPosition;
-			o.localRotation = src.localRotation;
-			o.localScale = src.localScale;
-			map.map[src.Id().index] = o.Id();
-			for(const auto &c : src.components)
-			{
-				if(c->IsDestroyed())
-					continue;
-				const TypeInfo &info = c->GetTypeInfo();
-				if(!info.create)
-				{
-					Log::Error("Cannot clone component " + info.name + " of '" + src.Path() + "': it has no factory");
-					continue;
-				}
-				Component *copy = o.AddComponent(info.create());
-				map.map[c->Id().index] = copy->Id();
-				pairs.emplace_back(c.get(), copy);
-			}
-			for(SceneObject *child : src.children)
-				if(!child->IsDestroyed())
-					clone(*child, &o);
-			return o;
-		};
-		root = &clone(original, parent);
+		root = &CloneTree(original, parent, map, pairs);
+		map.Seal();
 		for(auto &[src, dst] : pairs)
 			CopyFields(src->GetTypeInfo(), *dst, *src, map);
 		for(auto &pair : pairs)
@@ -106,6 +118,12 @@ SceneObject &World::Instantiate(const SceneObject &original, SceneObject *parent
 			Guarded("loading", loaded, [loaded] { loaded->OnLoaded(); });
 		}
 	}
+	catch(...)
+	{
+		cloning = nested;
+		throw;
+	}
+	cloning = nested;
 	RunCreationSteps(*root);
 	return *root;
 }

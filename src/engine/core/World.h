@@ -164,6 +164,9 @@ public:
 private:
 	friend class SceneObject;
 	void RunCreationSteps(SceneObject &object);
+	// Instantiate's copy of one object and those below it (components empty, noted in map and pairs).
+	SceneObject &CloneTree(const SceneObject &source, SceneObject *into, CloneMap &map,
+		std::vector<std::pair<const Component *, Component *>> &pairs);
 	void UpdateEnableState(Component &component);
 	void ResumeSequences();
 	void LogFailure(const char *what, const Component *who, const std::exception &e);
@@ -183,6 +186,10 @@ private:
 	std::vector<Component *> firstFrameList;
 	std::vector<Component *> firstFramePending; // scratch of the first-frame step, reused
 	std::vector<RunningSequence> sequences;
+	// Instantiate's lists, kept for the next copy (a copy made while one is being made uses its own).
+	CloneMap cloneMap;
+	std::vector<std::pair<const Component *, Component *>> clonePairs;
+	bool cloning = false;
 	uint64_t nextSequenceId = 1;
 	std::vector<std::pair<std::type_index, std::unique_ptr<WorldSystem>>> systems;
 	std::map<int, std::string> layers;

@@ -90,6 +90,8 @@ void main()
 		vec2 step = vec2(cos(angle), sin(angle)) * u_MaskTexel.xy;
 		cover = max(cover, Solid(uv + step * u_Width));
 		cover = max(cover, Solid(uv + step * (u_Width * 0.5)));
+		if(cover >= 1.0)
+			break; // fully covered: no further sample can add to it
 	}
 	float a = clamp(cover, 0.0, 1.0) * (1.0 - inside);
 	if(a <= 0.0)

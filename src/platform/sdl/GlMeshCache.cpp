@@ -74,10 +74,14 @@ void GlMeshCache::Upload(const eng::Mesh &mesh, GlMesh &entry)
 {
 	const size_t n = mesh.vertices.size();
 	vertices.resize(n);
+	entry.lo = n ? mesh.vertices[0] : glm::vec3(0.f);
+	entry.hi = entry.lo;
 	for(size_t i = 0; i < n; ++i)
 	{
 		Vertex &v = vertices[i];
 		v.position = mesh.vertices[i];
+		entry.lo = glm::min(entry.lo, v.position);
+		entry.hi = glm::max(entry.hi, v.position);
 		v.normal = i < mesh.normals.size() ? mesh.normals[i] : glm::vec3(0.f, 0.f, -1.f);
 		v.uv = i < mesh.uv.size() ? mesh.uv[i] : glm::vec2(0.f);
 		v.uv2 = i < mesh.uv2.size() ? mesh.uv2[i] : glm::vec2(0.f);
@@ -100,6 +104,13 @@ void GlMeshCache::Upload(const eng::Mesh &mesh, GlMesh &entry)
 			if(list[t] < n && list[t + 1] < n && list[t + 2] < n)
 				indices.insert(indices.end(), {list[t], list[t + 1], list[t + 2]});
 		entry.submeshes[s].count = static_cast<uint32_t>(indices.size()) - entry.submeshes[s].first;
+	}
+
+	const bool sameIndices = entry.vao && indices == entry.uploadedIndices;
+	if(!sameIndices)
+	{
+		entry.closed = IsClosed(mesh, indices);
+		entry.uploadedIndices = indices;
 	}
 
 	if(!entry.vao)
@@ -136,7 +147,9 @@ void GlMeshCache::Upload(const eng::Mesh &mesh, GlMesh &entry)
 	}
 	else if(vertexBytes)
 		glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(vertexBytes), vertices.data());
-	if(indexBytes > entry.indexBytes)
+	if(sameIndices)
+	{}
+	else if(indexBytes > entry.indexBytes)
 	{
 		glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indexBytes), indices.data(), GL_DYNAMIC_DRAW);
 		entry.indexBytes = indexBytes;
@@ -144,6 +157,69 @@ void GlMeshCache::Upload(const eng::Mesh &mesh, GlMesh &entry)
 	else if(indexBytes)
 		glBufferSubData(GL_ELEMENT_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(indexBytes), indices.data());
 	glBindVertexArray(0);
+}
+
+bool GlMeshCache::IsClosed(const eng::Mesh &mesh, const std::vector<uint32_t> &triangles)
+{
+	if(triangles.empty())
+		return false;
+	for(const glm::vec3 &v : mesh.vertices)
+		if(!std::isfinite(v.x) || !std::isfinite(v.y) || !std::isfinite(v.z))
+			return false;
+	// Vertices at the same position are one corner (faces of a box have their own vertices).
+	// Vertices at the same position (to a millionth of the mesh's size) are one corner.
+	const size_t n = mesh.vertices.size();
+	glm::vec3 lo = mesh.vertices.empty() ? glm::vec3(0.f) : mesh.vertices[0], hi = lo;
+	for(const glm::vec3 &v : mesh.vertices)
+	{
+		lo = glm::min(lo, v);
+		hi = glm::max(hi, v);
+	}
+	const float extent = std::max({hi.x - lo.x, hi.y - lo.y, hi.z - lo.z, 1e-20f});
+	cells.resize(n);
+	for(size_t i = 0; i < n; ++i)
+		cells[i] = glm::i64vec3(glm::round((mesh.vertices[i] - lo) / extent * 1e6f));
+	byPosition.resize(n);
+	for(size_t i = 0; i < n; ++i)
+		byPosition[i] = static_cast<uint32_t>(i);
+	const auto less = [&](uint32_t a, uint32_t b) {
+		const glm::i64vec3 &p = cells[a], &q = cells[b];
+		if(p.x != q.x)
+			return p.x < q.x;
+		if(p.y != q.y)
+			return p.y < q.y;
+		if(p.z != q.z)
+			return p.z < q.z;
+		return a < b;
+	};
+	std::sort(byPosition.begin(), byPosition.end(), less);
+	welded.resize(n);
+	for(size_t k = 0; k < n; ++k)
+	{
+		const uint32_t i = byPosition[k];
+		const bool same = k > 0 && cells[byPosition[k - 1]] == cells[i];
+		welded[i] = same ? welded[byPosition[k - 1]] : i;
+	}
+	// Every directed edge once, and its reverse once.
+	edges.clear();
+	for(size_t t = 0; t + 2 < triangles.size(); t += 3)
+	{
+		const uint32_t a = welded[triangles[t]], b = welded[triangles[t + 1]], c = welded[triangles[t + 2]];
+		if(a == b || b == c || c == a)
+			continue; // a sliver with no area closes nothing
+		edges.push_back(static_cast<uint64_t>(a) << 32 | b);
+		edges.push_back(static_cast<uint64_t>(b) << 32 | c);
+		edges.push_back(static_cast<uint64_t>(c) << 32 | a);
+	}
+	if(edges.empty())
+		return false;
+	std::sort(edges.begin(), edges.end());
+	if(std::adjacent_find(edges.begin(), edges.end()) != edges.end())
+		return false;
+	for(uint64_t e : edges)
+		if(!std::binary_search(edges.begin(), edges.end(), e << 32 | e >> 32))
+			return false;
+	return true;
 }
 
 void GlMeshCache::Release(GlMesh &entry)

@@ -1,8 +1,9 @@
 // GlMeshCache: the GL buffers behind each engine mesh, keyed by the mesh's
 // device id and refilled when its version changes (a skinned mesh baked
 // every frame refills the same buffers). Attributes a mesh lacks get fixed
-// values in the buffer: normal (0, 0, -1), UVs 0, colour white. Meshes not
-// drawn for a while are dropped and uploaded again when they come back.
+// values in the buffer: normal (0, 0, -1), UVs 0, colour white. A refill
+// whose triangles are those already uploaded re-sends only the vertices.
+// Meshes not drawn for a while are dropped and uploaded again when they come back.
 #pragma once
 
 #include "engine/render/Mesh.h"
@@ -29,6 +30,12 @@ struct GlMesh {
 	};
 	std::vector<Range> submeshes;
 	uint64_t lastUsed = 0;
+	// Whether the triangles close a solid (every edge, its ends welded by position, is
+	// shared by two triangles that run it opposite ways): from outside, only
+	// their front faces can show.
+	bool closed = false;
+	glm::vec3 lo{0.f}, hi{0.f};            // bounds of the vertices
+	std::vector<uint32_t> uploadedIndices; // what the index buffer holds
 };
 
 class GlMeshCache {
@@ -53,11 +60,15 @@ private:
 		uint32_t color;
 	};
 	void Upload(const eng::Mesh &mesh, GlMesh &entry);
+	bool IsClosed(const eng::Mesh &mesh, const std::vector<uint32_t> &triangles);
 	static void Release(GlMesh &entry);
 
 	std::unordered_map<uint64_t, GlMesh> entries;
 	std::vector<Vertex> vertices; // scratch, reused
 	std::vector<uint32_t> indices;
+	std::vector<uint32_t> byPosition, welded; // scratch of IsClosed
+	std::vector<glm::i64vec3> cells;
+	std::vector<uint64_t> edges;
 	uint64_t frame = 0;
 };
 

@@ -138,6 +138,7 @@ void GlPass::Execute(GLuint maskFramebuffer, GLuint maskTexture, glm::ivec2 mask
 		else if(!inMask)
 			Draw(run, light, cache, maskTexture, maskSize);
 	}
+	glDisable(GL_CULL_FACE);
 	glBindVertexArray(0);
 }
 
@@ -202,6 +203,18 @@ void GlPass::Apply(const Run &run, const PassView &view, GlTextureCache &texture
 	{
 		glDepthMask(s.depthWrite ? GL_TRUE : GL_FALSE);
 		cache.depthWrite = s.depthWrite;
+	}
+	if(cache.cull != static_cast<int>(s.cull))
+	{
+		if(s.cull == CullMode::Off)
+			glDisable(GL_CULL_FACE);
+		else
+		{
+			glEnable(GL_CULL_FACE);
+			glCullFace(GL_BACK);
+			glFrontFace(s.cull == CullMode::Clockwise ? GL_CCW : GL_CW);
+		}
+		cache.cull = static_cast<int>(s.cull);
 	}
 
 	const StandardUniforms &u = program.Standard();

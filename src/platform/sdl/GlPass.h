@@ -31,6 +31,7 @@ struct PassView {
 	glm::mat4 view{1.f}, projection{1.f}, viewProjection{1.f};
 	glm::vec3 cameraPosition{0.f}, forward{0.f, 0.f, 1.f}, right{1.f, 0.f, 0.f}, up{0.f, 1.f, 0.f};
 	bool orthographic = false;
+	float nearClip = 0.f;  // along forward, in world units from the camera
 	glm::ivec2 size{1, 1}; // target pixels
 	GLuint framebuffer = 0;
 	float time = 0.f, deltaTime = 0.f;
@@ -38,6 +39,8 @@ struct PassView {
 
 enum class Space : uint8_t { Camera, Pixels, Clip };
 enum class BlendMode : uint8_t { Off, Alpha, Max };
+// Which triangles are not drawn, by their winding on the target.
+enum class CullMode : uint8_t { Off, Clockwise, CounterClockwise };
 
 struct RunState {
 	const GlProgram *program = nullptr;
@@ -48,6 +51,7 @@ struct RunState {
 	BlendMode blend = BlendMode::Alpha;
 	bool depthTest = true;
 	bool depthWrite = false;
+	CullMode cull = CullMode::Off;
 	Space space = Space::Camera;
 	float round = 0.f;           // particles: draw soft dots
 	glm::vec4 outlineColor{0.f}; // outline rims
@@ -109,7 +113,7 @@ public:
 private:
 	struct StateCache {
 		const GlProgram *program = nullptr;
-		int blend = -1, depthTest = -1, depthWrite = -1;
+		int blend = -1, depthTest = -1, depthWrite = -1, cull = -1;
 	};
 	// Draws one batch or mesh run.
 	void Draw(const Run &run, const SceneLight &light, StateCache &cache, GLuint maskTexture, glm::ivec2 maskSize);

@@ -224,6 +224,7 @@ PassView GlRenderDevice::ViewOf(eng::Camera &camera) const
 	view.right = o.Right();
 	view.up = o.Up();
 	view.orthographic = camera.orthographic;
+	view.nearClip = camera.nearClip;
 	if(world)
 	{
 		view.time = static_cast<float>(world->Time());
@@ -429,6 +430,7 @@ void GlRenderDevice::RecordMesh(eng::Renderer &renderer, bool mask)
 	const GlMesh &uploaded = meshes.Get(*mesh);
 	const glm::mat4 &model = renderer.Object().LocalToWorld();
 	const int submeshes = static_cast<int>(mesh->SubmeshCount());
+	const CullMode cull = mask ? CullMode::Off : CullFor(renderer, *mesh, uploaded, model);
 	for(size_t i = 0; i < renderer.MaterialCount(); ++i)
 	{
 		const eng::Material *material = renderer.DrawMaterial(i);
@@ -456,8 +458,41 @@ void GlRenderDevice::RecordMesh(eng::Renderer &renderer, bool mask)
 			state.blend = transparent ? BlendMode::Alpha : BlendMode::Off;
 			state.depthWrite = !transparent;
 		}
+		if(!state.depthWrite || state.blend != BlendMode::Off)
+			state.cull = CullMode::Off;
+		else
+			state.cull = cull;
 		pass.AddMesh(state, uploaded, submesh, model);
 	}
+}
+
+CullMode GlRenderDevice::CullFor(const eng::Renderer &renderer, const eng::Mesh &mesh, const GlMesh &uploaded,
+	const glm::mat4 &model) const
+{
+	// Back faces of a closed mesh are hidden behind its front faces, as long as
+	// every part of it is drawn opaque and the camera is outside it.
+	if(!uploaded.closed || renderer.MaterialCount() < mesh.SubmeshCount())
+		return CullMode::Off;
+	for(size_t i = 0; i < renderer.MaterialCount(); ++i)
+	{
+		const eng::Material *material = renderer.DrawMaterial(i);
+		if(!material || material->renderQueue >= TransparentQueue)
+			return CullMode::Off;
+	}
+	const float determinant = glm::determinant(glm::mat3(model));
+	if(!(std::abs(determinant) > 1e-12f))
+		return CullMode::Off;
+	// Wholly beyond the near plane: the camera is not inside, and the plane cuts no hole into it.
+	const glm::mat4 toView = pass.View().view * model;
+	for(int k = 0; k < 8; ++k)
+	{
+		const glm::vec3 corner{k & 1 ? uploaded.hi.x : uploaded.lo.x, k & 2 ? uploaded.hi.y : uploaded.lo.y,
+			k & 4 ? uploaded.hi.z : uploaded.lo.z};
+		if(!((toView * glm::vec4(corner, 1.f)).z > pass.View().nearClip))
+			return CullMode::Off;
+	}
+	// Triangles run clockwise seen from outside; a mirroring transform turns them round.
+	return determinant > 0 ? CullMode::CounterClockwise : CullMode::Clockwise;
 }
 
 void GlRenderDevice::RecordLine(eng::LineRenderer &line)
@@ -645,6 +680,49 @@ void GlRenderDevice::RecordOutline(eng::Outline &outline, const eng::Camera &cam
 	}
 	if(outline.NeedsRefresh())
 		outline.Refresh();
+}
+
+void GlRenderDevice::WarmUp(glm::ivec2 size)
+{
+	// One outline's worth of drawing, with the states outlines use: a silhouette into a slot of the mask and a
+	// rim over it (which shows nothing: it lies within the silhouette). The driver builds what those draws need
+	// now, not in the frame the first outline shows. The screen is cleared after.
+	screen = glm::max(size, glm::ivec2(1));
+	PassView view;
+	view.size = screen;
+	glBindFramebuffer(GL_FRAMEBUFFER, 0);
+	glViewport(0, 0, screen.x, screen.y);
+	pass.Begin(view);
+	const int margin = 4;
+	pass.MaskBegin({0, 0, 2, 2}, glm::ivec2(margin), margin);
+	RunState silhouette = PlainState(nullptr, glm::vec4(1.f));
+	silhouette.blend = BlendMode::Max;
+	silhouette.depthTest = false;
+	silhouette.space = Space::Clip;
+	const glm::vec3 corners[4] = {{-1.f, -1.f, 0.f}, {-0.99f, -1.f, 0.f}, {-0.99f, -0.99f, 0.f}, {-1.f, -0.99f, 0.f}};
+	static const glm::vec2 uvs[4] = {{0.f, 0.f}, {1.f, 0.f}, {1.f, 1.f}, {0.f, 1.f}};
+	pass.BeginGeometry(silhouette);
+	pass.Batch().AddQuad(corners, uvs, 0xffffffffu);
+	pass.EndGeometry();
+	pass.MaskEnd();
+	RunState rim;
+	rim.program = &programs.Builtin(BuiltinProgram::OutlineRim);
+	rim.texture = textures.Get(nullptr).texture;
+	rim.depthTest = false;
+	rim.space = Space::Clip;
+	rim.outlineColor = glm::vec4(1.f);
+	rim.outlineWidth = 2.f;
+	pass.BeginGeometry(rim);
+	pass.Batch().AddQuad(corners, uvs, 0xffffffffu);
+	pass.EndGeometry();
+	outlinesRecorded = true;
+	ExecutePass();
+	glBindFramebuffer(GL_FRAMEBUFFER, 0);
+	glDisable(GL_SCISSOR_TEST);
+	glDepthMask(GL_TRUE);
+	glClearColor(0.f, 0.f, 0.f, 1.f);
+	glClearDepth(1.0);
+	glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 }
 
 void GlRenderDevice::EnsureMask(glm::ivec2 size)

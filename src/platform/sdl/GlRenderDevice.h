@@ -20,7 +20,8 @@
 // everything else draws with the built-in programs. Skinned meshes are
 // baked on the CPU (SkinnedMeshRenderer::BakeMesh) once per frame and drawn
 // as plain meshes. Batched geometry (sprites, lines, particles, UI, glyphs)
-// shares one streaming buffer per pass and one draw per run of equal state.
+// shares one streaming buffer per pass and one draw per run of equal state. Closed meshes drawn opaque from
+// outside skip their back faces.
 //
 // The device needs a current GL context for its whole life; the platform
 // makes one (SdlWindow) before creating it.
@@ -71,6 +72,10 @@ public:
 	void GenerateMips(eng::RenderTexture &texture) override;
 	void Clear(eng::RenderTexture &texture, const eng::Color &color) override;
 	void RenderCamera(eng::Camera &camera) override;
+
+	// Draws once what the first outline of a screen of this size will draw, so
+	// that its first frame on screen does not pay for building it; clears the screen.
+	void WarmUp(glm::ivec2 screenSize);
 
 	// Reads the screen (the default framebuffer, before it is presented) as
 	// RGBA bytes, bottom row first; size receives its size.
@@ -131,6 +136,10 @@ private:
 	// --- helpers ---
 	// The mesh a renderer draws now: a skinned renderer's pose of this frame, else its mesh.
 	const eng::Mesh *CurrentMesh(eng::Renderer &renderer);
+	// Which faces of a mesh drawn opaque with this transform cannot show: the
+	// back faces of a closed mesh seen from outside; none otherwise.
+	CullMode CullFor(const eng::Renderer &renderer, const eng::Mesh &mesh, const GlMesh &uploaded,
+		const glm::mat4 &model) const;
 	// The built-in textured state for a plain (shader-less) material and texture.
 	RunState PlainState(const eng::Texture *texture, const glm::vec4 &tint);
 	// A content pass's state; false when the pass cannot draw.

@@ -89,7 +89,11 @@ bool SdlRunner::IsOpen() const
 
 bool SdlRunner::LoadScene(const std::string &path)
 {
-	return content.LoadScene(world, path);
+	if(!content.LoadScene(world, path))
+		return false;
+	if(device)
+		device->WarmUp(window->DrawableSize());
+	return true;
 }
 
 void SdlRunner::Quit()

@@ -81,6 +81,8 @@ SdlWindow::SdlWindow(const WindowOptions &options)
 
 SdlWindow::~SdlWindow()
 {
+	if(inFlight)
+		glDeleteSync(static_cast<GLsync>(inFlight));
 	if(context)
 		SDL_GL_DeleteContext(context);
 	if(window)
@@ -107,8 +109,18 @@ glm::ivec2 SdlWindow::WindowSize() const
 
 void SdlWindow::Present()
 {
-	if(window)
-		SDL_GL_SwapWindow(window);
+	if(!window)
+		return;
+	SDL_GL_SwapWindow(window);
+	if(!context)
+		return;
+	if(inFlight)
+	{
+		GLsync previous = static_cast<GLsync>(inFlight);
+		glClientWaitSync(previous, GL_SYNC_FLUSH_COMMANDS_BIT, GL_TIMEOUT_IGNORED);
+		glDeleteSync(previous);
+	}
+	inFlight = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
 }
 
 } // namespace sdl

@@ -44,6 +44,9 @@ public:
 	glm::ivec2 DrawableSize() const;
 	glm::ivec2 WindowSize() const;
 	// Shows the frame drawn since the last call.
+	// Presents the frame drawn. At most one frame is in flight: presenting
+	// waits until the GL has finished the frame before, so a driver that
+	// queues without limit (offscreen, no vsync) cannot pile frames up.
 	void Present();
 	// Whether presenting waits for the display (vsync is on and honoured).
 	bool HasVsync() const { return vsync; }
@@ -57,6 +60,7 @@ public:
 private:
 	SDL_Window *window = nullptr;
 	void *context = nullptr;
+	void *inFlight = nullptr; // the fence of the frame presented last (a GLsync)
 	bool videoStarted = false;
 	bool vsync = false;
 	GlslDialect dialect = GlslDialect::Desktop330;

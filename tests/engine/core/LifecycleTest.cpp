@@ -44,6 +44,29 @@ void Probe::Describe(eng::TypeBuilder<Probe> &t)
 }
 ENG_DEFINE_COMPONENT(Probe)
 
+// In OnLoaded, a copy of `spawn` (when set) is made, under its own object; `loads` counts its OnLoaded calls.
+class Spawner : public eng::Component {
+	ENG_COMPONENT(Spawner, eng::Component)
+public:
+	eng::Ref<eng::SceneObject> spawn;
+	eng::Ref<eng::SceneObject> other;
+	eng::Ref<eng::SceneObject> made;
+	int loads = 0;
+	void OnLoaded() override
+	{
+		++loads;
+		if(eng::SceneObject *t = spawn.Get())
+			made = &GetWorld().Instantiate(*t);
+	}
+};
+
+void Spawner::Describe(eng::TypeBuilder<Spawner> &t)
+{
+	t.Field("spawn", &Spawner::spawn);
+	t.Field("other", &Spawner::other);
+}
+ENG_DEFINE_COMPONENT(Spawner)
+
 class LifecycleTest : public ::testing::Test {
 protected:
 	void SetUp() override { journal = &log; }
@@ -154,6 +177,48 @@ TEST_F(LifecycleTest, CloneRemapsInnerReferencesAndKeepsOuterOnes)
 	const std::vector<std::string> expected = {"t:create", "t:enable", "i:create", "i:enable", "t:first", "i:first",
 		"t:frame", "i:frame"};
 	EXPECT_EQ(log, expected);
+}
+
+TEST_F(LifecycleTest, CopyMadeWhileCopyingRemapsItsOwnReferencesAndTheOuterCopyGoesOn)
+{
+	// The inner template: an object pointing at its child, and three more children that take part.
+	eng::SceneObject &bead = world.CreateObject("Bead");
+	eng::SceneObject &hole = world.CreateObject("Hole", &bead);
+	bead.AddComponent<Spawner>()->other = &hole;
+	for(const char *name : {"Rim", "Shine", "Dot"})
+		world.CreateObject(name, &bead).AddComponent<Spawner>();
+	world.MakeTemplate(bead);
+	// The outer one: its root makes a bead while it is being copied; two children point at each other after it.
+	eng::SceneObject &tile = world.CreateObject("Tile");
+	eng::SceneObject &left = world.CreateObject("Left", &tile);
+	eng::SceneObject &right = world.CreateObject("Right", &tile);
+	tile.AddComponent<Spawner>()->spawn = &bead;
+	left.AddComponent<Spawner>()->other = &right;
+	right.AddComponent<Spawner>()->other = &left;
+	world.MakeTemplate(tile);
+
+	const auto loadedOnce = [](eng::SceneObject &root) {
+		std::vector<int> loads;
+		for(eng::SceneObject *o : {&root, root.FindChild("Left"), root.FindChild("Right"), root.FindChild("Hole"),
+				root.FindChild("Rim"), root.FindChild("Shine"), root.FindChild("Dot")})
+			if(Spawner *s = o ? o->GetComponent<Spawner>() : nullptr)
+				loads.push_back(s->loads);
+		return loads;
+	};
+	for(int round = 0; round < 2; ++round)
+	{
+		eng::SceneObject &copy = world.Instantiate(tile);
+		EXPECT_EQ(loadedOnce(copy), std::vector<int>(3, 1)) << "round " << round;
+		eng::SceneObject *cl = copy.FindChild("Left"), *cr = copy.FindChild("Right");
+		ASSERT_TRUE(cl && cr);
+		EXPECT_EQ(cl->GetComponent<Spawner>()->other.Get(), cr) << "round " << round;
+		EXPECT_EQ(cr->GetComponent<Spawner>()->other.Get(), cl) << "round " << round;
+		eng::SceneObject *made = copy.GetComponent<Spawner>()->made.Get();
+		ASSERT_NE(made, nullptr);
+		EXPECT_NE(made, &bead);
+		EXPECT_EQ(loadedOnce(*made), std::vector<int>(4, 1)) << "round " << round;
+		EXPECT_EQ(made->GetComponent<Spawner>()->other.Get(), made->FindChild("Hole")) << "round " << round;
+	}
 }
 
 TEST_F(LifecycleTest, ExceptionInAStepIsLoggedAndTheFrameGoesOn)
