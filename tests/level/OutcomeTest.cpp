@@ -322,6 +322,8 @@ const FailCase FailCases[] = {
 	{"start_end_null_sets_Fail_no_polling", 0, 1, 2, {}, "Fail", false},
 	{"start_end_Wait_sets_nothing", 1, 1, 1, {}, "", false},
 	{"slot2_of_last_stage", 0, 2, 2, {}, "Sad", true},
+	{"start_end_Wait_whatever_the_slot_holds", 1, 1, 1,
+		[](wl::ClearCondition &cc) { cc.animParameters[1]._endParaName = "Wilt"; }, "", true},
 	{"start_end_null_whatever_the_slot_holds", 0, 0, 1,
 		[](wl::ClearCondition &cc) {
 			cc.animParameters[0]._endParaName = "null";
