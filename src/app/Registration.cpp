@@ -8,6 +8,7 @@
 #include "engine/SceneHelperTypes.h"
 #include "engine/UITypes.h"
 #include "level/GameTypes.h"
+#include "paint/PaintTypes.h"
 
 void RegisterAllTypes()
 {
@@ -23,4 +24,5 @@ void RegisterAllTypes()
 	eng::RegisterPhysicsTypes();
 	wl::RegisterAudioTypes();
 	wl::RegisterGameTypes();
+	wl::RegisterPaintTypes();
 }

@@ -1,5 +1,7 @@
 #include "platform/headless/HeadlessRenderDevice.h"
 
+#include "engine/Camera.h"
+
 #include "engine/LineRenderer.h"
 #include "engine/Material.h"
 #include "engine/Outline.h"
@@ -177,10 +179,14 @@ void HeadlessRenderDevice::Clear(RenderTexture &texture, const Color &color)
 	SetContents(texture, color);
 }
 
-void HeadlessRenderDevice::RenderCamera(Camera &)
+void HeadlessRenderDevice::RenderCamera(Camera &camera)
 {
 	++cameraRenders;
 	++pending.cameraRenders;
+	// The camera's own drawing leaves nothing to record; its command lists run as they would.
+	for(const std::shared_ptr<CommandList> &list : camera.CommandLists())
+		if(list)
+			Execute(*list);
 }
 
 void HeadlessRenderDevice::ResetRecords()

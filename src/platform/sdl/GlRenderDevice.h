@@ -71,6 +71,8 @@ public:
 	void GenerateMips(eng::RenderTexture &texture) override;
 	void Clear(eng::RenderTexture &texture, const eng::Color &color) override;
 	void RenderCamera(eng::Camera &camera) override;
+	// Desktop OpenGL always; OpenGL ES only with EXT_color_buffer_float.
+	bool SupportsFloatRenderTargets() const override { return floatTargets; }
 
 	// Reads the screen (the default framebuffer, before it is presented) as
 	// RGBA bytes, bottom row first; size receives its size.
@@ -166,6 +168,8 @@ private:
 	bool reportedFullMask = false;
 	GLuint readFramebuffer = 0;
 	GLuint linearSampler = 0;
+	GLuint mipSampler = 0; // copies that shrink a texture with a mip chain average over it
+	bool floatTargets = true;
 	std::unique_ptr<eng::Mesh> blitQuad;
 	std::unique_ptr<eng::RenderTexture> blitScratch;
 	FrameStats stats;
