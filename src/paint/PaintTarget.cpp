@@ -544,7 +544,10 @@ void PaintTarget::TallyScore(eng::World &world)
 	{
 		if(!target->validTarget || !target->setupComplete)
 			continue;
-		device->Blit(target->splatTex.get(), *RT256, target->paintBlitMaterial.get(), TallyPass);
+		// The current paint: after an odd number of batches that is splatTexAlt,
+		// and splatTex still holds the paint of one batch before.
+		const eng::RenderTexture *current = target->evenFrame ? target->splatTexAlt.get() : target->splatTex.get();
+		device->Blit(current, *RT256, target->paintBlitMaterial.get(), TallyPass);
 		device->GenerateMips(*RT256);
 		device->Blit(RT256.get(), *RT4);
 		device->ReadPixels(*RT4, 0, *Tex4);

@@ -101,7 +101,7 @@ public:
 	static int CursorChannel(eng::World &world);
 	static eng::Color CursorColor(eng::World &world);
 	static void ClearAllPaint(eng::World &world);
-	// Recomputes scores from every valid, set-up target's splatTex.
+	// Recomputes scores from every valid, set-up target's current paint texture.
 	static void TallyScore(eng::World &world);
 	// Refreshes the target's CPU copy from rt when a pick follows new paint.
 	static void UpdatePickColors(PaintTarget &target, eng::RenderTexture &rt);

@@ -633,3 +633,37 @@ TEST_F(PaintTargetTest, ARaycastPaintsTheFirstHitAndMultiAlsoPaintsWhatTheSphere
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(PaintTargetTest, TheTallyReadsEachTargetsCurrentPaintThroughPassThreeAndTheMipChain)
+{
+	wl::PaintTarget &t = Target("Quad");
+	wl::PaintTarget &idle = Target("Idle", glm::vec3(5, 0, 0)); // never set up: left out
+	Frames(1);
+	wl::Brush brush = SteadyBrush(0, Atlas("atlas:a"));
+	for(int batch = 0; batch < 2; ++batch)
+	{
+		wl::PaintTarget::PaintObject(&t, glm::vec3(0.f), glm::vec3(0, 0, -1), brush);
+		Frames(1);
+		device.ResetRecords();
+		wl::PaintTarget::TallyScore(world);
+		const auto &current = batch == 0 ? t.splatTexAlt : t.splatTex;
+		ASSERT_EQ(device.Blits().size(), 2u);
+		EXPECT_EQ(device.Blits()[0].source, current->Path()) << "batch " << batch;
+		EXPECT_EQ(device.Blits()[0].destination, wl::PaintTarget::RT256->Path());
+		EXPECT_EQ(std::tie(device.Blits()[0].shader, device.Blits()[0].pass),
+			std::make_tuple(std::string("Hidden/PaintBlit"), 3));
+		EXPECT_EQ(device.Blits()[1].destination, wl::PaintTarget::RT4->Path());
+		EXPECT_EQ(device.Blits()[1].shader, "");
+		EXPECT_EQ(device.MipBuilds(), 1u);
+		ASSERT_EQ(device.Reads().size(), 1u);
+		EXPECT_EQ(device.Reads()[0].texture, wl::PaintTarget::RT4->Path());
+	}
+	EXPECT_FALSE(idle.setupComplete);
+	EXPECT_TRUE(wl::PaintTarget::RT256->mipmaps);
+	EXPECT_EQ(wl::PaintTarget::RT256->width, 256);
+	EXPECT_EQ(wl::PaintTarget::RT4->width, 4);
+}
+
+} // namespace
