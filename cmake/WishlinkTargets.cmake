@@ -90,6 +90,16 @@ target_compile_definitions(make_level_art PRIVATE GLM_FORCE_XYZW_ONLY)
 add_custom_target(level_art COMMAND make_level_art --out ${PROJECT_SOURCE_DIR}/content
   DEPENDS make_level_art COMMENT "Writing the level characters and prop meshes under content/" VERBATIM)
 
+# --- the splat atlas ---------------------------------------------------------------
+# make_splats draws the paint demo's splat shapes; `cmake --build build --target
+# splats` writes content/textures/splats.png again, and the test
+# splats_up_to_date fails when the committed file differs.
+add_executable(make_splats ${PROJECT_SOURCE_DIR}/tools/make-splats/MakeSplats.cpp
+  ${PROJECT_SOURCE_DIR}/src/paint/SplatAtlas.cpp)
+target_link_libraries(make_splats PRIVATE wl_engine PkgConfig::WL_STB)
+add_custom_target(splats COMMAND make_splats --out ${PROJECT_SOURCE_DIR}/content/textures/splats.png
+  DEPENDS make_splats COMMENT "Writing content/textures/splats.png" VERBATIM)
+
 # --- game subsystems --------------------------------------------------------
 wl_glob(WL_GAME_SOURCES
   ${PROJECT_SOURCE_DIR}/src/level/*.cpp ${PROJECT_SOURCE_DIR}/src/board/*.cpp
@@ -203,6 +213,7 @@ if(WL_BUILD_TESTS)
     --content ${PROJECT_SOURCE_DIR}/content)
   set_tests_properties(headless_run_dumps_state PROPERTIES PASS_REGULAR_EXPRESSION "\"frame\": 4,")
   add_test(NAME level_art_up_to_date COMMAND make_level_art --check ${PROJECT_SOURCE_DIR}/content)
+  add_test(NAME splats_up_to_date COMMAND make_splats --check ${PROJECT_SOURCE_DIR}/content/textures/splats.png)
   # The app's sound path: --audio on opens the SDL sound device (SDL's dummy
   # driver here); without a usable device it says so and runs on silently.
   add_test(NAME headless_run_plays_through_the_sound_device COMMAND wishlink --headless --audio on --frames 30

@@ -6,6 +6,7 @@
 #include "engine/BoxCollider.h"
 #include "engine/Camera.h"
 #include "engine/PhysicsSystem.h"
+#include "paint/SplatAtlas.h"
 
 #include <glm/gtc/matrix_transform.hpp>
 
@@ -664,6 +665,34 @@ TEST_F(PaintTargetTest, TheTallyReadsEachTargetsCurrentPaintThroughPassThreeAndT
 	EXPECT_TRUE(wl::PaintTarget::RT256->mipmaps);
 	EXPECT_EQ(wl::PaintTarget::RT256->width, 256);
 	EXPECT_EQ(wl::PaintTarget::RT4->width, 4);
+}
+
+} // namespace
+
+namespace {
+
+TEST(SplatAtlasTest, SixteenShapesEachInsideItsCellWithAClearMargin)
+{
+	const auto atlas = wl::MakeSplatAtlas(32, 5);
+	ASSERT_EQ(atlas->width, 128);
+	for(int cell = 0; cell < 16; ++cell)
+	{
+		const int cx = (cell % 4) * 32, cy = (cell / 4) * 32;
+		float covered = 0.f, rim = 0.f;
+		for(int y = 0; y < 32; ++y)
+			for(int x = 0; x < 32; ++x)
+			{
+				const float a = atlas->GetPixel(cx + x, cy + y).w;
+				covered += a;
+				if(x == 0 || y == 0 || x == 31 || y == 31)
+					rim += a;
+			}
+		EXPECT_EQ(rim, 0.f) << "cell " << cell;
+		EXPECT_GT(covered / 1024.f, 0.15f) << "cell " << cell;
+		EXPECT_LT(covered / 1024.f, 0.5f) << "cell " << cell;
+	}
+	EXPECT_NE(atlas->pixels, wl::MakeSplatAtlas(32, 6)->pixels);
+	EXPECT_EQ(atlas->pixels, wl::MakeSplatAtlas(32, 5)->pixels);
 }
 
 } // namespace
