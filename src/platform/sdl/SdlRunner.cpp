@@ -185,6 +185,11 @@ void SdlRunner::Apply(const eng::InputScript::Event &e)
 		case eng::InputScript::Action::Move: input.QueuePointerMove(e.point); break;
 		case eng::InputScript::Action::Up: input.QueuePointerUp(e.point); break;
 		case eng::InputScript::Action::Key: input.QueueKey(e.key); break;
+		case eng::InputScript::Action::KeyDown: input.QueueKeyDown(e.key); break;
+		case eng::InputScript::Action::KeyUp: input.QueueKeyUp(e.key); break;
+		case eng::InputScript::Action::ButtonDown: input.QueueButton(e.button, true); break;
+		case eng::InputScript::Action::ButtonUp: input.QueueButton(e.button, false); break;
+		case eng::InputScript::Action::Wheel: input.QueueWheel(e.wheel); break;
 		case eng::InputScript::Action::Pause:
 			if(paused != e.paused)
 			{
