@@ -2,7 +2,10 @@
 
 #include "engine/Reflection.h"
 #include "paint/CollisionPainter.h"
+#include "paint/PaintExample.h"
 #include "paint/PaintTarget.h"
+#include "paint/RandomRotate.h"
+#include "paint/RandomVertColors.h"
 #include "paint/Scores.h"
 
 namespace wl {
@@ -12,6 +15,9 @@ void RegisterPaintTypes()
 	eng::TypeRegistry::Register(PaintTarget::StaticTypeInfo());
 	eng::TypeRegistry::Register(CollisionPainter::StaticTypeInfo());
 	eng::TypeRegistry::Register(Scores::StaticTypeInfo());
+	eng::TypeRegistry::Register(PaintExample::StaticTypeInfo());
+	eng::TypeRegistry::Register(RandomVertColors::StaticTypeInfo());
+	eng::TypeRegistry::Register(RandomRotate::StaticTypeInfo());
 }
 
 } // namespace wl

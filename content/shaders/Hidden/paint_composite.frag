@@ -2,7 +2,7 @@
 // the surface point it paints in _WorldPosTex (w = 1 where the surface
 // covers it), takes that point into each splat's frame, and where the point
 // lies inside the splat's unit box reads the splat's shape from its atlas
-// cell (_MainTex, alpha). The splat lies in its frame's x-z plane with its
+// cell (_MainTex, alpha), fading out away from the splat's plane. The splat lies in its frame's x-z plane with its
 // normal along y. Paint moves towards the splat's channel mask by the shape's
 // alpha, so a splat of one channel covers the others and an all-zero mask erases.
 uniform sampler2D _MainTex;
@@ -29,7 +29,10 @@ void main()
 			if(any(greaterThan(abs(local), vec3(0.5))))
 				continue;
 			vec2 cell = local.xz + 0.5;
-			float shape = textureLod(_MainTex, cell * _SplatScaleBias[i].xy + _SplatScaleBias[i].zw, 0.0).a;
+			// Surfaces that cross the splat steeply (the sides of a box under a
+			// splat on its top) only take paint near the splat's plane.
+			float shape = textureLod(_MainTex, cell * _SplatScaleBias[i].xy + _SplatScaleBias[i].zw, 0.0).a *
+				(1.0 - smoothstep(0.2, 0.5, abs(local.y)));
 			paint = mix(paint, _SplatChannelMask[i], shape);
 		}
 	}
