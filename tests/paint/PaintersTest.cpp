@@ -3,10 +3,12 @@
 
 #include "engine/BoxCollider.h"
 #include "engine/Collision.h"
+#include "engine/ParticleEmitter.h"
 #include "engine/Rigidbody.h"
 #include "engine/SphereCollider.h"
 #include "engine/Text.h"
 #include "paint/CollisionPainter.h"
+#include "paint/ParticlePainter.h"
 #include "paint/Scores.h"
 
 #include <set>
@@ -187,6 +189,77 @@ TEST_F(CollisionPainterTest, RandomChannelDrawsAChannelPerContact)
 			if(p.channelMask[c] == 1.f)
 				channels.insert(c);
 	EXPECT_EQ(channels.size(), 4u);
+}
+
+} // namespace
+
+namespace {
+
+class ParticlePainterTest : public PaintRig {
+protected:
+	wl::ParticlePainter &Fountain(glm::vec3 at)
+	{
+		eng::SceneObject &o = world.CreateObject("Drops");
+		o.SetPosition(at);
+		auto *e = o.AddComponent<eng::ParticleEmitter>();
+		e->startSpeed = 0.f;
+		e->startLifetime = 10.f;
+		e->burstCount = 4;
+		e->emissionRate = 0.f;
+		e->looping = false;
+		e->duration = 100.f;
+		e->gravity = glm::vec3(0, 0, 10); // towards the quads, which face -z
+		e->collideWithWorld = true;
+		e->Stop(); // it started on creation with the default fields
+		e->Play();
+		auto *p = o.AddComponent<wl::ParticlePainter>();
+		p->brush = painttest::SteadyBrush(3);
+		return *p;
+	}
+};
+
+TEST_F(ParticlePainterTest, EveryParticleThatStrikesATargetStampsASplatWhereItStruck)
+{
+	wl::PaintTarget &t = Target("Quad", glm::vec3(0, 0, 1));
+	wl::ParticlePainter &painter = Fountain(glm::vec3(0.2f, 0.3f, 0.f));
+	// The drops travel 1 unit: 10 n (n + 1) / 2 / 3600 >= 1 first at n = 27.
+	Frames(26);
+	EXPECT_TRUE(t.m_Splats.empty());
+	Frames(1);
+	ASSERT_EQ(t.m_Splats.size(), 4u);
+	for(const wl::Paint &p : t.m_Splats)
+	{
+		const glm::vec3 local(p.paintMatrix * glm::vec4(0.2f, 0.3f, 1.f, 1.f));
+		EXPECT_NEAR(glm::length(local), 0.f, 1e-3f);
+		EXPECT_EQ(p.channelMask, glm::vec4(0, 0, 0, 1));
+	}
+	EXPECT_EQ(painter.part.Get(), painter.Object().GetComponent<eng::ParticleEmitter>());
+	EXPECT_EQ(painter.collisionEvents.size(), 4u);
+}
+
+TEST_F(ParticlePainterTest, ParticlesStrikingSomethingElsePaintNothingAndKeepTheChannel)
+{
+	eng::SceneObject &wall = world.CreateObject("Wall");
+	wall.SetPosition(glm::vec3(0, 0, 1.5f));
+	wall.AddComponent<eng::BoxCollider>()->size = glm::vec3(4, 4, 1);
+	wl::ParticlePainter &painter = Fountain(glm::vec3(0.f));
+	painter.RandomChannel = true;
+	painter.brush.splatChannel = 7;
+	Frames(40);
+	EXPECT_EQ(painter.Object().GetComponent<eng::ParticleEmitter>()->ParticleCount(), 0); // they struck
+	EXPECT_EQ(painter.brush.splatChannel, 7);
+}
+
+TEST_F(ParticlePainterTest, RandomChannelDrawsOneChannelForAllTheStrikesOfACall)
+{
+	wl::PaintTarget &t = Target("Quad", glm::vec3(0, 0, 1));
+	wl::ParticlePainter &painter = Fountain(glm::vec3(0.f));
+	painter.RandomChannel = true;
+	Frames(27);
+	ASSERT_EQ(t.m_Splats.size(), 4u);
+	for(const wl::Paint &p : t.m_Splats)
+		EXPECT_EQ(p.channelMask, t.m_Splats[0].channelMask);
+	EXPECT_EQ(t.m_Splats[0].channelMask, painter.brush.getMask());
 }
 
 } // namespace

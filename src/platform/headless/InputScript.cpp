@@ -26,7 +26,10 @@ bool InputScript::Parse(const Json &script, const std::string &file, std::vector
 		const std::string p = PointerAppend("", i);
 		if(!e.is_object())
 		{
-			error(p, "an event {\"frame\", and one of down, move, up, key, pause, quit}, found " + JsonKind(e));
+			error(p,
+				"an event {\"frame\", and one of down, move, up, key, keydown, keyup, buttondown, buttonup, wheel, "
+				"pause, quit}, found " +
+					JsonKind(e));
 			continue;
 		}
 		Event event;
@@ -52,7 +55,7 @@ bool InputScript::Parse(const Json &script, const std::string &file, std::vector
 		if(given.size() != 1)
 		{
 			if(given.empty())
-				error(p, "one action: down, move, up, key, pause or quit");
+				error(p, "one action: down, move, up, key, keydown, keyup, buttondown, buttonup, wheel, pause or quit");
 			else
 				error(p, "one action per event, found " + std::to_string(given.size()));
 			continue;
