@@ -9,6 +9,7 @@
 #include "paint/SplatAtlas.h"
 
 #include <algorithm>
+#include <string>
 
 namespace wl {
 
@@ -110,6 +111,57 @@ void PaintExample::CameraControl()
 	o.SetPosition(p);
 }
 
-void PaintExample::OnGui() {}
+void PaintExample::OnGui(eng::ImmediateGui &gui)
+{
+	eng::World &world = GetWorld();
+	ShowMenu = gui.Toggle("", ShowMenu);
+	if(!ShowMenu)
+		return;
+	gui.BeginBox();
+	gui.BeginRow();
+	const char *channels[] = {"Channel 0", "Channel 1", "Channel 2", "Channel 3"};
+	for(int i = 0; i < 4; ++i)
+		if(gui.Button(channels[i]))
+			brush.splatChannel = i;
+	if(gui.Button("Erase"))
+	{
+		brush.splatChannel = 4;
+		ClearOnClick = false;
+		RandomChannel = false;
+	}
+	gui.EndRow();
+	gui.BeginRow();
+	RandomChannel = gui.Toggle("Random", RandomChannel);
+	SingleShotClick = gui.Toggle("Single Click", SingleShotClick);
+	ClearOnClick = gui.Toggle("Clear on Click", ClearOnClick);
+	IndexBrush = gui.Toggle("Index Brush", IndexBrush);
+	gui.EndRow();
+	gui.BeginRow();
+	gui.Label("Paint Size");
+	brush.splatScale = gui.Slider("Paint Size", brush.splatScale, 0.1f, 5.f);
+	gui.EndRow();
+	if(gui.Button("Clear ALL"))
+		PaintTarget::ClearAllPaint(world);
+	if(colorTex)
+	{
+		colorTex->SetPixel(0, 0, PaintTarget::CursorColor(world).Vec());
+		colorTex->MarkChanged();
+		gui.DrawTexture(glm::vec2(0.f), glm::vec2(32.f), *colorTex);
+	}
+	gui.BeginBox();
+	gui.Label("CURSOR CHANNEL: " + std::to_string(PaintTarget::CursorChannel(world)));
+	gui.EndBox();
+	Help = gui.Toggle("Show Help", Help);
+	if(Help)
+	{
+		gui.Label("Movement: (Hold Right Mouse Button)");
+		gui.Label("W/S/A/D - Move Forward/Back/Left/Right");
+		gui.Label("* SHIFT = FASTER / CTRL = SLOWER");
+		gui.Label("Q/E - Move Up/Down");
+		gui.Label("Scroll Wheel - Zoom");
+		gui.Label("Paint: Left Mouse Button");
+	}
+	gui.EndBox();
+}
 
 } // namespace wl

@@ -12,6 +12,7 @@
 #pragma once
 
 #include "engine/Component.h"
+#include "engine/ImmediateGui.h"
 #include "engine/Texture.h"
 #include "paint/Brush.h"
 
@@ -19,7 +20,7 @@
 
 namespace wl {
 
-class PaintExample : public eng::Component {
+class PaintExample : public eng::Component, public eng::GuiClient {
 	ENG_COMPONENT(PaintExample, eng::Component)
 public:
 	static constexpr float MouseAxisPerPixel = 0.1f;
@@ -45,8 +46,11 @@ public:
 	// The colour texture, the starting angles, and the "splats" atlas when the brush has none.
 	void OnFirstFrame() override;
 	void OnFrame() override;
-	// The on-screen panel (drawn by the engine's immediate-mode GUI).
-	void OnGui();
+	// The on-screen panel: a toggle for the menu; channel buttons and Erase;
+	// the four option toggles; the paint size; Clear ALL; the colour under
+	// the pointer as a 32 × 32 square at the bottom left; the channel under
+	// it; and the help lines behind "Show Help".
+	void OnGui(eng::ImmediateGui &gui) override;
 
 private:
 	void CameraControl();

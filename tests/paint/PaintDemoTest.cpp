@@ -2,11 +2,13 @@
 #include "PaintRig.h"
 
 #include "engine/Camera.h"
+#include "engine/ImmediateGui.h"
 #include "engine/MeshFilter.h"
 #include "engine/Text.h"
 #include "paint/PaintExample.h"
 #include "paint/RandomRotate.h"
 #include "paint/RandomVertColors.h"
+#include "platform/headless/RecordingGui.h"
 
 #include <cmath>
 #include <set>
@@ -257,6 +259,107 @@ TEST_F(PaintDemoTest, RandomRotateTurnsByAtMostItsRangeAboutUpThenRight)
 	const glm::quat still = o.Rotation();
 	Frames(3);
 	EXPECT_NEAR(glm::angle(glm::inverse(still) * o.Rotation()), 0.f, 1e-5f);
+}
+
+} // namespace
+
+namespace {
+
+class PaintPanelTest : public PaintExampleTest {
+protected:
+	// One GUI pass after a frame, as a backend runs it.
+	void Pass()
+	{
+		gui.BeginPass();
+		world.System<eng::GuiSystem>().Run(gui);
+	}
+	std::vector<std::string> Buttons() const
+	{
+		std::vector<std::string> out;
+		for(const eng::GuiItem &i : gui.Items())
+			if(i.kind == eng::GuiItem::Kind::Button)
+				out.push_back(i.label);
+		return out;
+	}
+	eng::RecordingGui gui;
+};
+
+TEST_F(PaintPanelTest, ThePanelCarriesItsButtonsTogglesAndSliderAndHidesBehindTheMenuToggle)
+{
+	Pass();
+	EXPECT_EQ(Buttons(),
+		(std::vector<std::string>{"Channel 0", "Channel 1", "Channel 2", "Channel 3", "Erase", "Clear ALL"}));
+	for(const char *t : {"", "Random", "Single Click", "Clear on Click", "Index Brush", "Show Help"})
+		EXPECT_NE(gui.Find(eng::GuiItem::Kind::Toggle, t), nullptr) << t;
+	const eng::GuiItem *slider = gui.Find(eng::GuiItem::Kind::Slider, "Paint Size");
+	ASSERT_NE(slider, nullptr);
+	EXPECT_EQ(slider->value, example->brush.splatScale);
+	EXPECT_EQ(gui.Labels(), (std::vector<std::string>{"Paint Size", "CURSOR CHANNEL: -1"}));
+	gui.Click("");
+	Pass();
+	EXPECT_FALSE(example->ShowMenu);
+	ASSERT_EQ(gui.Items().size(), 1u); // only the menu toggle
+}
+
+TEST_F(PaintPanelTest, ButtonsAndTogglesChangeTheBrushAndEraseTurnsTheRandomOptionsOff)
+{
+	gui.Click("Channel 2");
+	Pass();
+	EXPECT_EQ(example->brush.splatChannel, 2);
+	gui.Click("Random");
+	gui.Click("Clear on Click");
+	gui.Click("Single Click");
+	gui.Click("Index Brush");
+	Pass();
+	EXPECT_TRUE(example->RandomChannel && example->ClearOnClick && example->SingleShotClick && example->IndexBrush);
+	gui.Click("Erase");
+	Pass();
+	EXPECT_EQ(example->brush.splatChannel, 4);
+	EXPECT_FALSE(example->RandomChannel);
+	EXPECT_FALSE(example->ClearOnClick);
+	EXPECT_TRUE(example->SingleShotClick);
+	gui.Drag("Paint Size", 9.f);
+	Pass();
+	EXPECT_EQ(example->brush.splatScale, 5.f); // the slider's end
+}
+
+TEST_F(PaintPanelTest, HelpShowsItsSixLines)
+{
+	gui.Click("Show Help");
+	Pass();
+	const std::vector<std::string> labels = gui.Labels();
+	const std::vector<std::string> help = {"Movement: (Hold Right Mouse Button)",
+		"W/S/A/D - Move Forward/Back/Left/Right", "* SHIFT = FASTER / CTRL = SLOWER", "Q/E - Move Up/Down",
+		"Scroll Wheel - Zoom", "Paint: Left Mouse Button"};
+	ASSERT_GE(labels.size(), help.size());
+	EXPECT_EQ(std::vector<std::string>(labels.end() - 6, labels.end()), help);
+}
+
+TEST_F(PaintPanelTest, TheSquareAndTheChannelShowThePaintUnderThePointer)
+{
+	target->SetupOnStart = true;
+	Press();
+	Frames(2);
+	Release();
+	Frames(1);
+	device.Clear(*std::dynamic_pointer_cast<eng::RenderTexture>(
+					 target->paintRenderer->Material()->GetTexture("_SplatTex")),
+		eng::Color(0, 0, 1, 0));
+	target->bPickDirty = true;
+	Pass();
+	EXPECT_EQ(gui.Labels().back(), "CURSOR CHANNEL: 2");
+	const eng::GuiItem *square = nullptr;
+	for(const eng::GuiItem &i : gui.Items())
+		if(i.kind == eng::GuiItem::Kind::Texture)
+			square = &i;
+	ASSERT_NE(square, nullptr);
+	EXPECT_EQ(square->min, glm::vec2(0.f));
+	EXPECT_EQ(square->size, glm::vec2(32.f));
+	EXPECT_EQ(square->color, glm::vec4(0, 0, 1, 1)); // the material's third colour
+	gui.Click("Clear ALL");
+	device.ResetRecords();
+	Pass();
+	EXPECT_EQ(device.CommandListCount(), 1u);
 }
 
 } // namespace
