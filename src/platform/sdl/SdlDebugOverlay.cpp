@@ -1,10 +1,12 @@
 #include "platform/sdl/SdlDebugOverlay.h"
 
 #include "engine/Component.h"
+#include "engine/ImmediateGui.h"
 #include "engine/Log.h"
 #include "engine/SceneObject.h"
 #include "engine/StateDump.h"
 #include "engine/World.h"
+#include "platform/sdl/SdlImmediateGui.h"
 #include "platform/sdl/SdlWindow.h"
 
 #include <SDL.h>
@@ -12,6 +14,7 @@
 #include <backends/imgui_impl_sdl.h>
 #include <imgui.h>
 
+#include <algorithm>
 #include <string>
 
 namespace sdl {
@@ -41,7 +44,7 @@ SdlDebugOverlay::~SdlDebugOverlay()
 
 bool SdlDebugOverlay::HandleEvent(const SDL_Event &event)
 {
-	if(!ready || !shown)
+	if(!ready || (!shown && !gameGui))
 		return false;
 	ImGui_ImplSDL2_ProcessEvent(&event);
 	const ImGuiIO &io = ImGui::GetIO();
@@ -57,7 +60,8 @@ bool SdlDebugOverlay::HandleEvent(const SDL_Event &event)
 
 void SdlDebugOverlay::Draw(eng::World &world)
 {
-	if(!ready || !shown)
+	gameGui = world.System<eng::GuiSystem>().HasClients();
+	if(!ready || (!shown && !gameGui))
 		return;
 	ImGui_ImplOpenGL3_NewFrame();
 	ImGui_ImplSDL2_NewFrame();
@@ -66,6 +70,30 @@ void SdlDebugOverlay::Draw(eng::World &world)
 	SDL_GetMouseState(&x, &y);
 	ImGui::GetIO().MousePos = ImVec2(static_cast<float>(x), static_cast<float>(y));
 	ImGui::NewFrame();
+
+	if(gameGui)
+	{
+		// The game's own panels, in one borderless window near the bottom left
+		// (above the corner the panels draw their squares in), at phone size.
+		const float height = static_cast<float>(window.DrawableSize().y);
+		ImGui::SetNextWindowPos(ImVec2(8.f, height - 48.f), ImGuiCond_Always, ImVec2(0.f, 1.f));
+		ImGui::SetNextWindowBgAlpha(0.55f);
+		const ImGuiWindowFlags flags = ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoResize |
+			ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoSavedSettings;
+		if(ImGui::Begin("##game", nullptr, flags))
+		{
+			ImGui::SetWindowFontScale(std::max(1.f, height / 960.f));
+			SdlImmediateGui panel(height);
+			world.System<eng::GuiSystem>().Run(panel);
+		}
+		ImGui::End();
+	}
+	if(!shown)
+	{
+		ImGui::Render();
+		ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+		return;
+	}
 
 	ImGui::SetNextWindowPos(ImVec2(8, 8), ImGuiCond_FirstUseEver);
 	ImGui::SetNextWindowSize(ImVec2(360, 520), ImGuiCond_FirstUseEver);

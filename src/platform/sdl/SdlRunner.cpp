@@ -138,6 +138,9 @@ bool SdlRunner::Advance(const std::vector<Screenshot> &screenshots, bool &writte
 	}
 	world.SetScreenSize(window->DrawableSize());
 	world.Step(options.frameTime);
+	// Panels the game draws belong to its picture: drawn before any screenshot.
+	if(present)
+		overlay->Draw(world);
 	for(const Screenshot &shot : screenshots)
 		if(shot.frame == world.FrameCount())
 		{
@@ -150,7 +153,6 @@ bool SdlRunner::Advance(const std::vector<Screenshot> &screenshots, bool &writte
 		}
 	if(!present)
 		return !quit;
-	overlay->Draw(world);
 	window->Present();
 	if(options.paced)
 		Pace();
