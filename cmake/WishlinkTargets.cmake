@@ -248,6 +248,9 @@ if(WL_BUILD_BENCH)
     benchmark::benchmark)
   target_compile_definitions(wl_window_bench PRIVATE WL_FLOOR_PROGRAM="$<TARGET_FILE:window_floor>")
   add_dependencies(wl_window_bench window_floor)
+  # Splat painting on the GL device (bench/paint/).
+  add_executable(wl_paint_bench ${PROJECT_SOURCE_DIR}/bench/paint/PaintBench.cpp ${PROJECT_SOURCE_DIR}/src/app/Registration.cpp)
+  target_link_libraries(wl_paint_bench PRIVATE wl_sdl wl_game wl_headless SDL2::SDL2 PkgConfig::WL_EPOXY benchmark::benchmark)
 endif()
 
 # --- the dependency rule --------------------------------------------------------
