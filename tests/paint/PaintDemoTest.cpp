@@ -301,6 +301,23 @@ TEST_F(PaintPanelTest, ThePanelCarriesItsButtonsTogglesAndSliderAndHidesBehindTh
 	ASSERT_EQ(gui.Items().size(), 1u); // only the menu toggle
 }
 
+TEST_F(PaintPanelTest, EachToggleShowsAndKeepsItsOwnOption)
+{
+	const char *labels[] = {"Random", "Single Click", "Clear on Click", "Index Brush"};
+	bool *fields[] = {&example->RandomChannel, &example->SingleShotClick, &example->ClearOnClick, &example->IndexBrush};
+	for(int on = 0; on < 4; ++on)
+	{
+		for(int i = 0; i < 4; ++i)
+			*fields[i] = i == on;
+		Pass();
+		for(int i = 0; i < 4; ++i)
+		{
+			EXPECT_EQ(gui.Find(eng::GuiItem::Kind::Toggle, labels[i])->value, i == on ? 1.f : 0.f) << labels[i];
+			EXPECT_EQ(*fields[i], i == on) << labels[i];
+		}
+	}
+}
+
 TEST_F(PaintPanelTest, ButtonsAndTogglesChangeTheBrushAndEraseTurnsTheRandomOptionsOff)
 {
 	gui.Click("Channel 2");

@@ -231,6 +231,9 @@ TEST_F(ParticlePainterTest, EveryParticleThatStrikesATargetStampsASplatWhereItSt
 	{
 		const glm::vec3 local(p.paintMatrix * glm::vec4(0.2f, 0.3f, 1.f, 1.f));
 		EXPECT_NEAR(glm::length(local), 0.f, 1e-3f);
+		// The splat's y runs along the surface normal, out of the quad towards the drops (-z).
+		const glm::vec3 out(p.paintMatrix * glm::vec4(0.2f, 0.3f, 0.9f, 1.f));
+		EXPECT_NEAR(out.y, 0.2f, 1e-3f);
 		EXPECT_EQ(p.channelMask, glm::vec4(0, 0, 0, 1));
 	}
 	EXPECT_EQ(painter.part.Get(), painter.Object().GetComponent<eng::ParticleEmitter>());

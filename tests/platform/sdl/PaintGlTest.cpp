@@ -191,12 +191,44 @@ TEST_F(PaintGlTest, TallyCountsEachChannelsShareAndPicksReadTheChannelUnderTheRa
 	EXPECT_EQ(wl::PaintTarget::RayColor(*world, centre), eng::Color(0, 0, 1));
 	EXPECT_EQ(wl::PaintTarget::RayChannel(*world, eng::Ray{glm::vec3(0.f, 5.f, -5.f), glm::vec3(0, 0, 1)}), -1);
 
+	// A small splat between the points a plain 64-to-1 sample would read:
+	// only averaging down the mip chain counts it (0.15² of the texture × 16).
+	a.ClearPaint();
+	b.ClearPaint();
+	wl::Brush dot = SquareBrush(1, 0.3f);
+	wl::PaintTarget::PaintObject(&a, glm::vec3(-3.f, 0.f, 0.f), glm::vec3(0, 0, -1), dot);
+	Render();
+	wl::PaintTarget::TallyScore(*world);
+	EXPECT_NEAR(wl::PaintTarget::scores.y, 16.f * 0.15f * 0.15f, 0.12f);
+
 	a.ClearPaint();
 	b.ClearPaint();
 	wl::PaintTarget::TallyScore(*world);
 	EXPECT_EQ(wl::PaintTarget::scores, glm::vec4(0.f));
 	b.bPickDirty = true;
 	EXPECT_EQ(wl::PaintTarget::RayChannel(*world, centre), -1);
+}
+
+TEST_F(PaintGlTest, WorldPositionsGrowTwoTexelsPastTheUvIsland)
+{
+	wl::PaintTarget &t = Target("Island");
+	// The quad's paint layout covers only the middle of the texture: texels 16 .. 47.
+	auto mesh = std::make_shared<eng::Mesh>(*eng::Mesh::MakeQuad());
+	for(glm::vec2 &uv : mesh->uv2)
+		uv = glm::vec2(0.25f) + uv * 0.5f;
+	mesh->MarkChanged();
+	t.Object().GetComponent<eng::MeshFilter>()->mesh = mesh;
+	Render();
+	eng::Texture positions(1, 1, eng::TextureFormat::RGBA32F);
+	ASSERT_TRUE(device->ReadPixels(*t.worldPosTex, 0, positions));
+	EXPECT_EQ(positions.GetPixel(32, 32).w, 1.f);
+	EXPECT_EQ(positions.GetPixel(15, 32).w, 1.f) << "one texel out";
+	EXPECT_EQ(positions.GetPixel(14, 32).w, 1.f) << "two texels out";
+	EXPECT_EQ(positions.GetPixel(13, 32).w, 0.f) << "three texels out";
+	EXPECT_EQ(positions.GetPixel(49, 49).w, 1.f) << "two out diagonally";
+	EXPECT_EQ(positions.GetPixel(50, 32).w, 0.f);
+	// A grown texel carries its neighbour's position, on the quad's edge.
+	EXPECT_NEAR(positions.GetPixel(14, 32).x, positions.GetPixel(16, 32).x, 1e-5f);
 }
 
 TEST_F(PaintGlTest, TheLitPaintShaderShowsTheChannelColours)
