@@ -1,6 +1,6 @@
 // Costs of the CPU render work: stepping particle emitters and baking a
 // skinned mesh.
-#include "engine/render/ParticleEmitter.h"
+#include "engine/particles/ParticleEmitter.h"
 #include "engine/render/SkinnedMeshRenderer.h"
 #include "engine/core/World.h"
 

@@ -47,7 +47,8 @@ wl_engine_room(physics core render)
 target_include_directories(wl_engine_physics SYSTEM PUBLIC ${BULLET_INCLUDE_DIRS})
 target_link_libraries(wl_engine_physics PUBLIC ${BULLET_LIBRARIES})
 wl_engine_room(ui core render)
-wl_engine_room(content core sound render anim physics ui)
+wl_engine_room(particles core render physics)
+wl_engine_room(content core sound render anim physics ui particles)
 
 # The whole engine, for the game, the backends and the tests.
 add_library(wl_engine INTERFACE)
@@ -129,6 +130,16 @@ target_compile_definitions(make_level_art PRIVATE GLM_FORCE_XYZW_ONLY)
 add_custom_target(level_art COMMAND make_level_art --out ${PROJECT_SOURCE_DIR}/content
   DEPENDS make_level_art COMMENT "Writing the level characters and prop meshes under content/" VERBATIM)
 
+# --- the splat atlas ---------------------------------------------------------------
+# make_splats draws the paint demo's splat shapes; `cmake --build build --target
+# splats` writes content/textures/splats.png again, and the test
+# splats_up_to_date fails when the committed file differs.
+add_executable(make_splats ${PROJECT_SOURCE_DIR}/tools/make-splats/MakeSplats.cpp
+  ${PROJECT_SOURCE_DIR}/src/paint/SplatAtlas.cpp)
+target_link_libraries(make_splats PRIVATE wl_engine PkgConfig::WL_STB)
+add_custom_target(splats COMMAND make_splats --out ${PROJECT_SOURCE_DIR}/content/textures/splats.png
+  DEPENDS make_splats COMMENT "Writing content/textures/splats.png" VERBATIM)
+
 # --- game subsystems --------------------------------------------------------
 # The game's folders, each a target using only the engine and the targets
 # named after it; tools/check-layering checks their includes by these lines
@@ -159,12 +170,13 @@ endfunction()
 
 wl_game_target(audio)
 wl_game_target(guide)
+wl_game_target(paint)
 wl_game_target(level+board audio guide)
 
 # --- app ----------------------------------------------------------------------
 wl_glob(WL_APP_SOURCES ${PROJECT_SOURCE_DIR}/src/app/*.cpp)
 add_executable(wishlink ${WL_APP_SOURCES})
-target_link_libraries(wishlink PRIVATE wl_game wl_headless wl_sdl wl_sdl_audio CLI11::CLI11)
+target_link_libraries(wishlink PRIVATE wl_game wl_paint wl_headless wl_sdl wl_sdl_audio CLI11::CLI11)
 set_target_properties(wishlink PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR})
 
 # --- tests --------------------------------------------------------------------
@@ -182,7 +194,7 @@ if(WL_BUILD_TESTS)
     ${PROJECT_SOURCE_DIR}/tests/guide/*.cpp ${PROJECT_SOURCE_DIR}/tests/audio/*.cpp ${PROJECT_SOURCE_DIR}/tests/paint/*.cpp)
   if(WL_GAME_TESTS)
     add_executable(game_tests ${WL_GAME_TESTS} ${PROJECT_SOURCE_DIR}/src/app/Registration.cpp)
-    target_link_libraries(game_tests PRIVATE wl_game wl_headless GTest::gtest GTest::gtest_main)
+    target_link_libraries(game_tests PRIVATE wl_game wl_paint wl_headless GTest::gtest GTest::gtest_main)
     target_include_directories(game_tests PRIVATE ${PROJECT_SOURCE_DIR}/tests)
     gtest_discover_tests(game_tests DISCOVERY_TIMEOUT 60 PROPERTIES ENVIRONMENT "WL_CONTENT_DIR=${PROJECT_SOURCE_DIR}/content")
   endif()
@@ -204,7 +216,7 @@ if(WL_BUILD_TESTS)
     wl_glob(WL_ANDROID_TESTS ${PROJECT_SOURCE_DIR}/tests/platform/android/*.cpp)
     add_executable(android_bridge_tests ${WL_ANDROID_TESTS})
     add_dependencies(android_bridge_tests android_test_classes)
-    target_link_libraries(android_bridge_tests PRIVATE wl_android_bridge wl_game wl_headless ${JAVA_JVM_LIBRARY}
+    target_link_libraries(android_bridge_tests PRIVATE wl_android_bridge wl_game wl_paint wl_headless ${JAVA_JVM_LIBRARY}
       GTest::gtest GTest::gtest_main)
     target_include_directories(android_bridge_tests PRIVATE ${PROJECT_SOURCE_DIR}/tests)
     target_compile_definitions(android_bridge_tests PRIVATE WL_TEST_CLASS_PATH="${WL_TEST_CLASSES}")
@@ -220,7 +232,7 @@ if(WL_BUILD_TESTS)
       ${PROJECT_SOURCE_DIR}/src/app/BalanceRun.cpp ${PROJECT_SOURCE_DIR}/src/app/BalanceReport.cpp
       ${PROJECT_SOURCE_DIR}/src/app/LevelJump.cpp ${PROJECT_SOURCE_DIR}/src/app/LiveReload.cpp)
     add_executable(tools_tests ${WL_TOOLS_TESTS} ${WL_BALANCE_SOURCES} ${PROJECT_SOURCE_DIR}/src/app/Registration.cpp)
-    target_link_libraries(tools_tests PRIVATE wl_game wl_headless GTest::gtest GTest::gtest_main)
+    target_link_libraries(tools_tests PRIVATE wl_game wl_paint wl_headless GTest::gtest GTest::gtest_main)
     target_include_directories(tools_tests PRIVATE ${PROJECT_SOURCE_DIR}/tests)
     target_compile_definitions(tools_tests PRIVATE WL_APP_PROGRAM="$<TARGET_FILE:wishlink>")
     add_dependencies(tools_tests wishlink)
@@ -231,7 +243,7 @@ if(WL_BUILD_TESTS)
   wl_glob(WL_SDL_AUDIO_TESTS ${PROJECT_SOURCE_DIR}/tests/platform/sdl/audio/*.cpp)
   if(WL_SDL_AUDIO_TESTS)
     add_executable(sdl_audio_tests ${WL_SDL_AUDIO_TESTS})
-    target_link_libraries(sdl_audio_tests PRIVATE wl_sdl_audio wl_game wl_headless SDL2::SDL2 SDL2_mixer::SDL2_mixer
+    target_link_libraries(sdl_audio_tests PRIVATE wl_sdl_audio wl_game wl_paint wl_headless SDL2::SDL2 SDL2_mixer::SDL2_mixer
       GTest::gtest GTest::gtest_main)
     target_include_directories(sdl_audio_tests PRIVATE ${PROJECT_SOURCE_DIR}/tests)
     gtest_discover_tests(sdl_audio_tests DISCOVERY_TIMEOUT 60
@@ -243,7 +255,7 @@ if(WL_BUILD_TESTS)
   file(GLOB WL_SDL_TESTS CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tests/platform/sdl/*.cpp)
   if(WL_SDL_TESTS)
     add_executable(sdl_tests ${WL_SDL_TESTS} ${PROJECT_SOURCE_DIR}/src/app/Registration.cpp)
-    target_link_libraries(sdl_tests PRIVATE wl_sdl wl_game wl_headless SDL2::SDL2 PkgConfig::WL_EPOXY PkgConfig::WL_STB
+    target_link_libraries(sdl_tests PRIVATE wl_sdl wl_game wl_paint wl_headless SDL2::SDL2 PkgConfig::WL_EPOXY PkgConfig::WL_STB
       GTest::gtest GTest::gtest_main ${CMAKE_DL_LIBS})
     target_include_directories(sdl_tests PRIVATE ${PROJECT_SOURCE_DIR}/tests)
     gtest_discover_tests(sdl_tests DISCOVERY_TIMEOUT 60 PROPERTIES LABELS window
@@ -265,7 +277,7 @@ if(WL_BUILD_TESTS)
   if(WL_X11_TESTS)
     add_executable(sdl_x11_tests ${WL_X11_TESTS} ${PROJECT_SOURCE_DIR}/tests/platform/sdl/GlTestSupport.cpp
       ${PROJECT_SOURCE_DIR}/tests/platform/sdl/KeepGlDriverLoaded.cpp ${PROJECT_SOURCE_DIR}/src/app/Registration.cpp)
-    target_link_libraries(sdl_x11_tests PRIVATE wl_sdl wl_game wl_headless SDL2::SDL2 PkgConfig::WL_EPOXY
+    target_link_libraries(sdl_x11_tests PRIVATE wl_sdl wl_game wl_paint wl_headless SDL2::SDL2 PkgConfig::WL_EPOXY
       PkgConfig::WL_STB GTest::gtest GTest::gtest_main ${CMAKE_DL_LIBS})
     target_include_directories(sdl_x11_tests PRIVATE ${PROJECT_SOURCE_DIR}/tests)
     add_test(NAME window_real_pointer_plays_the_game COMMAND ${WL_XVFB} $<TARGET_FILE:sdl_x11_tests>)
@@ -283,6 +295,7 @@ if(WL_BUILD_TESTS)
     --content ${PROJECT_SOURCE_DIR}/content)
   set_tests_properties(headless_run_dumps_state PROPERTIES PASS_REGULAR_EXPRESSION "\"frame\": 4,")
   add_test(NAME level_art_up_to_date COMMAND make_level_art --check ${PROJECT_SOURCE_DIR}/content)
+  add_test(NAME splats_up_to_date COMMAND make_splats --check ${PROJECT_SOURCE_DIR}/content/textures/splats.png)
   # The app's sound path: --audio on opens the SDL sound device (SDL's dummy
   # driver here); without a usable device it says so and runs on silently.
   add_test(NAME headless_run_plays_through_the_sound_device COMMAND wishlink --headless --audio on --frames 30
@@ -313,17 +326,20 @@ if(WL_BUILD_BENCH)
   file(GLOB WL_BENCH_SOURCES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/bench/*.cpp)
   if(WL_BENCH_SOURCES)
     add_executable(wl_bench ${WL_BENCH_SOURCES})
-    target_link_libraries(wl_bench PRIVATE wl_game wl_headless benchmark::benchmark)
+    target_link_libraries(wl_bench PRIVATE wl_game wl_paint wl_headless benchmark::benchmark)
   endif()
   # The window benchmarks and their floor, a bare SDL2 + OpenGL program (bench/window/).
   add_executable(window_floor ${PROJECT_SOURCE_DIR}/bench/window/FloorMain.cpp)
   target_link_libraries(window_floor PRIVATE SDL2::SDL2 PkgConfig::WL_EPOXY)
   add_executable(wl_window_bench ${PROJECT_SOURCE_DIR}/bench/window/WindowBench.cpp
     ${PROJECT_SOURCE_DIR}/src/app/Registration.cpp)
-  target_link_libraries(wl_window_bench PRIVATE wl_sdl wl_game wl_headless SDL2::SDL2 PkgConfig::WL_EPOXY
+  target_link_libraries(wl_window_bench PRIVATE wl_sdl wl_game wl_paint wl_headless SDL2::SDL2 PkgConfig::WL_EPOXY
     benchmark::benchmark)
   target_compile_definitions(wl_window_bench PRIVATE WL_FLOOR_PROGRAM="$<TARGET_FILE:window_floor>")
   add_dependencies(wl_window_bench window_floor)
+  # Splat painting on the GL device (bench/paint/).
+  add_executable(wl_paint_bench ${PROJECT_SOURCE_DIR}/bench/paint/PaintBench.cpp ${PROJECT_SOURCE_DIR}/src/app/Registration.cpp)
+  target_link_libraries(wl_paint_bench PRIVATE wl_sdl wl_game wl_paint wl_headless SDL2::SDL2 PkgConfig::WL_EPOXY benchmark::benchmark)
 endif()
 
 # --- the dependency rule --------------------------------------------------------

@@ -21,7 +21,10 @@ CLI::Validator SizeCheck()
 void AddOptions(CLI::App &app, AppOptions &o)
 {
 	app.add_option("--content", o.contentDir, "The content folder (default: the repository's content/)");
-	app.add_option("--scene", o.scene, "The scene to run, a content path")->capture_default_str();
+	app.add_option("--scene", o.scene,
+		   "The scene to run, a content path: scenes/game.json (the game) or scenes/paint-demo.json (the splat "
+		   "painting demo)")
+		->capture_default_str();
 	app.add_flag("--headless", o.headless, "Run without a window (the default opens one)");
 	app.add_option("--seed", o.seed, "Seed of the random source (default: a fresh one)");
 	app.add_option("--script", o.scriptFile, "Input script to play (docs/scripts.md)");

@@ -9,6 +9,7 @@
 #include "engine/content/RegisterSceneHelpers.h"
 #include "engine/content/RegisterUI.h"
 #include "level/RegisterGame.h"
+#include "paint/PaintTypes.h"
 
 void RegisterAllTypes()
 {
@@ -25,4 +26,5 @@ void RegisterAllTypes()
 	eng::RegisterPhysicsTypes();
 	wl::RegisterAudioTypes();
 	wl::RegisterGameTypes();
+	wl::RegisterPaintTypes();
 }

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "engine/core/Component.h"
-#include "engine/render/ParticleEmitter.h"
+#include "engine/particles/ParticleEmitter.h"
 
 #include <vector>
 

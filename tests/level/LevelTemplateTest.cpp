@@ -9,7 +9,7 @@
 #include "engine/content/ContentLibrary.h"
 #include "engine/core/Log.h"
 #include "engine/render/Mesh.h"
-#include "engine/render/ParticleEmitter.h"
+#include "engine/particles/ParticleEmitter.h"
 #include "engine/content/RegisterPhysics.h"
 #include "engine/content/RegisterRender.h"
 #include "engine/content/RegisterSound.h"

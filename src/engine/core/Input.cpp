@@ -9,6 +9,31 @@ bool Input::KeyPressed(const std::string &key) const
 	return std::find(keys.begin(), keys.end(), key) != keys.end();
 }
 
+bool Input::KeyHeld(const std::string &key) const
+{
+	return std::find(heldKeys.begin(), heldKeys.end(), key) != heldKeys.end();
+}
+
+bool Input::ButtonHeld(int button) const
+{
+	return button >= 0 && button < 32 && (buttons & (1u << button)) != 0;
+}
+
+void Input::QueueKeyDown(const std::string &key)
+{
+	queue.push_back({Event::KeyDown, {}, key, 0});
+}
+
+void Input::QueueKeyUp(const std::string &key)
+{
+	queue.push_back({Event::KeyUp, {}, key, 0});
+}
+
+void Input::QueueButton(int button, bool down)
+{
+	queue.push_back({down ? Event::ButtonDown : Event::ButtonUp, {}, {}, static_cast<float>(button)});
+}
+
 void Input::QueuePointerDown(glm::vec2 screen)
 {
 	queue.push_back({Event::Down, screen, {}, 0});
@@ -40,6 +65,7 @@ void Input::BeginFrame()
 	released = false;
 	wheel = 0;
 	keys.clear();
+	previousPosition = position;
 	for(const Event &e : queue)
 	{
 		switch(e.kind)
@@ -59,6 +85,24 @@ void Input::BeginFrame()
 				break;
 			case Event::Key: keys.push_back(e.key); break;
 			case Event::WheelMove: wheel += e.amount; break;
+			case Event::KeyDown:
+				if(!KeyHeld(e.key))
+					heldKeys.push_back(e.key);
+				break;
+			case Event::KeyUp: std::erase(heldKeys, e.key); break;
+			case Event::ButtonDown:
+			case Event::ButtonUp:
+			{
+				const int b = static_cast<int>(e.amount);
+				if(b >= 0 && b < 32)
+				{
+					if(e.kind == Event::ButtonDown)
+						buttons |= 1u << b;
+					else
+						buttons &= ~(1u << b);
+				}
+				break;
+			}
 		}
 	}
 	queue.clear();

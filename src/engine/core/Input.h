@@ -20,7 +20,14 @@ public:
 	bool PointerReleased() const { return released; }
 	glm::vec2 PointerPosition() const { return position; }
 	bool KeyPressed(const std::string &key) const;
+	// The key is held down (between its down and its up event). Names as
+	// SDL gives them: "W", "Q", "1", "Left Shift", "Right Ctrl", ...
+	bool KeyHeld(const std::string &key) const;
 	float Wheel() const { return wheel; }
+	// The secondary buttons: 1 the right button, 2 the middle one (0 is the pointer's own).
+	bool ButtonHeld(int button) const;
+	// How far the pointer moved since the previous frame, in pixels.
+	glm::vec2 PointerDelta() const { return position - previousPosition; }
 
 	// --- what backends call between frames ---
 	void QueuePointerDown(glm::vec2 screen);
@@ -28,24 +35,30 @@ public:
 	void QueuePointerUp(glm::vec2 screen);
 	void QueueKey(const std::string &key);
 	void QueueWheel(float amount);
+	void QueueKeyDown(const std::string &key);
+	void QueueKeyUp(const std::string &key);
+	void QueueButton(int button, bool down);
 
 	// Applies the queued events for a new frame.
 	void BeginFrame();
 
 private:
 	struct Event {
-		enum Kind { Down, Move, Up, Key, WheelMove } kind;
+		enum Kind { Down, Move, Up, Key, WheelMove, KeyDown, KeyUp, ButtonDown, ButtonUp } kind;
 		glm::vec2 position{0.f};
 		std::string key;
 		float amount = 0;
 	};
 	std::vector<Event> queue;
 	std::vector<std::string> keys;
+	std::vector<std::string> heldKeys;
+	unsigned buttons = 0; // bit i: secondary button i held
 	bool held = false;
 	bool pressed = false;
 	bool released = false;
 	float wheel = 0;
 	glm::vec2 position{0.f};
+	glm::vec2 previousPosition{0.f};
 };
 
 } // namespace eng

@@ -69,4 +69,13 @@ std::shared_ptr<Material> Material::Clone() const
 	return copy;
 }
 
+MaterialValue *Material::Edit(const std::string &name)
+{
+	auto it = properties.find(name);
+	if(it == properties.end())
+		return nullptr;
+	++version;
+	return &it->second;
+}
+
 } // namespace eng

@@ -49,6 +49,9 @@ public:
 	glm::mat4 GetMatrix(const std::string &name, const glm::mat4 &fallback = glm::mat4(1.f)) const;
 	std::shared_ptr<Texture> GetTexture(const std::string &name) const;
 	const MaterialValue *Find(const std::string &name) const;
+	// The stored value for changing in place (an array refilled every frame
+	// without allocating); bumps the version. Null when absent.
+	MaterialValue *Edit(const std::string &name);
 
 	// The main colour ("_Color"), for convenience.
 	Color MainColor() const { return GetColor("_Color"); }

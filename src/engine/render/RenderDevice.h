@@ -57,6 +57,10 @@ public:
 
 	// Renders one camera now, with its command lists, even when the camera is disabled.
 	virtual void RenderCamera(Camera &camera);
+
+	// Whether render textures of 32-bit floats can be drawn into (OpenGL ES
+	// 3.0 needs EXT_color_buffer_float for it).
+	virtual bool SupportsFloatRenderTargets() const { return true; }
 };
 
 } // namespace eng

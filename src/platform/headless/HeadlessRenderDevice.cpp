@@ -3,11 +3,12 @@
 #include "engine/render/LineRenderer.h"
 #include "engine/render/Material.h"
 #include "engine/render/Outline.h"
-#include "engine/render/ParticleEmitter.h"
+#include "engine/particles/ParticleEmitter.h"
 #include "engine/render/Renderer.h"
 #include "engine/core/SceneObject.h"
 #include "engine/render/Texture.h"
 #include "engine/core/World.h"
+#include "engine/render/Camera.h"
 
 #include <algorithm>
 #include <cmath>
@@ -177,10 +178,14 @@ void HeadlessRenderDevice::Clear(RenderTexture &texture, const Color &color)
 	SetContents(texture, color);
 }
 
-void HeadlessRenderDevice::RenderCamera(Camera &)
+void HeadlessRenderDevice::RenderCamera(Camera &camera)
 {
 	++cameraRenders;
 	++pending.cameraRenders;
+	// The camera's own drawing leaves nothing to record; its command lists run as they would.
+	for(const std::shared_ptr<CommandList> &list : camera.CommandLists())
+		if(list)
+			Execute(*list);
 }
 
 void HeadlessRenderDevice::ResetRecords()

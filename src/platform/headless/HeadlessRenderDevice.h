@@ -5,7 +5,7 @@
 // renderer, line and particle emitter with something to show, and each
 // drawn outline, on active objects) and how much other work came in since
 // the previous frame. Blits, command lists, clears, reads, mip builds and
-// camera renders are also kept in lists of their own across frames (each
+// camera renders (which run the camera's command lists) are also kept in lists of their own across frames (each
 // list keeps its first RecordLimit entries; the counts stay exact).
 //
 // Render textures get modelled contents of one colour: Clear (directly or
@@ -88,6 +88,10 @@ public:
 	void GenerateMips(RenderTexture &texture) override;
 	void Clear(RenderTexture &texture, const Color &color) override;
 	void RenderCamera(Camera &camera) override;
+	bool SupportsFloatRenderTargets() const override { return floatRenderTargets; }
+
+	// What SupportsFloatRenderTargets answers; a test sets it to play a device without them.
+	bool floatRenderTargets = true;
 
 	// --- what was recorded ---
 	uint64_t FramesRendered() const { return framesRendered; }

@@ -121,6 +121,11 @@ void HeadlessRunner::RunScript(const InputScript &script, uint64_t lastFrame)
 				case InputScript::Action::Move: Move(e.point); break;
 				case InputScript::Action::Up: Release(e.point); break;
 				case InputScript::Action::Key: Key(e.key); break;
+				case InputScript::Action::KeyDown: world.GetInput().QueueKeyDown(e.key); break;
+				case InputScript::Action::KeyUp: world.GetInput().QueueKeyUp(e.key); break;
+				case InputScript::Action::ButtonDown: world.GetInput().QueueButton(e.button, true); break;
+				case InputScript::Action::ButtonUp: world.GetInput().QueueButton(e.button, false); break;
+				case InputScript::Action::Wheel: world.GetInput().QueueWheel(e.wheel); break;
 				case InputScript::Action::Pause: Pause(e.paused); break;
 				case InputScript::Action::Quit: Quit(); break;
 			}

@@ -18,14 +18,18 @@ bool InputScript::Parse(const Json &script, const std::string &file, std::vector
 		error("", "a list of input events [{\"frame\": 1, \"down\": [x, y]}, ...], found " + JsonKind(script));
 		return false;
 	}
-	static const char *const actions[] = {"down", "move", "up", "key", "pause", "quit"};
+	static const char *const actions[] = {"down", "move", "up", "key", "pause", "quit", "keydown", "keyup",
+		"buttondown", "buttonup", "wheel"};
 	for(size_t i = 0; i < script.size(); ++i)
 	{
 		const Json &e = script[i];
 		const std::string p = PointerAppend("", i);
 		if(!e.is_object())
 		{
-			error(p, "an event {\"frame\", and one of down, move, up, key, pause, quit}, found " + JsonKind(e));
+			error(p,
+				"an event {\"frame\", and one of down, move, up, key, keydown, keyup, buttondown, buttonup, wheel, "
+				"pause, quit}, found " +
+					JsonKind(e));
 			continue;
 		}
 		Event event;
@@ -36,7 +40,9 @@ bool InputScript::Parse(const Json &script, const std::string &file, std::vector
 				continue;
 			if(std::find(std::begin(actions), std::end(actions), key) == std::end(actions))
 				error(PointerAppend(p, key),
-					"a key of an event (frame, down, move, up, key, pause, quit), found \"" + key + "\"");
+					"a key of an event (frame, down, move, up, key, keydown, keyup, buttondown, buttonup, wheel, "
+					"pause, quit), found \"" +
+						key + "\"");
 			else
 				given.push_back(key);
 		}
@@ -49,7 +55,7 @@ bool InputScript::Parse(const Json &script, const std::string &file, std::vector
 		if(given.size() != 1)
 		{
 			if(given.empty())
-				error(p, "one action: down, move, up, key, pause or quit");
+				error(p, "one action: down, move, up, key, keydown, keyup, buttondown, buttonup, wheel, pause or quit");
 			else
 				error(p, "one action per event, found " + std::to_string(given.size()));
 			continue;
@@ -65,13 +71,29 @@ bool InputScript::Parse(const Json &script, const std::string &file, std::vector
 			else
 				event.point = {value[0].get<float>(), value[1].get<float>()};
 		}
-		else if(action == "key")
+		else if(action == "key" || action == "keydown" || action == "keyup")
 		{
-			event.action = Action::Key;
+			event.action = action == "key" ? Action::Key : action == "keydown" ? Action::KeyDown : Action::KeyUp;
 			if(!value.is_string() || value.get<std::string>().empty())
 				error(vp, "a key name (a string), found " + value.dump());
 			else
 				event.key = value.get<std::string>();
+		}
+		else if(action == "buttondown" || action == "buttonup")
+		{
+			event.action = action == "buttondown" ? Action::ButtonDown : Action::ButtonUp;
+			if(!value.is_number_integer() || value.get<long long>() < 1 || value.get<long long>() > 2)
+				error(vp, "a mouse button: 1 (right) or 2 (middle), found " + value.dump());
+			else
+				event.button = value.get<int>();
+		}
+		else if(action == "wheel")
+		{
+			event.action = Action::Wheel;
+			if(!value.is_number())
+				error(vp, "a wheel movement (a number, positive away from the user), found " + value.dump());
+			else
+				event.wheel = value.get<float>();
 		}
 		else if(action == "pause")
 		{

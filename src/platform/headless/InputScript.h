@@ -3,10 +3,13 @@
 //
 //     [{"frame": 10, "down": [540, 600]}, {"frame": 12, "move": [620, 600]},
 //      {"frame": 14, "up": [620, 600]}, {"frame": 20, "key": "Escape"},
+//      {"frame": 21, "keydown": "Left Shift"}, {"frame": 25, "keyup": "Left Shift"},
+//      {"frame": 22, "buttondown": 1}, {"frame": 24, "buttonup": 1}, {"frame": 26, "wheel": -1},
 //      {"frame": 30, "pause": true}, {"frame": 31, "pause": false},
 //      {"frame": 40, "quit": true}]
 //
-// Points are screen pixels, origin at the bottom left. Frames count from 1
+// Keys held with keydown stay held until their keyup; buttons are the
+// secondary mouse buttons (1 right, 2 middle). Points are screen pixels, origin at the bottom left. Frames count from 1
 // (the first frame the world steps). Events of one frame apply in the order
 // written; the list need not be sorted.
 #pragma once
@@ -24,12 +27,14 @@ namespace eng {
 
 class InputScript {
 public:
-	enum class Action { Down, Move, Up, Key, Pause, Quit };
+	enum class Action { Down, Move, Up, Key, Pause, Quit, KeyDown, KeyUp, ButtonDown, ButtonUp, Wheel };
 	struct Event {
 		uint64_t frame = 1;
 		Action action = Action::Down;
 		glm::vec2 point{0.f}; // Down, Move, Up
-		std::string key;      // Key
+		std::string key;      // Key, KeyDown, KeyUp
+		int button = 0;       // ButtonDown, ButtonUp
+		float wheel = 0;      // Wheel
 		bool paused = false;  // Pause
 	};
 

@@ -102,6 +102,10 @@ void GlProgram::Reflect()
 	glGetProgramiv(id, GL_ACTIVE_UNIFORMS, &count);
 	glGetProgramiv(id, GL_ACTIVE_UNIFORM_MAX_LENGTH, &longest);
 	std::string name(static_cast<size_t>(std::max(longest, 1)), '\0');
+	// Sampler units are set with the program in use; the caller's program is
+	// put back afterwards, since draws keep track of the program they bound.
+	GLint previousProgram = 0;
+	glGetIntegerv(GL_CURRENT_PROGRAM, &previousProgram);
 	glUseProgram(id);
 	std::vector<std::string> samplerNames;
 	for(GLint i = 0; i < count; ++i)
@@ -150,6 +154,7 @@ void GlProgram::Reflect()
 	// The backend's own mask sampler takes the first unit after the properties'.
 	if(standard.mask >= 0)
 		glUniform1i(standard.mask, samplers);
+	glUseProgram(static_cast<GLuint>(previousProgram));
 }
 
 void GlProgram::ApplyMaterial(const eng::Material *material, const eng::Texture *mainTexture,

@@ -9,7 +9,7 @@
 #include "engine/core/Log.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/Outline.h"
-#include "engine/render/ParticleEmitter.h"
+#include "engine/particles/ParticleEmitter.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/core/SceneObject.h"
 #include "engine/render/SkinnedMeshRenderer.h"
@@ -71,6 +71,12 @@ GlRenderDevice::GlRenderDevice(GlslDialect dialect) : programs(dialect), pass(te
 	glSamplerParameteri(linearSampler, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
 	glSamplerParameteri(linearSampler, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
 	glSamplerParameteri(linearSampler, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+	glGenSamplers(1, &mipSampler);
+	glSamplerParameteri(mipSampler, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+	glSamplerParameteri(mipSampler, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+	glSamplerParameteri(mipSampler, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+	glSamplerParameteri(mipSampler, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+	floatTargets = dialect == GlslDialect::Desktop330 || epoxy_has_gl_extension("GL_EXT_color_buffer_float");
 }
 
 GlRenderDevice::~GlRenderDevice()
@@ -81,6 +87,7 @@ GlRenderDevice::~GlRenderDevice()
 		glDeleteTextures(1, &maskTexture);
 	glDeleteFramebuffers(1, &readFramebuffer);
 	glDeleteSamplers(1, &linearSampler);
+	glDeleteSamplers(1, &mipSampler);
 }
 
 // --- the frame -------------------------------------------------------------------
@@ -963,7 +970,7 @@ void GlRenderDevice::Blit(const eng::Texture *source, eng::RenderTexture &destin
 
 	Run run;
 	run.op = Run::Op::Mesh;
-	bool sampled = false;
+	GLuint sampler = 0;
 	if(material && material->shader)
 	{
 		if(!ContentState(*material, passIndex, run.state))
@@ -976,16 +983,17 @@ void GlRenderDevice::Blit(const eng::Texture *source, eng::RenderTexture &destin
 		run.state.texture = textures.Get(source).texture;
 		run.state.blend = BlendMode::Off;
 		run.state.depthTest = false;
-		sampled = source && (source->width != destination.width || source->height != destination.height);
+		if(source && (source->width != destination.width || source->height != destination.height))
+			sampler = source->mipmaps && textures.Get(source).levels > 1 ? mipSampler : linearSampler;
 	}
 	run.state.space = Space::Clip;
 	run.mesh = &BlitQuad();
 	PassView view;
 	BindTarget(&destination, view);
-	if(sampled)
-		glBindSampler(0, linearSampler);
+	if(sampler)
+		glBindSampler(0, sampler);
 	GlPass::DrawNow(run, view, textures, light);
-	if(sampled)
+	if(sampler)
 		glBindSampler(0, 0);
 	glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previous));
 	glViewport(viewport[0], viewport[1], viewport[2], viewport[3]);

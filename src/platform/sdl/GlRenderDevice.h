@@ -72,6 +72,8 @@ public:
 	void GenerateMips(eng::RenderTexture &texture) override;
 	void Clear(eng::RenderTexture &texture, const eng::Color &color) override;
 	void RenderCamera(eng::Camera &camera) override;
+	// Desktop OpenGL always; OpenGL ES only with EXT_color_buffer_float.
+	bool SupportsFloatRenderTargets() const override { return floatTargets; }
 
 	// Draws once what the first outline of a screen of this size will draw, so
 	// that its first frame on screen does not pay for building it; clears the screen.
@@ -175,6 +177,8 @@ private:
 	bool reportedFullMask = false;
 	GLuint readFramebuffer = 0;
 	GLuint linearSampler = 0;
+	GLuint mipSampler = 0; // copies that shrink a texture with a mip chain average over it
+	bool floatTargets = true;
 	std::unique_ptr<eng::Mesh> blitQuad;
 	std::unique_ptr<eng::RenderTexture> blitScratch;
 	FrameStats stats;

@@ -96,11 +96,23 @@ const GlTexture &GlTextureCache::Get(const eng::Texture *texture)
 	entry.lastUsed = frame;
 	if(entry.texture && entry.version == texture->Version())
 		return entry;
+	// Making a texture binds it; a draw may already have bound its other
+	// samplers, so the bindings of unit 0 and of the active unit are put back.
+	GLint activeUnit = GL_TEXTURE0, boundActive = 0, boundZero = 0;
+	glGetIntegerv(GL_ACTIVE_TEXTURE, &activeUnit);
+	glGetIntegerv(GL_TEXTURE_BINDING_2D, &boundActive);
+	glActiveTexture(GL_TEXTURE0);
+	glGetIntegerv(GL_TEXTURE_BINDING_2D, &boundZero);
+	glActiveTexture(static_cast<GLenum>(activeUnit));
 	if(texture->IsRenderTexture())
 		Allocate(*texture, entry);
 	else
 		Upload(*texture, entry);
 	entry.version = texture->Version();
+	glActiveTexture(GL_TEXTURE0);
+	glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(boundZero));
+	glActiveTexture(static_cast<GLenum>(activeUnit));
+	glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(boundActive));
 	return entry;
 }
 

@@ -7,6 +7,8 @@
 #include "engine/core/World.h"
 #include "engine/render/Camera.h"
 #include "engine/core/DebugShapes.h"
+#include "engine/ui/ImmediateGui.h"
+#include "platform/sdl/SdlImmediateGui.h"
 #include "platform/sdl/SdlWindow.h"
 
 #include <SDL.h>
@@ -44,7 +46,7 @@ SdlDebugOverlay::~SdlDebugOverlay()
 
 bool SdlDebugOverlay::HandleEvent(const SDL_Event &event)
 {
-	if(!ready || !shown)
+	if(!ready || (!shown && !gameGui))
 		return false;
 	ImGui_ImplSDL2_ProcessEvent(&event);
 	const ImGuiIO &io = ImGui::GetIO();
@@ -60,7 +62,8 @@ bool SdlDebugOverlay::HandleEvent(const SDL_Event &event)
 
 void SdlDebugOverlay::Draw(eng::World &world)
 {
-	if(!ready || (!shown && notes.empty()))
+	gameGui = world.System<eng::GuiSystem>().HasClients();
+	if(!ready || (!shown && notes.empty() && !gameGui))
 		return;
 	ImGui_ImplOpenGL3_NewFrame();
 	ImGui_ImplSDL2_NewFrame();
@@ -83,6 +86,23 @@ void SdlDebugOverlay::Draw(eng::World &world)
 				ImGui::TextWrapped("%s", line.c_str());
 				ImGui::PopStyleColor();
 			}
+		ImGui::End();
+	}
+	if(gameGui)
+	{
+		// The game's own panels, in one borderless window near the bottom left
+		// (above the corner the panels draw their squares in), at phone size.
+		const float height = static_cast<float>(window.DrawableSize().y);
+		ImGui::SetNextWindowPos(ImVec2(8.f, height - 48.f), ImGuiCond_Always, ImVec2(0.f, 1.f));
+		ImGui::SetNextWindowBgAlpha(0.55f);
+		const ImGuiWindowFlags flags = ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoResize |
+			ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoSavedSettings;
+		if(ImGui::Begin("##game", nullptr, flags))
+		{
+			ImGui::SetWindowFontScale(std::max(1.f, height / 960.f));
+			SdlImmediateGui panel(height);
+			world.System<eng::GuiSystem>().Run(panel);
+		}
 		ImGui::End();
 	}
 	if(!shown)

@@ -1,4 +1,6 @@
-// SdlDebugOverlay: the Dear ImGui window over the game, toggled by F1: the
+// SdlDebugOverlay: the Dear ImGui frame over the game. It draws the game's
+// own immediate-mode panels (eng::GuiSystem) whenever a component draws
+// one, and the debug window toggled by F1: the
 // scene tree (every root and child, inactive ones greyed) and, for the
 // object picked in it, its transform and the declared fields of each of its
 // components as the state dump writes them. It only reads. While it is
@@ -45,6 +47,7 @@ private:
 	void DrawSelection(eng::World &world);
 
 	SdlWindow &window;
+	bool gameGui = false; // a component drew a panel in the last frame
 	eng::Ref<eng::SceneObject> selected;
 	bool ready = false;
 	bool shown = false;

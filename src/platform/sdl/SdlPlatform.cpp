@@ -80,9 +80,13 @@ void SdlPlatform::Handle(const SDL_Event &event)
 				break;
 			}
 			input.QueueKey(SDL_GetKeyName(event.key.keysym.sym));
+			input.QueueKeyDown(SDL_GetKeyName(event.key.keysym.sym));
 			break;
+		case SDL_KEYUP: input.QueueKeyUp(SDL_GetKeyName(event.key.keysym.sym)); break;
 		case SDL_MOUSEWHEEL: input.QueueWheel(event.wheel.preciseY); break;
 		case SDL_MOUSEBUTTONDOWN:
+			if(event.button.button == SDL_BUTTON_RIGHT || event.button.button == SDL_BUTTON_MIDDLE)
+				input.QueueButton(event.button.button == SDL_BUTTON_RIGHT ? 1 : 2, true);
 			if(event.button.button == SDL_BUTTON_LEFT && source == Source::None)
 			{
 				source = Source::Mouse;
@@ -91,11 +95,14 @@ void SdlPlatform::Handle(const SDL_Event &event)
 			}
 			break;
 		case SDL_MOUSEMOTION:
-			if(source == Source::Mouse)
+			// A hovering mouse moves the pointer too (cameras that look under it, turning with a held button).
+			if(source == Source::Mouse || source == Source::None)
 				input.QueuePointerMove(
 					ToScreen(static_cast<float>(event.motion.x), static_cast<float>(event.motion.y)));
 			break;
 		case SDL_MOUSEBUTTONUP:
+			if(event.button.button == SDL_BUTTON_RIGHT || event.button.button == SDL_BUTTON_MIDDLE)
+				input.QueueButton(event.button.button == SDL_BUTTON_RIGHT ? 1 : 2, false);
 			if(event.button.button == SDL_BUTTON_LEFT && source == Source::Mouse)
 			{
 				source = Source::None;

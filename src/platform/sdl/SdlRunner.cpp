@@ -144,6 +144,9 @@ bool SdlRunner::Advance(const std::vector<Screenshot> &screenshots, bool &writte
 	world.Step(options.frameTime);
 	if(afterStep)
 		afterStep();
+	// Panels the game draws belong to its picture: drawn before any screenshot.
+	if(present)
+		overlay->Draw(world);
 	for(const Screenshot &shot : screenshots)
 		if(shot.frame == world.FrameCount())
 		{
@@ -156,7 +159,6 @@ bool SdlRunner::Advance(const std::vector<Screenshot> &screenshots, bool &writte
 		}
 	if(!present)
 		return !quit;
-	overlay->Draw(world);
 	window->Present();
 	if(options.paced)
 		Pace();
@@ -196,6 +198,11 @@ void SdlRunner::Apply(const eng::InputScript::Event &e)
 		case eng::InputScript::Action::Move: input.QueuePointerMove(e.point); break;
 		case eng::InputScript::Action::Up: input.QueuePointerUp(e.point); break;
 		case eng::InputScript::Action::Key: input.QueueKey(e.key); break;
+		case eng::InputScript::Action::KeyDown: input.QueueKeyDown(e.key); break;
+		case eng::InputScript::Action::KeyUp: input.QueueKeyUp(e.key); break;
+		case eng::InputScript::Action::ButtonDown: input.QueueButton(e.button, true); break;
+		case eng::InputScript::Action::ButtonUp: input.QueueButton(e.button, false); break;
+		case eng::InputScript::Action::Wheel: input.QueueWheel(e.wheel); break;
 		case eng::InputScript::Action::Pause:
 			if(paused != e.paused)
 			{

@@ -151,15 +151,19 @@ TEST(InputScript, BrokenScriptsListEveryError)
 			{"script.json: /0/frame: expected a frame number, a whole number from 1 up, found 0",
 				"script.json: /1: expected a \"frame\": the frame (from 1) before which the event applies",
 				"script.json: /1/down: expected a screen point [x, y] in pixels, found [1]",
-				"script.json: /2: expected one action: down, move, up, key, pause or quit",
+				"script.json: /2: expected one action: down, move, up, key, keydown, keyup, buttondown, buttonup, "
+				"wheel, pause or quit",
 				"script.json: /3: expected one action per event, found 2"}},
 		{R"([{"frame": 1, "pause": "yes"}, {"frame": 1, "quit": false}, {"frame": 1, "key": ""}, {"frame": 1, "tap": [1, 1]}])",
 			{"script.json: /0/pause: expected true (to the background) or false (back), found \"yes\"",
 				"script.json: /1/quit: expected true, found false",
 				"script.json: /2/key: expected a key name (a string), found \"\"",
-				"script.json: /3/tap: expected a key of an event (frame, down, move, up, key, pause, quit), found "
+				"script.json: /3/tap: expected a key of an event (frame, down, move, up, key, keydown, keyup, "
+				"buttondown, "
+				"buttonup, wheel, pause, quit), found "
 				"\"tap\"",
-				"script.json: /3: expected one action: down, move, up, key, pause or quit"}},
+				"script.json: /3: expected one action: down, move, up, key, keydown, keyup, buttondown, buttonup, "
+				"wheel, pause or quit"}},
 	};
 	for(const BadScript &c : cases)
 	{

@@ -11,7 +11,7 @@
 #include "engine/render/MeshFilter.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/Outline.h"
-#include "engine/render/ParticleEmitter.h"
+#include "engine/particles/ParticleEmitter.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/content/RenderContent.h"
 #include "engine/content/RegisterRender.h"

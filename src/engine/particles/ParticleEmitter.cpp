@@ -1,8 +1,10 @@
-#include "engine/render/ParticleEmitter.h"
+#include "engine/particles/ParticleEmitter.h"
 
-#include "engine/render/ParticleSimulation.h"
+#include "engine/particles/ParticleSimulation.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/World.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/PhysicsSystem.h"
 
 #include <glm/gtc/constants.hpp>
 
@@ -26,6 +28,8 @@ void ParticleEmitter::Describe(TypeBuilder<ParticleEmitter> &t)
 	t.Field("maxParticles", &ParticleEmitter::maxParticles);
 	t.Field("material", &ParticleEmitter::material);
 	t.Field("sortingOrder", &ParticleEmitter::sortingOrder);
+	t.Field("coneAngle", &ParticleEmitter::coneAngle);
+	t.Field("collideWithWorld", &ParticleEmitter::collideWithWorld);
 	t.Operation("Play", &ParticleEmitter::Play);
 	t.Operation("Stop", &ParticleEmitter::Stop);
 	t.Operation("Clear", &ParticleEmitter::Clear);
@@ -79,7 +83,8 @@ void ParticleEmitter::Simulate(float dt)
 {
 	if(dt < 0.f)
 		dt = 0.f;
-	// Living particles first: age, fall, move; the dead are swapped out.
+	collisions.clear();
+	// Living particles first: age, fall, move (and strike); the dead are swapped out.
 	for(size_t i = 0; i < alive;)
 	{
 		Particle &p = pool[i];
@@ -90,7 +95,16 @@ void ParticleEmitter::Simulate(float dt)
 			continue;
 		}
 		p.velocity += gravity * dt;
+		const glm::vec3 from = p.position;
 		p.position += p.velocity * dt;
+		bool dies = false;
+		if(collideWithWorld)
+			Collide(p, from, dies);
+		if(dies)
+		{
+			p = pool[--alive];
+			continue;
+		}
 		++i;
 	}
 	// Cycles shorter than a millisecond are taken as a millisecond, so a
@@ -126,6 +140,54 @@ void ParticleEmitter::Simulate(float dt)
 	}
 	if(playing && !emitting && alive == 0)
 		playing = false;
+	if(!collisions.empty())
+		ReportCollisions();
+}
+
+void ParticleEmitter::Collide(Particle &p, const glm::vec3 &from, bool &dies)
+{
+	const glm::vec3 step = p.position - from;
+	const float length = glm::length(step);
+	if(length <= 0.f)
+		return;
+	const std::optional<RaycastHit> hit =
+		GetWorld().System<PhysicsSystem>().Raycast(from, step / length, length, collisionMask);
+	if(!hit || !hit->collider)
+		return;
+	collisions.push_back({hit->collider, hit->point, hit->normal, p.velocity});
+	dies = true;
+}
+
+void ParticleEmitter::ReportCollisions()
+{
+	// Each collider struck once, in the order of its first strike; no lists are built.
+	for(size_t i = 0; i < collisions.size(); ++i)
+	{
+		Collider *collider = collisions[i].collider.Get();
+		if(!collider)
+			continue;
+		bool seen = false;
+		for(size_t j = 0; j < i && !seen; ++j)
+			seen = collisions[j].collider == collider;
+		if(seen)
+			continue;
+		for(size_t k = 0; k < Object().Components().size(); ++k)
+		{
+			Component *c = Object().Components()[k].get();
+			if(c && !c->IsDestroyed() && c->IsActiveAndEnabled())
+				if(auto *listener = dynamic_cast<ParticleCollisionListener *>(c))
+					listener->OnParticleCollision(*collider);
+		}
+	}
+}
+
+size_t ParticleEmitter::CollisionEvents(const Collider &collider, std::vector<ParticleCollisionEvent> &out) const
+{
+	out.clear();
+	for(const ParticleCollisionEvent &e : collisions)
+		if(e.collider == &collider)
+			out.push_back(e);
+	return out.size();
 }
 
 void ParticleEmitter::Emit(int count)
@@ -140,7 +202,19 @@ void ParticleEmitter::Emit(int count)
 		const float z = random.Range(-1.f, 1.f);
 		const float angle = random.Range(0.f, glm::two_pi<float>());
 		const float ring = std::sqrt(std::max(0.f, 1.f - z * z));
-		const glm::vec3 direction{ring * std::cos(angle), ring * std::sin(angle), z};
+		glm::vec3 direction{ring * std::cos(angle), ring * std::sin(angle), z};
+		if(coneAngle < 180.f)
+		{
+			// The same draws, folded into the cone around up: z from cos(cone) to 1 along it.
+			const float lowest = std::cos(glm::radians(std::max(coneAngle, 0.f)));
+			const float along = lowest + (z + 1.f) * 0.5f * (1.f - lowest);
+			const float across = std::sqrt(std::max(0.f, 1.f - along * along));
+			const glm::vec3 up = Object().Up();
+			const glm::vec3 side =
+				std::abs(up.y) < 0.99f ? glm::normalize(glm::cross(up, glm::vec3(0, 1, 0))) : glm::vec3(1, 0, 0);
+			const glm::vec3 other = glm::cross(up, side);
+			direction = up * along + (side * std::cos(angle) + other * std::sin(angle)) * across;
+		}
 		Particle &p = pool[alive++];
 		p.position = origin;
 		p.velocity = direction * startSpeed;

@@ -1,6 +1,6 @@
-#include "engine/render/ParticleSimulation.h"
+#include "engine/particles/ParticleSimulation.h"
 
-#include "engine/render/ParticleEmitter.h"
+#include "engine/particles/ParticleEmitter.h"
 
 #include <algorithm>
 

@@ -12,15 +12,31 @@
 // particles live out; Clear removes them. Disabling the emitter stops and
 // clears it; enabling it plays it again when playOnAwake is set.
 //
+// coneAngle narrows the start directions to a cone of that half angle
+// around the object's up axis (180, the default, is every direction).
+//
+// With collideWithWorld each particle casts a ray along its step against
+// the physics colliders of collisionMask; a particle that strikes one dies
+// there, leaving a collision record (the collider, the intersection point,
+// the surface normal, the particle's velocity). After the step every
+// ParticleCollisionListener on the emitter's object hears once about each
+// collider struck, and CollisionEvents lists that collider's records of the
+// step.
+//
 // The simulation runs in the Animation phase of the frame. The particle
 // pool holds maxParticles and is sized by Play; emission beyond it is
-// dropped, and stepping never allocates.
+// dropped, and stepping never allocates once the collision list has grown
+// to the most collisions of one step.
 #pragma once
 
 #include "engine/core/Component.h"
 #include "engine/render/Material.h"
 
+#include "engine/core/Object.h"
+
 #include <glm/glm.hpp>
+
+#include <cstdint>
 
 #include <memory>
 #include <span>
@@ -35,6 +51,24 @@ struct Particle {
 	float size = 0;
 	float age = 0;      // seconds since emission
 	float lifetime = 0; // seconds it lives in all
+};
+
+class Collider;
+
+// One particle's strike on a collider.
+struct ParticleCollisionEvent {
+	Ref<Collider> collider;
+	glm::vec3 intersection{0.f}; // world point on the collider's surface
+	glm::vec3 normal{0.f};       // unit surface normal there, facing the particle
+	glm::vec3 velocity{0.f};     // the particle's velocity as it struck
+};
+
+// An interface a component adds beside Component to hear about the
+// particles of an emitter on its own object striking colliders.
+class ParticleCollisionListener {
+public:
+	virtual ~ParticleCollisionListener() = default;
+	virtual void OnParticleCollision(Collider &other) = 0;
 };
 
 class ParticleEmitter : public Component {
@@ -52,7 +86,10 @@ public:
 	glm::vec3 gravity{0.f}; // acceleration, world units per second squared
 	int maxParticles = 100;
 	std::shared_ptr<Material> material;
-	int sortingOrder = 0; // orders it among the sprites its camera draws (higher on top)
+	int sortingOrder = 0;    // orders it among the sprites its camera draws (higher on top)
+	float coneAngle = 180.f; // degrees around the object's up axis; 180 = every direction
+	bool collideWithWorld = false;
+	uint32_t collisionMask = ~(1u << 2); // layers struck: all but "Ignore Raycast"
 
 	// Starts emitting (no effect while already emitting); emits the burst at once.
 	void Play();
@@ -69,13 +106,22 @@ public:
 	// Advances the particles and the emission by dt seconds (the simulation calls it every frame).
 	void Simulate(float dt);
 
+	// The collision records of the last step on one collider, into out (cleared first); their count.
+	size_t CollisionEvents(const Collider &collider, std::vector<ParticleCollisionEvent> &out) const;
+	// Every collision record of the last step.
+	const std::vector<ParticleCollisionEvent> &Collisions() const { return collisions; }
+
 	void OnEnable() override;
 	void OnDisable() override;
 
 private:
 	void Emit(int count);
 
+	void Collide(Particle &p, const glm::vec3 &from, bool &dies);
+	void ReportCollisions();
+
 	std::vector<Particle> pool;
+	std::vector<ParticleCollisionEvent> collisions;
 	size_t alive = 0;
 	bool playing = false;
 	bool emitting = false;

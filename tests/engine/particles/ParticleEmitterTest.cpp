@@ -1,5 +1,5 @@
-#include "engine/render/ParticleEmitter.h"
-#include "engine/render/ParticleSimulation.h"
+#include "engine/particles/ParticleEmitter.h"
+#include "engine/particles/ParticleSimulation.h"
 #include "engine/core/World.h"
 
 #include <gtest/gtest.h>
