@@ -12,6 +12,8 @@
 #include <backends/imgui_impl_sdl.h>
 #include <imgui.h>
 
+#include <algorithm>
+#include <cmath>
 #include <string>
 
 namespace sdl {
@@ -55,10 +57,29 @@ bool SdlDebugOverlay::HandleEvent(const SDL_Event &event)
 	}
 }
 
+float SdlDebugOverlay::ScaleFor(int width, int height)
+{
+	const float side = static_cast<float>(std::min(width, height));
+	return std::max(1.f, std::round(side / 540.f * 2.f) / 2.f);
+}
+
 void SdlDebugOverlay::Draw(eng::World &world)
 {
 	if(!ready || !shown)
 		return;
+	// In the window's logical pixels: on a high-DPI display the backend already draws at the display's density.
+	int width = 0, height = 0;
+	SDL_GetWindowSize(window.Handle(), &width, &height);
+	if(const float wanted = ScaleFor(width, height); wanted != scale)
+	{
+		// Sizes are scaled from the unscaled style each time, so changes never compound.
+		ImGuiStyle style;
+		ImGui::StyleColorsDark(&style);
+		style.ScaleAllSizes(wanted);
+		ImGui::GetStyle() = style;
+		ImGui::GetIO().FontGlobalScale = wanted;
+		scale = wanted;
+	}
 	ImGui_ImplOpenGL3_NewFrame();
 	ImGui_ImplSDL2_NewFrame();
 	// The backend polls the global mouse state, which lags behind injected events: take the window's.
@@ -67,8 +88,8 @@ void SdlDebugOverlay::Draw(eng::World &world)
 	ImGui::GetIO().MousePos = ImVec2(static_cast<float>(x), static_cast<float>(y));
 	ImGui::NewFrame();
 
-	ImGui::SetNextWindowPos(ImVec2(8, 8), ImGuiCond_FirstUseEver);
-	ImGui::SetNextWindowSize(ImVec2(360, 520), ImGuiCond_FirstUseEver);
+	ImGui::SetNextWindowPos(ImVec2(8 * scale, 8 * scale), ImGuiCond_FirstUseEver);
+	ImGui::SetNextWindowSize(ImVec2(360 * scale, 520 * scale), ImGuiCond_FirstUseEver);
 	ImGui::SetNextWindowBgAlpha(0.85f);
 	if(ImGui::Begin("Scene (F1)"))
 	{

@@ -32,6 +32,11 @@ public:
 	bool HandleEvent(const SDL_Event &event);
 	// Draws the overlay over the current frame (nothing while hidden).
 	void Draw(eng::World &world);
+	// How much the overlay's text and widgets grow in a window of this logical size:
+	// 1 up to 540 pixels on the short side, then with it, in steps of a half.
+	static float ScaleFor(int width, int height);
+	// The scale the last drawn frame used.
+	float Scale() const { return scale; }
 
 private:
 	void DrawTree(const eng::SceneObject &object);
@@ -41,6 +46,7 @@ private:
 	eng::Ref<eng::SceneObject> selected;
 	bool ready = false;
 	bool shown = false;
+	float scale = 0.f; // 0 until the first frame is drawn
 };
 
 } // namespace sdl

@@ -81,6 +81,10 @@ public:
 	// The app quits: OnAppQuit runs once (stored settings are written); later frames do nothing.
 	void Quit();
 	bool HasQuit() const { return quit; }
+	// Whether the debug overlay (F1) is shown.
+	bool OverlayShown() const;
+	// The scale the overlay last drew its text at (0 before it was first shown).
+	float OverlayScale() const;
 
 	// Writes what the screen shows now (the last frame drawn) as a PNG.
 	bool SaveScreenshot(const std::filesystem::path &file, std::string &why);
