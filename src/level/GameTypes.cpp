@@ -6,6 +6,7 @@
 #include "guide/GuideController.h"
 #include "level/GameManager.h"
 #include "level/LevelItem.h"
+#include "level/StageProgress.h"
 #include "level/UiManager.h"
 
 namespace wl {
@@ -20,6 +21,7 @@ void RegisterGameTypes()
 	TypeRegistry::Register(Item::StaticTypeInfo());
 	TypeRegistry::Register(EffectItem::StaticTypeInfo());
 	TypeRegistry::Register(GuideController::StaticTypeInfo());
+	TypeRegistry::Register(StageProgress::StaticTypeInfo());
 }
 
 } // namespace wl
