@@ -1,0 +1,74 @@
+// The cat's face in the game scene: each of its states shows its mood through
+// the mouth and brows its clips hold: glad when it eats a wanted item and on
+// a win, cross or sad on an unwanted one and on a fail, calm while it idles.
+#include "app/Registration.h"
+#include "engine/SceneObject.h"
+#include "level/GameManager.h"
+#include "level/LevelItem.h"
+#include "platform/headless/HeadlessRunner.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+
+namespace {
+
+std::filesystem::path ContentFolder()
+{
+	if(const char *env = std::getenv("WL_CONTENT_DIR"); env && *env)
+		return env;
+	return std::filesystem::path(WL_SOURCE_DIR) / "content";
+}
+
+struct Mood {
+	const char *state;
+	float mouthHeight; // the mouth's scale in y: open when glad
+	float browTurn;    // the left brow's turn about z in degrees; the right one turns the other way
+};
+
+// Degrees about z of a rotation that turns about z alone.
+float TurnAboutZ(const eng::SceneObject &o)
+{
+	const glm::quat q = o.LocalRotation();
+	return glm::degrees(2.f * std::atan2(q.z, q.w));
+}
+
+class RoleFaceTest : public ::testing::TestWithParam<Mood> {};
+
+TEST_P(RoleFaceTest, EachStateShowsItsMood)
+{
+	RegisterAllTypes();
+	eng::HeadlessOptions options;
+	options.content = ContentFolder();
+	options.screen = {1080, 1920};
+	options.seed = 3;
+	eng::HeadlessRunner runner(options);
+	runner.GetSettings().SetInt("FirstPlay", 1);
+	ASSERT_TRUE(runner.LoadScene("scenes/game.json"));
+	runner.Step();
+	wl::LevelItem &level = *wl::GameManager::THIS->_nowlevel;
+	eng::SceneObject &role = *level._role;
+	eng::SceneObject *mouth = role.FindPath("Body/Head/Mouth");
+	eng::SceneObject *browL = role.FindPath("Body/Head/BrowL");
+	eng::SceneObject *browR = role.FindPath("Body/Head/BrowR");
+	ASSERT_TRUE(mouth && browL && browR);
+
+	const Mood mood = GetParam();
+	if(std::string(mood.state) != "Idle")
+		level.Animopen(mood.state);
+	runner.Step(60); // a second: the cross-fade into the state is over
+	EXPECT_NEAR(mouth->LocalScale().y, mood.mouthHeight, 1e-4f);
+	EXPECT_NEAR(TurnAboutZ(*browL), mood.browTurn, 0.01f);
+	EXPECT_NEAR(TurnAboutZ(*browR), -mood.browTurn, 0.01f);
+}
+
+// Brows: inner ends up (worried) turn the left brow clockwise as the camera sees it.
+INSTANTIATE_TEST_SUITE_P(Cat, RoleFaceTest,
+	::testing::Values(Mood{"Idle", 0.012f, 0.f}, Mood{"Eat", 0.04f, 0.f}, Mood{"Win", 0.04f, 0.f},
+		Mood{"Grumpy", 0.01f, 20.f}, Mood{"Sad", 0.01f, -20.f}, Mood{"Fail", 0.01f, -20.f}),
+	[](const auto &info) { return std::string(info.param.state); });
+
+} // namespace
