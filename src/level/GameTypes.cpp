@@ -4,6 +4,7 @@
 #include "board/EffectItem.h"
 #include "board/Item.h"
 #include "guide/GuideController.h"
+#include "level/BoardVisibility.h"
 #include "level/GameManager.h"
 #include "level/LevelItem.h"
 #include "level/StageProgress.h"
@@ -22,6 +23,7 @@ void RegisterGameTypes()
 	TypeRegistry::Register(EffectItem::StaticTypeInfo());
 	TypeRegistry::Register(GuideController::StaticTypeInfo());
 	TypeRegistry::Register(StageProgress::StaticTypeInfo());
+	TypeRegistry::Register(BoardVisibility::StaticTypeInfo());
 }
 
 } // namespace wl
