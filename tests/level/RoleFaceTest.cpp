@@ -1,6 +1,6 @@
-// The cat's face in the game scene: each of its states shows its mood through
-// the mouth and brows its clips hold: glad when it eats a wanted item and on
-// a win, cross or sad on an unwanted one and on a fail, calm while it idles.
+// The characters' faces in the game scene: each state shows its mood through
+// the mouth (and the cat's brows) its clips hold: glad on a wanted item and
+// on a win, cross, sad or scared on an unwanted one and on a fail, calm at rest.
 #include "app/Registration.h"
 #include "engine/SceneObject.h"
 #include "level/GameManager.h"
@@ -24,6 +24,7 @@ std::filesystem::path ContentFolder()
 }
 
 struct Mood {
+	int level; // 0: the cat, 1: the sprout (which has a mouth and no brows)
 	const char *state;
 	float mouthHeight; // the mouth's scale in y: open when glad
 	float browTurn;    // the left brow's turn about z in degrees; the right one turns the other way
@@ -47,28 +48,37 @@ TEST_P(RoleFaceTest, EachStateShowsItsMood)
 	options.seed = 3;
 	eng::HeadlessRunner runner(options);
 	runner.GetSettings().SetInt("FirstPlay", 1);
+	const Mood mood = GetParam();
+	runner.GetSettings().SetInt("GameLevelNum", mood.level);
 	ASSERT_TRUE(runner.LoadScene("scenes/game.json"));
 	runner.Step();
 	wl::LevelItem &level = *wl::GameManager::THIS->_nowlevel;
 	eng::SceneObject &role = *level._role;
-	eng::SceneObject *mouth = role.FindPath("Body/Head/Mouth");
-	eng::SceneObject *browL = role.FindPath("Body/Head/BrowL");
-	eng::SceneObject *browR = role.FindPath("Body/Head/BrowR");
-	ASSERT_TRUE(mouth && browL && browR);
-
-	const Mood mood = GetParam();
+	const std::string head = mood.level == 0 ? "Body/Head/" : "Stem/Top/";
+	eng::SceneObject *mouth = role.FindPath(head + "Mouth");
+	ASSERT_NE(mouth, nullptr);
 	if(std::string(mood.state) != "Idle")
 		level.Animopen(mood.state);
 	runner.Step(60); // a second: the cross-fade into the state is over
 	EXPECT_NEAR(mouth->LocalScale().y, mood.mouthHeight, 1e-4f);
+	if(mood.level != 0)
+		return;
+	eng::SceneObject *browL = role.FindPath(head + "BrowL");
+	eng::SceneObject *browR = role.FindPath(head + "BrowR");
+	ASSERT_TRUE(browL && browR);
 	EXPECT_NEAR(TurnAboutZ(*browL), mood.browTurn, 0.01f);
 	EXPECT_NEAR(TurnAboutZ(*browR), -mood.browTurn, 0.01f);
 }
 
 // Brows: inner ends up (worried) turn the left brow clockwise as the camera sees it.
 INSTANTIATE_TEST_SUITE_P(Cat, RoleFaceTest,
-	::testing::Values(Mood{"Idle", 0.012f, 0.f}, Mood{"Eat", 0.04f, 0.f}, Mood{"Win", 0.04f, 0.f},
-		Mood{"Grumpy", 0.01f, 20.f}, Mood{"Sad", 0.01f, -20.f}, Mood{"Fail", 0.01f, -20.f}),
+	::testing::Values(Mood{0, "Idle", 0.012f, 0.f}, Mood{0, "Eat", 0.04f, 0.f}, Mood{0, "Win", 0.04f, 0.f},
+		Mood{0, "Grumpy", 0.01f, 20.f}, Mood{0, "Sad", 0.01f, -20.f}, Mood{0, "Fail", 0.01f, -20.f}),
+	[](const auto &info) { return std::string(info.param.state); });
+
+INSTANTIATE_TEST_SUITE_P(Sprout, RoleFaceTest,
+	::testing::Values(Mood{1, "Idle", 0.008f, 0.f}, Mood{1, "Drink", 0.028f, 0.f}, Mood{1, "Win", 0.028f, 0.f},
+		Mood{1, "Wilt", 0.006f, 0.f}, Mood{1, "Scared", 0.026f, 0.f}, Mood{1, "Fail", 0.006f, 0.f}),
 	[](const auto &info) { return std::string(info.param.state); });
 
 } // namespace

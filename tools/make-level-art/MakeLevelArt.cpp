@@ -722,47 +722,60 @@ void SproutClips(Files &files)
 		return p;
 	};
 	const vec3 o(0.f);
+	// The bud's mouth (a scene object, child of the top bone): its scale is the mood.
+	const vec3 calm(0.035f, 0.008f, 0.008f), glad(0.05f, 0.028f, 0.01f), hopeful(0.03f, 0.016f, 0.008f),
+		sad(0.025f, 0.006f, 0.008f), scared(0.022f, 0.026f, 0.01f);
 	struct ClipSpec {
 		std::string name;
 		float length;
 		bool loop;
 		std::vector<Key> keys;
+		vec3 mouth;
 	};
 	const std::vector<ClipSpec> clips = {
 		{"sprout_idle", 2.4f, true,
 			{{0.f, pose(o, 1.f, o, 0.f)}, {0.6f, pose({0, 0, 4}, 1.f, {0, 0, -3}, 6.f)}, {1.2f, pose(o, 1.f, o, 0.f)},
-				{1.8f, pose({0, 0, -4}, 1.f, {0, 0, 3}, -4.f)}, {2.4f, pose(o, 1.f, o, 0.f)}}},
+				{1.8f, pose({0, 0, -4}, 1.f, {0, 0, 3}, -4.f)}, {2.4f, pose(o, 1.f, o, 0.f)}},
+			calm},
 		{"sprout_wait", 3.f, true,
 			{{0.f, pose(o, 1.f, o, 0.f)}, {0.75f, pose({0, 0, 3}, 1.f, {6, 24, 0}, 10.f)}, {1.5f, pose(o, 1.f, o, 0.f)},
-				{2.25f, pose({0, 0, -3}, 1.f, {6, -24, 0}, 10.f)}, {3.f, pose(o, 1.f, o, 0.f)}}},
+				{2.25f, pose({0, 0, -3}, 1.f, {6, -24, 0}, 10.f)}, {3.f, pose(o, 1.f, o, 0.f)}},
+			calm},
 		{"sprout_play", 1.f, true,
 			{{0.f, pose(o, 1.f, {5, 0, 0}, 8.f)}, {0.25f, pose({0, 0, 3}, 1.06f, {8, 0, 6}, 22.f)},
 				{0.5f, pose(o, 1.f, {5, 0, 0}, 8.f)}, {0.75f, pose({0, 0, -3}, 1.06f, {8, 0, -6}, 22.f)},
-				{1.f, pose(o, 1.f, {5, 0, 0}, 8.f)}}},
+				{1.f, pose(o, 1.f, {5, 0, 0}, 8.f)}},
+			hopeful},
 		{"sprout_stretch", 1.6f, true,
 			{{0.f, pose(o, 1.1f, {10, 0, 0}, 30.f)}, {0.8f, pose({0, 0, 2}, 1.16f, {16, 0, 4}, 40.f, 10.f)},
-				{1.6f, pose(o, 1.1f, {10, 0, 0}, 30.f)}}},
+				{1.6f, pose(o, 1.1f, {10, 0, 0}, 30.f)}},
+			hopeful},
 		{"sprout_drink", 0.8f, true,
 			{{0.f, pose({-4, 0, 0}, 1.04f, {18, 0, 0}, 25.f)}, {0.4f, pose({-6, 0, 0}, 1.08f, {26, 0, 0}, 35.f)},
-				{0.8f, pose({-4, 0, 0}, 1.04f, {18, 0, 0}, 25.f)}}},
+				{0.8f, pose({-4, 0, 0}, 1.04f, {18, 0, 0}, 25.f)}},
+			glad},
 		{"sprout_win", 1.4f, false,
 			{{0.f, pose(o, 1.f, o, 0.f)}, {0.3f, pose(o, 0.9f, {-6, 0, 0}, -5.f)},
 				{0.7f, pose(o, 1.3f, {20, 0, 0}, 45.f, 15.f)}, {1.f, pose({0, 0, 5}, 1.12f, {12, 0, 8}, 35.f)},
-				{1.4f, pose(o, 1.15f, {12, 0, 0}, 38.f)}}},
+				{1.4f, pose(o, 1.15f, {12, 0, 0}, 38.f)}},
+			glad},
 		{"sprout_wilt", 1.8f, false,
 			{{0.f, pose(o, 1.f, o, 0.f)}, {0.9f, pose({0, 0, 10}, 0.95f, {-24, 0, 6}, -20.f)},
-				{1.8f, pose({0, 0, 18}, 0.9f, {-38, 0, 10}, -38.f)}}},
+				{1.8f, pose({0, 0, 18}, 0.9f, {-38, 0, 10}, -38.f)}},
+			sad},
 		{"sprout_scared", 1.4f, false,
 			{{0.f, pose(o, 1.f, o, 0.f)}, {0.15f, pose({0, 0, 10}, 0.94f, {6, 0, 0}, 20.f)},
 				{0.3f, pose({0, 0, -10}, 0.92f, {6, 0, 0}, 25.f)}, {0.45f, pose({0, 0, 10}, 0.92f, {6, 0, 0}, 25.f)},
 				{0.6f, pose({0, 0, -10}, 0.92f, {6, 0, 0}, 25.f)},
-				{1.4f, pose({12, 0, -4}, 0.9f, {14, 0, 0}, 30.f, 25.f)}}},
-		{"sprout_fail", 1.2f, false,
-			{{0.f, pose(o, 1.f, o, 0.f)}, {1.2f, pose({0, 0, 12}, 0.92f, {-26, 0, 0}, -25.f)}}},
+				{1.4f, pose({12, 0, -4}, 0.9f, {14, 0, 0}, 30.f, 25.f)}},
+			scared},
+		{"sprout_fail", 1.2f, false, {{0.f, pose(o, 1.f, o, 0.f)}, {1.2f, pose({0, 0, 12}, 0.92f, {-26, 0, 0}, -25.f)}},
+			sad},
 		{"sprout_clear", 2.f, true,
 			{{0.f, pose(o, 1.05f, {8, 0, 0}, 25.f)}, {0.5f, pose({0, 0, 8}, 1.08f, {8, 20, -6}, 35.f)},
 				{1.f, pose(o, 1.05f, {8, 0, 0}, 25.f)}, {1.5f, pose({0, 0, -8}, 1.08f, {8, -20, 6}, 35.f)},
-				{2.f, pose(o, 1.05f, {8, 0, 0}, 25.f)}}},
+				{2.f, pose(o, 1.05f, {8, 0, 0}, 25.f)}},
+			glad},
 	};
 	for(const ClipSpec &c : clips)
 	{
@@ -772,6 +785,12 @@ void SproutClips(Files &files)
 		for(const Json &curve : clip["curves"])
 			if(curve["property"] != "localScale" || curve["path"] == "Stem")
 				curves.push_back(curve);
+		Json mouth;
+		mouth["path"] = "Stem/Top/Mouth";
+		mouth["property"] = "localScale";
+		mouth["keys"] = Json::array(
+			{{{"time", 0.0}, {"value", Vec(c.mouth)}}, {{"time", Round(c.length)}, {"value", Vec(c.mouth)}}});
+		curves.push_back(mouth);
 		clip["curves"] = curves;
 		files["clips/roles/" + c.name + ".clip.json"] = Text(clip);
 	}
