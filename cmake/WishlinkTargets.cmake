@@ -294,6 +294,19 @@ if(WL_BUILD_TESTS)
   add_test(NAME headless_run_dumps_state COMMAND wishlink --headless --seed 3 --frames 4 --dump-state -
     --content ${PROJECT_SOURCE_DIR}/content)
   set_tests_properties(headless_run_dumps_state PROPERTIES PASS_REGULAR_EXPRESSION "\"frame\": 4,")
+  # Without --script, --until-idle still runs one frame before it judges the world at rest.
+  add_test(NAME headless_until_idle_runs_at_least_one_frame COMMAND wishlink --headless --seed 3 --until-idle
+    --dump-state - --content ${PROJECT_SOURCE_DIR}/content)
+  set_tests_properties(headless_until_idle_runs_at_least_one_frame PROPERTIES PASS_REGULAR_EXPRESSION "\"frame\": 1,")
+  add_test(NAME missing_content_folder_is_named COMMAND wishlink --headless --content ${PROJECT_BINARY_DIR}/no-such-folder)
+  set_tests_properties(missing_content_folder_is_named PROPERTIES
+    PASS_REGULAR_EXPRESSION "^wishlink: --content [^\n]*/no-such-folder: there is no such folder\n$")
+  # Without any display the program's own message is the first and only thing it prints.
+  add_test(NAME window_without_a_display_says_so_first COMMAND ${CMAKE_COMMAND} -E env --unset=DISPLAY
+    --unset=WAYLAND_DISPLAY --unset=SDL_VIDEODRIVER --unset=XDG_RUNTIME_DIR $<TARGET_FILE:wishlink> --frames 1
+    --audio off --content ${PROJECT_SOURCE_DIR}/content)
+  set_tests_properties(window_without_a_display_says_so_first PROPERTIES
+    PASS_REGULAR_EXPRESSION "^wishlink: cannot open a window: there is no display")
   add_test(NAME level_art_up_to_date COMMAND make_level_art --check ${PROJECT_SOURCE_DIR}/content)
   add_test(NAME splats_up_to_date COMMAND make_splats --check ${PROJECT_SOURCE_DIR}/content/textures/splats.png)
   # The app's sound path: --audio on opens the SDL sound device (SDL's dummy

@@ -9,6 +9,7 @@
 #include "platform/headless/InputScript.h"
 #include "platform/sdl/SdlRunner.h"
 
+#include <algorithm>
 #include <fstream>
 #include <functional>
 #include <iostream>
@@ -123,7 +124,8 @@ int RunHeadless(const AppOptions &options)
 	}
 	int status = 0;
 	const uint64_t planned = options.framesGiven && !options.untilIdle ? options.frames : script.LastFrame();
-	runner.RunScript(script, options.untilIdle ? script.LastFrame() : (planned ? planned : 1));
+	// At least one frame runs, --until-idle too: a world is never judged idle before it has stepped.
+	runner.RunScript(script, std::max<uint64_t>(options.untilIdle ? script.LastFrame() : planned, 1));
 	if(options.untilIdle && !RunUntilIdle(runner.GetWorld(), options, [&] {
 		   runner.Step();
 		   return !runner.HasQuit();
@@ -186,6 +188,8 @@ int RunWindow(const AppOptions &options)
 	uint64_t last = std::max(script.LastFrame(), lastShot);
 	if(options.framesGiven && !options.untilIdle)
 		last = options.frames;
+	if(options.untilIdle)
+		last = std::max<uint64_t>(last, 1);
 	int status = runner.Run(script, last, screenshots) ? 0 : 1;
 	if(options.untilIdle && !runner.HasQuit() &&
 		!RunUntilIdle(runner.GetWorld(), options, [&] { return runner.Frame(); }))

@@ -13,6 +13,9 @@
 #include "app/Balance.h"
 #include "app/Registration.h"
 
+#include <filesystem>
+#include <iostream>
+
 int main(int argc, char **argv)
 {
 	CLI::App app{"Wishlink: a one-finger puzzle game"};
@@ -23,6 +26,11 @@ int main(int argc, char **argv)
 	CLI11_PARSE(app, argc, argv);
 	NoteGiven(app, options);
 
+	if(!options.contentDir.empty() && !std::filesystem::is_directory(options.contentDir))
+	{
+		std::cerr << "wishlink: --content " << options.contentDir << ": there is no such folder\n";
+		return 1;
+	}
 	RegisterAllTypes();
 	if(options.checkContent)
 		return CheckContent(options);

@@ -216,7 +216,7 @@ AndroidTaptic::State *AndroidTaptic::Connected(eng::World &world)
 	if(!s.bridge)
 	{
 		s.link = State::Link::NoRuntime;
-		eng::Log::Info("AndroidTaptic: no Android runtime on this platform; vibration does nothing");
+		eng::Log::Debug("AndroidTaptic: no Android runtime on this platform; vibration does nothing");
 		return nullptr;
 	}
 	// Until it succeeds, a connection counts as failed: it is tried once per run.

@@ -11,7 +11,9 @@
 #include "level/AnimControl.h"
 #include "level/CameraAutoFix.h"
 #include "level/GameManager.h"
+#include "level/BoardVisibility.h"
 #include "level/LevelItem.h"
+#include "level/StageProgress.h"
 #include "level/ProceduralQuad.h"
 #include "level/ShowEffect.h"
 #include "level/TallScreenCamera.h"
@@ -30,6 +32,8 @@ void RegisterGameTypes()
 	TypeRegistry::Register(Item::StaticTypeInfo());
 	TypeRegistry::Register(EffectItem::StaticTypeInfo());
 	TypeRegistry::Register(GuideController::StaticTypeInfo());
+	TypeRegistry::Register(StageProgress::StaticTypeInfo());
+	TypeRegistry::Register(BoardVisibility::StaticTypeInfo());
 	TypeRegistry::Register(CameraAutoFix::StaticTypeInfo());
 	TypeRegistry::Register(ProceduralQuad::StaticTypeInfo());
 	TypeRegistry::Register(ShowEffect::StaticTypeInfo());

@@ -277,7 +277,8 @@ TEST(VibratorDesktop, WithoutAndroidEveryTriggerIsQuietAfterOneLogLine)
 		VibratorManager::UpdateTrigger(world, 1, 0.1f);
 	}
 	ASSERT_EQ(log.Lines().size(), 1u);
-	EXPECT_EQ(log.Count("no Android runtime"), 1);
+	// A desktop player needs no word of it: the line is for developers only.
+	EXPECT_EQ(log.Count("no Android runtime", eng::LogLevel::Debug), 1);
 }
 
 } // namespace

@@ -40,7 +40,7 @@ public:
 	Complaints()
 	{
 		previous = eng::Log::SetSink([this](eng::LogLevel level, std::string_view text) {
-			if(level != eng::LogLevel::Info)
+			if(level == eng::LogLevel::Warning || level == eng::LogLevel::Error)
 				lines.emplace_back(text);
 		});
 	}

@@ -600,56 +600,79 @@ void CatClips(Files &files)
 		return p;
 	};
 	const vec3 o(0.f);
+	// The face: a mouth and two brows on the head (scene objects, children of
+	// the head bone), held by every clip so each state shows its own mood.
+	struct Face {
+		vec3 mouth;     // the mouth's scale: wide open when glad, a thin line when not
+		float browLift; // how far the brows rise
+		float browTilt; // degrees; their inner ends rise (sad) or fall (cross)
+	};
+	const Face calm{{0.05f, 0.012f, 0.012f}, 0.f, 0.f};
+	const Face glad{{0.075f, 0.04f, 0.014f}, 0.025f, 0.f};
+	const Face hopeful{{0.04f, 0.028f, 0.012f}, 0.03f, 10.f};
+	const Face cross{{0.06f, 0.01f, 0.012f}, -0.02f, -20.f};
+	const Face sad{{0.035f, 0.01f, 0.012f}, 0.f, 20.f};
 	struct ClipRow {
 		std::string name;
 		float length;
 		bool loop;
 		std::vector<Key> keys;
+		Face face;
 	};
 	const std::vector<ClipRow> clips = {
 		{"cat_idle", 2.f, true,
 			{{0.f, pose(o, o, o, {0, 0, 0})}, {0.5f, pose({0, 0.012f, 0}, o, {0, 0, 3}, {0, 0, 12})},
 				{1.f, pose(o, o, o, {0, 0, 0})}, {1.5f, pose({0, 0.012f, 0}, o, {0, 0, -3}, {0, 0, -12})},
-				{2.f, pose(o, o, o, {0, 0, 0})}}},
+				{2.f, pose(o, o, o, {0, 0, 0})}},
+			calm},
 		{"cat_wait", 3.f, true,
 			{{0.f, pose(o, o, o, o)}, {0.75f, pose(o, o, {4, 28, 0}, {0, 0, 15})}, {1.5f, pose(o, o, o, o)},
-				{2.25f, pose(o, o, {4, -28, 0}, {0, 0, -15})}, {3.f, pose(o, o, o, o)}}},
+				{2.25f, pose(o, o, {4, -28, 0}, {0, 0, -15})}, {3.f, pose(o, o, o, o)}},
+			calm},
 		{"cat_play", 1.f, true,
 			{{0.f, pose(o, o, {6, 0, 0}, {0, 0, -18})}, {0.25f, pose({0, 0.04f, 0}, o, {6, 0, 8}, {0, 0, -8})},
 				{0.5f, pose(o, o, {6, 0, 0}, {0, 0, -18})}, {0.75f, pose({0, 0.04f, 0}, o, {6, 0, -8}, {0, 0, -28})},
-				{1.f, pose(o, o, {6, 0, 0}, {0, 0, -18})}}},
+				{1.f, pose(o, o, {6, 0, 0}, {0, 0, -18})}},
+			hopeful},
 		{"cat_beg", 1.2f, true,
 			{{0.f, pose(o, {10, 0, 0}, {14, 0, 0}, {0, 0, -25})},
 				{0.3f, pose({0, 0.05f, 0}, {12, 0, 0}, {18, 0, 6}, {0, 0, -10})},
 				{0.6f, pose(o, {10, 0, 0}, {14, 0, 0}, {0, 0, -25})},
 				{0.9f, pose({0, 0.05f, 0}, {12, 0, 0}, {18, 0, -6}, {0, 0, -40})},
-				{1.2f, pose(o, {10, 0, 0}, {14, 0, 0}, {0, 0, -25})}}},
+				{1.2f, pose(o, {10, 0, 0}, {14, 0, 0}, {0, 0, -25})}},
+			hopeful},
 		{"cat_eat", 0.6f, true,
 			{{0.f, pose(o, {-4, 0, 0}, {-8, 0, 0}, {0, 0, -10})},
 				{0.3f, pose({0, -0.02f, 0}, {-6, 0, 0}, {-26, 0, 0}, {0, 0, 10})},
-				{0.6f, pose(o, {-4, 0, 0}, {-8, 0, 0}, {0, 0, -10})}}},
+				{0.6f, pose(o, {-4, 0, 0}, {-8, 0, 0}, {0, 0, -10})}},
+			glad},
 		{"cat_win", 1.2f, false,
 			{{0.f, pose(o, o, o, o)}, {0.15f, pose({0, -0.06f, 0}, o, {-6, 0, 0}, {0, 0, -10})},
 				{0.5f, pose({0, 0.42f, 0}, {8, 0, 0}, {18, 0, 0}, {0, 0, -40})},
-				{0.85f, pose({0, -0.05f, 0}, o, {4, 0, 0}, {0, 0, -30})}, {1.2f, pose(o, o, {10, 0, 0}, {0, 0, -30})}}},
+				{0.85f, pose({0, -0.05f, 0}, o, {4, 0, 0}, {0, 0, -30})}, {1.2f, pose(o, o, {10, 0, 0}, {0, 0, -30})}},
+			glad},
 		{"cat_grumpy", 1.6f, false,
 			{{0.f, pose(o, o, o, o)}, {0.25f, pose({0, -0.03f, 0}, o, {-8, -26, 0}, {0, 0, 30})},
 				{0.5f, pose({0, -0.03f, 0}, o, {-8, 26, 0}, {0, 0, -10})},
 				{0.75f, pose({0, -0.03f, 0}, o, {-8, -26, 0}, {0, 0, 30})},
 				{1.f, pose({0, -0.03f, 0}, o, {-8, 26, 0}, {0, 0, -10})},
-				{1.6f, pose({0, -0.04f, 0}, o, {-12, 0, 0}, {0, 0, 35})}}},
+				{1.6f, pose({0, -0.04f, 0}, o, {-12, 0, 0}, {0, 0, 35})}},
+			cross},
 		{"cat_sad", 1.6f, false,
 			{{0.f, pose(o, o, o, o)}, {0.8f, pose({0, -0.04f, 0}, {-5, 0, 0}, {-20, 0, 6}, {0, 0, 30})},
-				{1.6f, pose({0, -0.06f, 0}, {-8, 0, 0}, {-30, 0, 8}, {0, 0, 45})}}},
+				{1.6f, pose({0, -0.06f, 0}, {-8, 0, 0}, {-30, 0, 8}, {0, 0, 45})}},
+			sad},
 		{"cat_fail", 1.2f, false,
 			{{0.f, pose(o, o, o, o)}, {0.6f, pose({0, -0.05f, 0}, {-6, 0, 0}, {-18, 10, 0}, {0, 0, 30})},
-				{1.2f, pose({0, -0.05f, 0}, {-6, 0, 0}, {-22, 0, 0}, {0, 0, 40})}}},
+				{1.2f, pose({0, -0.05f, 0}, {-6, 0, 0}, {-22, 0, 0}, {0, 0, 40})}},
+			sad},
 		{"cat_clear", 2.f, true,
 			{{0.f, pose(o, o, {8, 0, 0}, {0, 0, -20})},
 				{0.5f, pose({0, 0.02f, 0}, {0, 25, 0}, {8, 10, 0}, {0, 0, -35})},
 				{1.f, pose(o, o, {8, 0, 0}, {0, 0, -20})},
 				{1.5f, pose({0, 0.02f, 0}, {0, -25, 0}, {8, -10, 0}, {0, 0, -5})},
-				{2.f, pose(o, o, {8, 0, 0}, {0, 0, -20})}}},
+				{2.f, pose(o, o, {8, 0, 0}, {0, 0, -20})}},
+			glad},
 	};
 	for(const ClipRow &c : clips)
 	{
@@ -659,6 +682,21 @@ void CatClips(Files &files)
 		for(const Json &curve : clip["curves"])
 			if(curve["property"] != "localPosition" || curve["path"] == "Body")
 				curves.push_back(curve);
+		auto hold = [&](const std::string &path, const std::string &property, const vec3 &value) {
+			Json curve;
+			curve["path"] = path;
+			curve["property"] = property;
+			curve["keys"] = Json::array(
+				{{{"time", 0.0}, {"value", Vec(value)}}, {{"time", Round(c.length)}, {"value", Vec(value)}}});
+			curves.push_back(curve);
+		};
+		hold("Body/Head/Mouth", "localScale", c.face.mouth);
+		for(float side : {-1.f, 1.f})
+		{
+			const std::string brow = side < 0.f ? "Body/Head/BrowL" : "Body/Head/BrowR";
+			hold(brow, "localPosition", {side * 0.11f, 0.35f + c.face.browLift, -0.26f});
+			hold(brow, "localRotation", {0.f, 0.f, side * c.face.browTilt});
+		}
 		clip["curves"] = curves;
 		files["clips/roles/" + c.name + ".clip.json"] = Text(clip);
 	}
@@ -684,47 +722,60 @@ void SproutClips(Files &files)
 		return p;
 	};
 	const vec3 o(0.f);
+	// The bud's mouth (a scene object, child of the top bone): its scale is the mood.
+	const vec3 calm(0.035f, 0.008f, 0.008f), glad(0.05f, 0.028f, 0.01f), hopeful(0.03f, 0.016f, 0.008f),
+		sad(0.025f, 0.006f, 0.008f), scared(0.022f, 0.026f, 0.01f);
 	struct ClipRow {
 		std::string name;
 		float length;
 		bool loop;
 		std::vector<Key> keys;
+		vec3 mouth;
 	};
 	const std::vector<ClipRow> clips = {
 		{"sprout_idle", 2.4f, true,
 			{{0.f, pose(o, 1.f, o, 0.f)}, {0.6f, pose({0, 0, 4}, 1.f, {0, 0, -3}, 6.f)}, {1.2f, pose(o, 1.f, o, 0.f)},
-				{1.8f, pose({0, 0, -4}, 1.f, {0, 0, 3}, -4.f)}, {2.4f, pose(o, 1.f, o, 0.f)}}},
+				{1.8f, pose({0, 0, -4}, 1.f, {0, 0, 3}, -4.f)}, {2.4f, pose(o, 1.f, o, 0.f)}},
+			calm},
 		{"sprout_wait", 3.f, true,
 			{{0.f, pose(o, 1.f, o, 0.f)}, {0.75f, pose({0, 0, 3}, 1.f, {6, 24, 0}, 10.f)}, {1.5f, pose(o, 1.f, o, 0.f)},
-				{2.25f, pose({0, 0, -3}, 1.f, {6, -24, 0}, 10.f)}, {3.f, pose(o, 1.f, o, 0.f)}}},
+				{2.25f, pose({0, 0, -3}, 1.f, {6, -24, 0}, 10.f)}, {3.f, pose(o, 1.f, o, 0.f)}},
+			calm},
 		{"sprout_play", 1.f, true,
 			{{0.f, pose(o, 1.f, {5, 0, 0}, 8.f)}, {0.25f, pose({0, 0, 3}, 1.06f, {8, 0, 6}, 22.f)},
 				{0.5f, pose(o, 1.f, {5, 0, 0}, 8.f)}, {0.75f, pose({0, 0, -3}, 1.06f, {8, 0, -6}, 22.f)},
-				{1.f, pose(o, 1.f, {5, 0, 0}, 8.f)}}},
+				{1.f, pose(o, 1.f, {5, 0, 0}, 8.f)}},
+			hopeful},
 		{"sprout_stretch", 1.6f, true,
 			{{0.f, pose(o, 1.1f, {10, 0, 0}, 30.f)}, {0.8f, pose({0, 0, 2}, 1.16f, {16, 0, 4}, 40.f, 10.f)},
-				{1.6f, pose(o, 1.1f, {10, 0, 0}, 30.f)}}},
+				{1.6f, pose(o, 1.1f, {10, 0, 0}, 30.f)}},
+			hopeful},
 		{"sprout_drink", 0.8f, true,
 			{{0.f, pose({-4, 0, 0}, 1.04f, {18, 0, 0}, 25.f)}, {0.4f, pose({-6, 0, 0}, 1.08f, {26, 0, 0}, 35.f)},
-				{0.8f, pose({-4, 0, 0}, 1.04f, {18, 0, 0}, 25.f)}}},
+				{0.8f, pose({-4, 0, 0}, 1.04f, {18, 0, 0}, 25.f)}},
+			glad},
 		{"sprout_win", 1.4f, false,
 			{{0.f, pose(o, 1.f, o, 0.f)}, {0.3f, pose(o, 0.9f, {-6, 0, 0}, -5.f)},
 				{0.7f, pose(o, 1.3f, {20, 0, 0}, 45.f, 15.f)}, {1.f, pose({0, 0, 5}, 1.12f, {12, 0, 8}, 35.f)},
-				{1.4f, pose(o, 1.15f, {12, 0, 0}, 38.f)}}},
+				{1.4f, pose(o, 1.15f, {12, 0, 0}, 38.f)}},
+			glad},
 		{"sprout_wilt", 1.8f, false,
 			{{0.f, pose(o, 1.f, o, 0.f)}, {0.9f, pose({0, 0, 10}, 0.95f, {-24, 0, 6}, -20.f)},
-				{1.8f, pose({0, 0, 18}, 0.9f, {-38, 0, 10}, -38.f)}}},
+				{1.8f, pose({0, 0, 18}, 0.9f, {-38, 0, 10}, -38.f)}},
+			sad},
 		{"sprout_scared", 1.4f, false,
 			{{0.f, pose(o, 1.f, o, 0.f)}, {0.15f, pose({0, 0, 10}, 0.94f, {6, 0, 0}, 20.f)},
 				{0.3f, pose({0, 0, -10}, 0.92f, {6, 0, 0}, 25.f)}, {0.45f, pose({0, 0, 10}, 0.92f, {6, 0, 0}, 25.f)},
 				{0.6f, pose({0, 0, -10}, 0.92f, {6, 0, 0}, 25.f)},
-				{1.4f, pose({12, 0, -4}, 0.9f, {14, 0, 0}, 30.f, 25.f)}}},
-		{"sprout_fail", 1.2f, false,
-			{{0.f, pose(o, 1.f, o, 0.f)}, {1.2f, pose({0, 0, 12}, 0.92f, {-26, 0, 0}, -25.f)}}},
+				{1.4f, pose({12, 0, -4}, 0.9f, {14, 0, 0}, 30.f, 25.f)}},
+			scared},
+		{"sprout_fail", 1.2f, false, {{0.f, pose(o, 1.f, o, 0.f)}, {1.2f, pose({0, 0, 12}, 0.92f, {-26, 0, 0}, -25.f)}},
+			sad},
 		{"sprout_clear", 2.f, true,
 			{{0.f, pose(o, 1.05f, {8, 0, 0}, 25.f)}, {0.5f, pose({0, 0, 8}, 1.08f, {8, 20, -6}, 35.f)},
 				{1.f, pose(o, 1.05f, {8, 0, 0}, 25.f)}, {1.5f, pose({0, 0, -8}, 1.08f, {8, -20, 6}, 35.f)},
-				{2.f, pose(o, 1.05f, {8, 0, 0}, 25.f)}}},
+				{2.f, pose(o, 1.05f, {8, 0, 0}, 25.f)}},
+			glad},
 	};
 	for(const ClipRow &c : clips)
 	{
@@ -734,6 +785,12 @@ void SproutClips(Files &files)
 		for(const Json &curve : clip["curves"])
 			if(curve["property"] != "localScale" || curve["path"] == "Stem")
 				curves.push_back(curve);
+		Json mouth;
+		mouth["path"] = "Stem/Top/Mouth";
+		mouth["property"] = "localScale";
+		mouth["keys"] = Json::array(
+			{{{"time", 0.0}, {"value", Vec(c.mouth)}}, {{"time", Round(c.length)}, {"value", Vec(c.mouth)}}});
+		curves.push_back(mouth);
 		clip["curves"] = curves;
 		files["clips/roles/" + c.name + ".clip.json"] = Text(clip);
 	}

@@ -7,6 +7,7 @@
 #include "engine/core/World.h"
 
 #include <algorithm>
+#include <cctype>
 #include <fstream>
 #include <sstream>
 
@@ -36,6 +37,20 @@ std::set<std::string> &Companions()
 bool EndsWith(const std::string &text, const std::string &end)
 {
 	return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
+
+// A licence or notice shipped beside the files it covers (fonts/Comfortaa-OFL.txt, LICENSE, art/COPYING.md):
+// a text for people, not content.
+bool IsLicenceText(const std::string &path)
+{
+	std::string name = std::filesystem::path(path).filename().string();
+	std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::tolower(c); });
+	const std::string stem = name.substr(0, name.find('.'));
+	const bool text = stem == name || EndsWith(name, ".txt") || EndsWith(name, ".md");
+	for(const char *word : {"license", "licence", "copying", "notice", "ofl"})
+		if(text && stem.find(word) != std::string::npos)
+			return true;
+	return false;
 }
 
 // The kind registered for the longest suffix of the name, or "".
@@ -451,6 +466,8 @@ bool ContentLibrary::CheckAll()
 		if(std::any_of(Companions().begin(), Companions().end(),
 			   [&](const std::string &end) { return EndsWith(path, end); }))
 			continue; // read (and checked) by the loader of the file that names it
+		if(IsLicenceText(path))
+			continue;
 		Log::Warning("Content check: no loader claims \"" + path + "\"; it was not checked");
 	}
 

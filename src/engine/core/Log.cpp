@@ -14,6 +14,7 @@ const char *LevelName(LogLevel level)
 {
 	switch(level)
 	{
+		case LogLevel::Debug: return "debug";
 		case LogLevel::Info: return "info";
 		case LogLevel::Warning: return "warning";
 		case LogLevel::Error: return "error";
@@ -26,7 +27,7 @@ void Log::Write(LogLevel level, std::string_view message)
 {
 	if(CurrentSink())
 		CurrentSink()(level, message);
-	else
+	else if(level != LogLevel::Debug)
 		std::fprintf(stderr, "[%s] %.*s\n", LevelName(level), static_cast<int>(message.size()), message.data());
 }
 
@@ -39,7 +40,10 @@ Log::Sink Log::SetSink(Sink sink)
 
 LogCapture::LogCapture()
 {
-	previous = Log::SetSink([this](LogLevel, std::string_view text) { lines.emplace_back(text); });
+	previous = Log::SetSink([this](LogLevel level, std::string_view text) {
+		lines.emplace_back(text);
+		levels.push_back(level);
+	});
 }
 
 LogCapture::~LogCapture()
@@ -52,6 +56,15 @@ int LogCapture::Count(std::string_view text) const
 	int n = 0;
 	for(const std::string &line : lines)
 		if(line.find(text) != std::string::npos)
+			++n;
+	return n;
+}
+
+int LogCapture::Count(std::string_view text, LogLevel level) const
+{
+	int n = 0;
+	for(size_t i = 0; i < lines.size(); ++i)
+		if(levels[i] == level && lines[i].find(text) != std::string::npos)
 			++n;
 	return n;
 }

@@ -10,13 +10,15 @@
 
 namespace eng {
 
-enum class LogLevel { Info, Warning, Error };
+// Debug lines are for developers: the default sink (stderr) leaves them out.
+enum class LogLevel { Debug, Info, Warning, Error };
 
 class Log {
 public:
 	using Sink = std::function<void(LogLevel, std::string_view)>;
 
 	static void Write(LogLevel level, std::string_view message);
+	static void Debug(std::string_view message) { Write(LogLevel::Debug, message); }
 	static void Info(std::string_view message) { Write(LogLevel::Info, message); }
 	static void Warning(std::string_view message) { Write(LogLevel::Warning, message); }
 	static void Error(std::string_view message) { Write(LogLevel::Error, message); }
@@ -37,11 +39,18 @@ public:
 	const std::vector<std::string> &Lines() const { return lines; }
 	// Number of lines that contain the given text.
 	int Count(std::string_view text) const;
+	// Number of lines at `level` that contain the given text.
+	int Count(std::string_view text, LogLevel level) const;
 	bool Contains(std::string_view text) const { return Count(text) > 0; }
-	void Clear() { lines.clear(); }
+	void Clear()
+	{
+		lines.clear();
+		levels.clear();
+	}
 
 private:
 	std::vector<std::string> lines;
+	std::vector<LogLevel> levels;
 	Log::Sink previous;
 };
 

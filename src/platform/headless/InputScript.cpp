@@ -6,6 +6,25 @@
 
 namespace eng {
 
+bool InputScript::IsKeyName(const std::string &name)
+{
+	// The names a window reports for its keys: one letter or digit, F1 to F12, and the named keys below.
+	static const char *const named[] = {"Escape", "Return", "Space", "Tab", "Backspace", "Delete", "Insert", "Home",
+		"End", "PageUp", "PageDown", "Up", "Down", "Left", "Right", "Left Shift", "Right Shift", "Left Ctrl",
+		"Right Ctrl", "Left Alt", "Right Alt"};
+	if(name.size() == 1)
+		return (name[0] >= 'A' && name[0] <= 'Z') || (name[0] >= '0' && name[0] <= '9');
+	if(name.size() <= 3 && name[0] == 'F')
+	{
+		const std::string digits = name.substr(1);
+		if(digits.find_first_not_of("0123456789") != std::string::npos || digits[0] == '0')
+			return false;
+		const int n = std::stoi(digits);
+		return n >= 1 && n <= 12;
+	}
+	return std::find(std::begin(named), std::end(named), name) != std::end(named);
+}
+
 bool InputScript::Parse(const Json &script, const std::string &file, std::vector<ContentError> &errors)
 {
 	const size_t before = errors.size();
@@ -76,6 +95,8 @@ bool InputScript::Parse(const Json &script, const std::string &file, std::vector
 			event.action = action == "key" ? Action::Key : action == "keydown" ? Action::KeyDown : Action::KeyUp;
 			if(!value.is_string() || value.get<std::string>().empty())
 				error(vp, "a key name (a string), found " + value.dump());
+			else if(!IsKeyName(value.get<std::string>()))
+				error(vp, "a key name such as \"Escape\", \"Space\", \"A\" or \"F1\", found " + value.dump());
 			else
 				event.key = value.get<std::string>();
 		}

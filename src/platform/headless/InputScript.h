@@ -44,6 +44,9 @@ public:
 	// Reads and parses a script file.
 	bool ParseFile(const std::filesystem::path &file, std::vector<ContentError> &errors);
 
+	// True for a name a window gives its keys ("Escape", "Space", "A", "7", "F1", "Left Ctrl", ...).
+	static bool IsKeyName(const std::string &name);
+
 	// The events ordered by frame (the written order within a frame).
 	const std::vector<Event> &Events() const { return events; }
 	// The frame of the last event, 0 for an empty script.

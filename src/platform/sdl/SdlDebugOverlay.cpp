@@ -17,6 +17,7 @@
 #include <imgui.h>
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 
 namespace sdl {
@@ -60,11 +61,30 @@ bool SdlDebugOverlay::HandleEvent(const SDL_Event &event)
 	}
 }
 
+float SdlDebugOverlay::ScaleFor(int width, int height)
+{
+	const float side = static_cast<float>(std::min(width, height));
+	return std::max(1.f, std::round(side / 540.f * 2.f) / 2.f);
+}
+
 void SdlDebugOverlay::Draw(eng::World &world)
 {
 	gameGui = world.System<eng::GuiSystem>().HasClients();
 	if(!ready || (!shown && notes.empty() && !gameGui))
 		return;
+	// In the window's logical pixels: on a high-DPI display the backend already draws at the display's density.
+	int width = 0, height = 0;
+	SDL_GetWindowSize(window.Handle(), &width, &height);
+	if(const float wanted = ScaleFor(width, height); wanted != scale)
+	{
+		// Sizes are scaled from the unscaled style each time, so changes never compound.
+		ImGuiStyle style;
+		ImGui::StyleColorsDark(&style);
+		style.ScaleAllSizes(wanted);
+		ImGui::GetStyle() = style;
+		ImGui::GetIO().FontGlobalScale = wanted;
+		scale = wanted;
+	}
 	ImGui_ImplOpenGL3_NewFrame();
 	ImGui_ImplSDL2_NewFrame();
 	// The backend polls the global mouse state, which lags behind injected events: take the window's.
@@ -111,8 +131,8 @@ void SdlDebugOverlay::Draw(eng::World &world)
 		ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
 		return;
 	}
-	ImGui::SetNextWindowPos(ImVec2(8, 8), ImGuiCond_FirstUseEver);
-	ImGui::SetNextWindowSize(ImVec2(360, 520), ImGuiCond_FirstUseEver);
+	ImGui::SetNextWindowPos(ImVec2(8 * scale, 8 * scale), ImGuiCond_FirstUseEver);
+	ImGui::SetNextWindowSize(ImVec2(360 * scale, 520 * scale), ImGuiCond_FirstUseEver);
 	ImGui::SetNextWindowBgAlpha(0.85f);
 	if(ImGui::Begin("Scene (F1)"))
 	{

@@ -40,6 +40,11 @@ public:
 	void SetNotes(std::vector<std::string> lines) { notes = std::move(lines); }
 	// Draws the overlay over the current frame (nothing while hidden and without notes).
 	void Draw(eng::World &world);
+	// How much the overlay's text and widgets grow in a window of this logical size:
+	// 1 up to 540 pixels on the short side, then with it, in steps of a half.
+	static float ScaleFor(int width, int height);
+	// The scale the last drawn frame used.
+	float Scale() const { return scale; }
 
 private:
 	void DrawShapes(eng::World &world);
@@ -52,6 +57,7 @@ private:
 	bool ready = false;
 	bool shown = false;
 	std::vector<std::string> notes;
+	float scale = 0.f; // 0 until the first frame is drawn
 };
 
 } // namespace sdl

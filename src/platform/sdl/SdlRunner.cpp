@@ -87,6 +87,16 @@ bool SdlRunner::IsOpen() const
 	return device != nullptr;
 }
 
+bool SdlRunner::OverlayShown() const
+{
+	return overlay && overlay->IsShown();
+}
+
+float SdlRunner::OverlayScale() const
+{
+	return overlay ? overlay->Scale() : 0.f;
+}
+
 bool SdlRunner::LoadScene(const std::string &path)
 {
 	if(!content.LoadScene(world, path))
@@ -197,7 +207,13 @@ void SdlRunner::Apply(const eng::InputScript::Event &e)
 		case eng::InputScript::Action::Down: input.QueuePointerDown(e.point); break;
 		case eng::InputScript::Action::Move: input.QueuePointerMove(e.point); break;
 		case eng::InputScript::Action::Up: input.QueuePointerUp(e.point); break;
-		case eng::InputScript::Action::Key: input.QueueKey(e.key); break;
+		case eng::InputScript::Action::Key:
+			// F1 belongs to the window, as a real key press does: it shows or hides the overlay.
+			if(e.key == "F1")
+				overlay->Toggle();
+			else
+				input.QueueKey(e.key);
+			break;
 		case eng::InputScript::Action::KeyDown: input.QueueKeyDown(e.key); break;
 		case eng::InputScript::Action::KeyUp: input.QueueKeyUp(e.key); break;
 		case eng::InputScript::Action::ButtonDown: input.QueueButton(e.button, true); break;

@@ -82,6 +82,10 @@ public:
 	// The app quits: OnAppQuit runs once (stored settings are written); later frames do nothing.
 	void Quit();
 	bool HasQuit() const { return quit; }
+	// Whether the debug overlay (F1) is shown.
+	bool OverlayShown() const;
+	// The scale the overlay last drew its text at (0 before it was first shown).
+	float OverlayScale() const;
 
 	// Called after every world step (the app hangs its live reload here).
 	void SetAfterStep(std::function<void()> hook) { afterStep = std::move(hook); }

@@ -9,6 +9,17 @@
 namespace sdl {
 
 namespace {
+const char *const NoDisplay =
+	"cannot open a window: there is no display (DISPLAY and WAYLAND_DISPLAY are not set). "
+	"Run under a desktop session or xvfb-run, set SDL_VIDEODRIVER=offscreen to draw without one, "
+	"or use --headless";
+
+bool Given(const char *variable)
+{
+	const char *value = std::getenv(variable);
+	return value && *value;
+}
+
 // Drivers that draw nowhere a person can see.
 bool Headless(const char *driver)
 {
@@ -24,6 +35,15 @@ SdlWindow::SdlWindow(const WindowOptions &options)
 	SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
 	SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
 	SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
+#ifndef __ANDROID__
+	// Without a display, SDL's search for one ends in the Wayland client library printing its own
+	// complaint before ours: when nothing names a display or a driver, there is none to search for.
+	if(!Given("SDL_VIDEODRIVER") && !Given("DISPLAY") && !Given("WAYLAND_DISPLAY"))
+	{
+		error = NoDisplay;
+		return;
+	}
+#endif
 	if(SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
 	{
 		error = std::string("cannot open a window: ") + SDL_GetError() +
@@ -36,9 +56,7 @@ SdlWindow::SdlWindow(const WindowOptions &options)
 	const char *asked = std::getenv("SDL_VIDEODRIVER");
 	if(Headless(current) && !(asked && *asked))
 	{
-		error = "cannot open a window: there is no display (DISPLAY and WAYLAND_DISPLAY are not set). "
-				"Run under a desktop session or xvfb-run, set SDL_VIDEODRIVER=offscreen to draw without one, "
-				"or use --headless";
+		error = NoDisplay;
 		return;
 	}
 

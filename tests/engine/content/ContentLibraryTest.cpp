@@ -198,6 +198,9 @@ TEST_F(ContentLibraryTest, CheckAllListsEveryErrorOfTheFolderOnce)
 	content.Write("sounds/s.snd", "broken");
 	content.Write(".hidden/ignored.json", "not json");
 	content.Write("notes.txt", "nothing to check");
+	for(const char *licence : {"fonts/Face-OFL.txt", "LICENSE", "art/Licence.md", "sounds/COPYING.txt", "NOTICE.md"})
+		content.Write(licence, "a licence");
+	content.Write("fonts/official.json.bak", "not a licence");
 	fs::create_symlink("../../nowhere.png", content.Root() / "pictures/gone.png"); // dangling, and out of the folder
 	eng::ContentLibrary library(content.Root());
 	eng::LogCapture log;
@@ -214,6 +217,9 @@ TEST_F(ContentLibraryTest, CheckAllListsEveryErrorOfTheFolderOnce)
 	};
 	EXPECT_EQ(ErrorTexts(library), expected);
 	EXPECT_TRUE(log.Contains("no loader claims \"notes.txt\""));
+	EXPECT_TRUE(log.Contains("no loader claims \"fonts/official.json.bak\""));
+	// Licences ride beside the files they cover and are no content.
+	EXPECT_EQ(log.Count("no loader claims"), 2);
 }
 
 TEST_F(ContentLibraryTest, CheckAllPassesAGoodFolder)

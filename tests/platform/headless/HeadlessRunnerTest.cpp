@@ -142,6 +142,14 @@ struct BadScript {
 	std::vector<std::string> expected;
 };
 
+TEST(InputScript, KeyNamesAreTheOnesAWindowGives)
+{
+	for(const char *name : {"Escape", "Space", "Return", "A", "Z", "0", "9", "F1", "F9", "F10", "F12", "Left Ctrl"})
+		EXPECT_TRUE(eng::InputScript::IsKeyName(name)) << name;
+	for(const char *name : {"", "a", "NoSuchKey", "F0", "F13", "F01", "FF", "Esc", "AB", "left ctrl", "@"})
+		EXPECT_FALSE(eng::InputScript::IsKeyName(name)) << name;
+}
+
 TEST(InputScript, BrokenScriptsListEveryError)
 {
 	const BadScript cases[] = {
@@ -164,6 +172,17 @@ TEST(InputScript, BrokenScriptsListEveryError)
 				"\"tap\"",
 				"script.json: /3: expected one action: down, move, up, key, keydown, keyup, buttondown, buttonup, "
 				"wheel, pause or quit"}},
+		{R"([{"frame": 1, "key": "NoSuchKey"}, {"frame": 2, "key": "escape"}, {"frame": 3, "key": "F13"},
+			{"frame": 4, "key": "F0"}, {"frame": 5, "key": 7}])",
+			{"script.json: /0/key: expected a key name such as \"Escape\", \"Space\", \"A\" or \"F1\", found "
+			 "\"NoSuchKey\"",
+				"script.json: /1/key: expected a key name such as \"Escape\", \"Space\", \"A\" or \"F1\", found "
+				"\"escape\"",
+				"script.json: /2/key: expected a key name such as \"Escape\", \"Space\", \"A\" or \"F1\", found "
+				"\"F13\"",
+				"script.json: /3/key: expected a key name such as \"Escape\", \"Space\", \"A\" or \"F1\", found "
+				"\"F0\"",
+				"script.json: /4/key: expected a key name (a string), found 7"}},
 	};
 	for(const BadScript &c : cases)
 	{

@@ -8,6 +8,7 @@
 #include "engine/ui/Text.h"
 #include "platform/headless/HeadlessRunner.h"
 #include "platform/sdl/PngFile.h"
+#include "platform/sdl/SdlDebugOverlay.h"
 #include "platform/sdl/SdlRunner.h"
 
 #include <unistd.h>
@@ -150,6 +151,51 @@ TEST_F(SdlRunnerTest, QuittingRunsOnceAndStopsTheFrames)
 	EXPECT_EQ(runner.GetWorld().FrameCount(), 3u);
 	EXPECT_FALSE(runner.Frame());
 	EXPECT_EQ(runner.GetWorld().FrameCount(), 3u);
+}
+
+TEST_F(SdlRunnerTest, AScriptedF1TogglesTheOverlayAsTheRealKeyDoes)
+{
+	sdl::SdlRunner runner(options);
+	ASSERT_TRUE(runner.IsOpen()) << runner.Error();
+	ASSERT_TRUE(runner.LoadScene("scenes/game.json"));
+	eng::InputScript show, hide;
+	std::vector<eng::ContentError> errors;
+	ASSERT_TRUE(show.Parse(eng::Json::parse(R"([{"frame": 3, "key": "F1"}])"), "show.json", errors));
+	ASSERT_TRUE(hide.Parse(eng::Json::parse(R"([{"frame": 5, "key": "F1"}])"), "hide.json", errors));
+	runner.Run(show, 2);
+	EXPECT_FALSE(runner.OverlayShown());
+	runner.Run(show, 3);
+	EXPECT_TRUE(runner.OverlayShown());
+	EXPECT_FALSE(runner.GetWorld().GetInput().KeyPressed("F1")); // the window's key, not the game's
+	runner.Run(hide, 4);
+	EXPECT_TRUE(runner.OverlayShown());
+	runner.Run(hide, 5);
+	EXPECT_FALSE(runner.OverlayShown());
+}
+
+TEST(SdlDebugOverlay, TextGrowsWithTheWindowsShortSide)
+{
+	const struct {
+		int width, height;
+		float scale;
+	} cases[] = {{320, 480, 1.f}, {540, 960, 1.f}, {720, 1280, 1.5f}, {1080, 1920, 2.f}, {1080, 2340, 2.f},
+		{1440, 3120, 2.5f}, {1920, 1080, 2.f}};
+	for(const auto &c : cases)
+		EXPECT_EQ(sdl::SdlDebugOverlay::ScaleFor(c.width, c.height), c.scale) << c.width << "x" << c.height;
+}
+
+TEST_F(SdlRunnerTest, TheOverlayDrawsLargerInALargerWindow)
+{
+	options.window = {1080, 1920};
+	sdl::SdlRunner runner(options);
+	ASSERT_TRUE(runner.IsOpen()) << runner.Error();
+	ASSERT_TRUE(runner.LoadScene("scenes/game.json"));
+	eng::InputScript show;
+	std::vector<eng::ContentError> errors;
+	ASSERT_TRUE(show.Parse(eng::Json::parse(R"([{"frame": 1, "key": "F1"}])"), "show.json", errors));
+	runner.Run(show, 1);
+	ASSERT_TRUE(runner.OverlayShown());
+	EXPECT_EQ(runner.OverlayScale(), 2.f);
 }
 
 } // namespace
