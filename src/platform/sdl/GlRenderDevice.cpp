@@ -1,3 +1,15 @@
+// GlRenderDevice: the OpenGL render device, drawing the world's cameras and running work at once.
+//
+// Index of this file:
+//   [SECTION] Creation
+//   [SECTION] The frame
+//   [SECTION] Draw states
+//   [SECTION] World renderers
+//   [SECTION] Outlines
+//   [SECTION] UI
+//   [SECTION] Work at once: command lists, blits, read-backs, mips, clears
+//   [SECTION] The screen
+
 #include "platform/sdl/GlRenderDevice.h"
 
 #include "engine/render/Camera.h"
@@ -60,6 +72,10 @@ void SpriteQuad(const eng::SpriteRenderer &sprite, glm::vec3 corners[4], glm::ve
 
 } // namespace
 
+// -----------------------------------------------------------------------------
+// [SECTION] Creation
+// -----------------------------------------------------------------------------
+
 GlRenderDevice::GlRenderDevice(GlslDialect dialect) : programs(dialect), pass(textures)
 {
 	// Batched geometry carries no normals or second UVs; those attributes read these.
@@ -90,7 +106,9 @@ GlRenderDevice::~GlRenderDevice()
 	glDeleteSamplers(1, &mipSampler);
 }
 
-// --- the frame -------------------------------------------------------------------
+// -----------------------------------------------------------------------------
+// [SECTION] The frame
+// -----------------------------------------------------------------------------
 
 void GlRenderDevice::Begin(eng::World &value)
 {
@@ -343,7 +361,9 @@ void GlRenderDevice::RecordItem(const DrawItem &item)
 	}
 }
 
-// --- states ----------------------------------------------------------------------
+// -----------------------------------------------------------------------------
+// [SECTION] Draw states
+// -----------------------------------------------------------------------------
 
 RunState GlRenderDevice::PlainState(const eng::Texture *texture, const glm::vec4 &tint)
 {
@@ -371,7 +391,9 @@ bool GlRenderDevice::ContentState(const eng::Material &material, int passIndex, 
 	return true;
 }
 
-// --- world renderers ---------------------------------------------------------------
+// -----------------------------------------------------------------------------
+// [SECTION] World renderers
+// -----------------------------------------------------------------------------
 
 void GlRenderDevice::RecordSprite(eng::SpriteRenderer &sprite, bool mask)
 {
@@ -574,7 +596,9 @@ void GlRenderDevice::RecordParticles(eng::ParticleEmitter &emitter)
 	pass.EndGeometry();
 }
 
-// --- outlines --------------------------------------------------------------------
+// -----------------------------------------------------------------------------
+// [SECTION] Outlines
+// -----------------------------------------------------------------------------
 
 void GlRenderDevice::RecordOutline(eng::Outline &outline, const eng::Camera &camera)
 {
@@ -754,7 +778,9 @@ void GlRenderDevice::EnsureMask(glm::ivec2 size)
 	glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, maskTexture, 0);
 }
 
-// --- UI --------------------------------------------------------------------------
+// -----------------------------------------------------------------------------
+// [SECTION] UI
+// -----------------------------------------------------------------------------
 
 void GlRenderDevice::RecordUI(const eng::Camera *camera)
 {
@@ -848,7 +874,9 @@ void GlRenderDevice::RecordText(eng::Text &text, const eng::UIEntry &entry, Spac
 	}
 }
 
-// --- work at once -------------------------------------------------------------------
+// -----------------------------------------------------------------------------
+// [SECTION] Work at once: command lists, blits, read-backs, mips, clears
+// -----------------------------------------------------------------------------
 
 void GlRenderDevice::RunCommands(const eng::CommandList &commands, const PassView *cameraView)
 {
@@ -1078,6 +1106,10 @@ void GlRenderDevice::RenderCamera(eng::Camera &camera)
 	glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previous));
 	glViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
 }
+
+// -----------------------------------------------------------------------------
+// [SECTION] The screen
+// -----------------------------------------------------------------------------
 
 void GlRenderDevice::ReadScreen(std::vector<uint8_t> &out, glm::ivec2 &size) const
 {
