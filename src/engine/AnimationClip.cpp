@@ -1,4 +1,5 @@
 #include "engine/AnimationClip.h"
+#include "engine/JsonText.h"
 
 #include "engine/AnimationReader.h"
 #include "engine/Log.h"
@@ -214,7 +215,7 @@ std::shared_ptr<AnimationClip> AnimationClip::FromJson(const Json &json, LoadCon
 		reader.Error("/name", "a name that is not empty");
 	const bool hasLength = reader.ReadNumber(json, "length", "", clip->length, false);
 	if(hasLength && clip->length <= 0)
-		reader.Error("/length", "a length above 0 seconds, found " + json["length"].dump());
+		reader.Error("/length", "a length above 0 seconds, found " + JsonExcerpt(json["length"]));
 	if(json.contains("wrap"))
 		FieldTraits<ClipWrap>::Load(clip->wrap, json["wrap"], reader, "/wrap");
 
@@ -305,17 +306,19 @@ std::shared_ptr<AnimationClip> AnimationClip::FromJson(const Json &json, LoadCon
 						continue;
 					if(clipKey.time < 0)
 					{
-						reader.Error(PointerAppend(kp, "time"), "a time of 0 or later, found " + entry["time"].dump());
+						reader.Error(PointerAppend(kp, "time"),
+							"a time of 0 or later, found " + JsonExcerpt(entry["time"]));
 						continue;
 					}
 					if(!curve.keys.empty() && clipKey.time <= curve.keys.back().time)
 					{
 						reader.Error(PointerAppend(kp, "time"),
-							"a time after the previous key's (" + previousTime + "), found " + entry["time"].dump());
+							"a time after the previous key's (" + previousTime + "), found " +
+								JsonExcerpt(entry["time"]));
 						continue;
 					}
 					curve.keys.push_back(clipKey);
-					previousTime = entry["time"].dump();
+					previousTime = JsonExcerpt(entry["time"]);
 					times.push_back({clipKey.time, PointerAppend(kp, "time"), previousTime});
 				}
 				clip->curves.push_back(std::move(curve));
@@ -342,10 +345,10 @@ std::shared_ptr<AnimationClip> AnimationClip::FromJson(const Json &json, LoadCon
 				if(hasOperation && event.operation.empty())
 					reader.Error(PointerAppend(ep, "operation"), "the name of an operation, found an empty string");
 				if(hasTime && event.time < 0)
-					reader.Error(PointerAppend(ep, "time"), "a time of 0 or later, found " + e["time"].dump());
+					reader.Error(PointerAppend(ep, "time"), "a time of 0 or later, found " + JsonExcerpt(e["time"]));
 				event.argument = e.value("argument", Json());
 				if(hasTime && event.time >= 0)
-					times.push_back({event.time, PointerAppend(ep, "time"), e["time"].dump()});
+					times.push_back({event.time, PointerAppend(ep, "time"), JsonExcerpt(e["time"])});
 				clip->AddEvent(event.time, event.operation, event.argument);
 			}
 	}
@@ -355,7 +358,7 @@ std::shared_ptr<AnimationClip> AnimationClip::FromJson(const Json &json, LoadCon
 		for(const TimeSeen &seen : times)
 			if(seen.time > clip->length)
 				reader.Error(seen.pointer,
-					"a time within the clip's length (" + json["length"].dump() + "), found " + seen.text);
+					"a time within the clip's length (" + JsonExcerpt(json["length"]) + "), found " + seen.text);
 	}
 	else
 		clip->FitLength();

@@ -1,5 +1,6 @@
 #include "engine/ContentLibrary.h"
 
+#include "engine/JsonText.h"
 #include "engine/Log.h"
 #include "engine/PictureLoader.h"
 #include "engine/SceneLoader.h"
@@ -51,57 +52,6 @@ std::string KindBySuffix(const std::string &path)
 		}
 	return kind;
 }
-
-// Keeps a JSON pointer to the value being parsed, so repeated keys can be named.
-class KeyTracker {
-public:
-	explicit KeyTracker(std::vector<std::string> &repeated) : repeated(repeated) {}
-	bool operator()(int, Json::parse_event_t event, Json &parsed)
-	{
-		switch(event)
-		{
-			case Json::parse_event_t::object_start: frames.push_back({false, 0, {}, {}}); break;
-			case Json::parse_event_t::array_start: frames.push_back({true, 0, {}, {}}); break;
-			case Json::parse_event_t::key:
-			{
-				Frame &top = frames.back();
-				top.key = parsed.get<std::string>();
-				if(!top.keys.insert(top.key).second)
-					repeated.push_back(Pointer());
-				break;
-			}
-			case Json::parse_event_t::object_end:
-			case Json::parse_event_t::array_end:
-				frames.pop_back();
-				Advance();
-				break;
-			case Json::parse_event_t::value: Advance(); break;
-		}
-		return true;
-	}
-
-private:
-	struct Frame {
-		bool array;
-		size_t next;
-		std::set<std::string> keys;
-		std::string key;
-	};
-	void Advance()
-	{
-		if(!frames.empty() && frames.back().array)
-			++frames.back().next;
-	}
-	std::string Pointer() const
-	{
-		std::string p;
-		for(const Frame &f : frames)
-			p = f.array ? PointerAppend(p, f.next) : PointerAppend(p, f.key);
-		return p;
-	}
-	std::vector<Frame> frames;
-	std::vector<std::string> &repeated;
-};
 
 bool IsHidden(const fs::path &relative)
 {
@@ -209,6 +159,8 @@ fs::path ContentLibrary::Resolve(const std::string &path, std::string *why) cons
 	};
 	if(path.empty())
 		return refuse("an empty path");
+	if(path.find('\0') != std::string::npos)
+		return refuse("a path without NUL characters, found " + JsonExcerpt(path));
 	if(path.find('\\') != std::string::npos)
 		return refuse("a path with \"/\" separators, found a backslash in \"" + path + "\"");
 	const fs::path relative(path);
@@ -239,39 +191,28 @@ bool ContentLibrary::ReadJson(const std::string &contentPath, Json &out)
 		return false;
 	}
 	std::error_code ec;
-	if(!fs::is_regular_file(file, ec))
+	if(fs::is_directory(file, ec))
 	{
-		AddError({path, "", fs::exists(file, ec) ? "a file, found a folder" : "an existing file, found nothing there"});
+		AddError({path, "", "a file, found a folder"});
 		return false;
 	}
-	std::ifstream in(file, std::ios::binary);
-	if(!in)
+	if(!fs::exists(file, ec))
 	{
-		AddError({path, "", "a readable file"});
+		AddError({path, "", "an existing file, found nothing there"});
+		return false;
+	}
+	std::string text, unreadable;
+	if(!ReadRegularFile(file, MaxJsonFileBytes, text, unreadable))
+	{
+		AddError({path, "", unreadable});
 		return false;
 	}
 	NoteRead(path);
-	std::stringstream text;
-	text << in.rdbuf();
-	std::vector<std::string> repeated;
-	try
-	{
-		out = Json::parse(text.str(), KeyTracker(repeated));
-	}
-	catch(const Json::parse_error &e)
-	{
-		// "[json.exception.parse_error.101] parse error at line 3, column 4: syntax error ..."
-		std::string message = e.what();
-		const std::string marker = "parse error at ";
-		size_t at = message.find(marker);
-		if(at != std::string::npos)
-			message = message.substr(at + marker.size());
-		AddError({path, "", "valid JSON; at " + message});
-		return false;
-	}
-	for(const std::string &pointer : repeated)
-		AddError({path, pointer, "each key once in its object; this key is repeated"});
-	return true;
+	std::vector<JsonProblem> problems;
+	const bool read = ParseJsonText(text, out, problems);
+	for(JsonProblem &problem : problems)
+		AddError({path, std::move(problem.pointer), std::move(problem.expected)});
+	return read;
 }
 
 std::shared_ptr<Asset> ContentLibrary::Load(const std::string &kind, const std::string &contentPath,

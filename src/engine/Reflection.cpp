@@ -1,4 +1,5 @@
 #include "engine/Reflection.h"
+#include "engine/JsonText.h"
 
 #include "engine/Component.h"
 #include "engine/Log.h"
@@ -57,6 +58,13 @@ std::string JsonKind(const Json &value)
 	}
 }
 
+std::string NumberText(double value)
+{
+	return Json(
+		value == std::floor(value) && std::abs(value) < 1e15 ? Json(static_cast<long long>(value)) : Json(value))
+		.dump();
+}
+
 void LoadFloats(float *out, int minCount, int maxCount, const Json &j, LoadContext &ctx, const std::string &p,
 	const char *what)
 {
@@ -74,6 +82,11 @@ void LoadFloats(float *out, int minCount, int maxCount, const Json &j, LoadConte
 		if(!j[i].is_number())
 		{
 			ctx.Error(PointerAppend(p, i), "a number, found " + JsonKind(j[i]));
+			continue;
+		}
+		if(!(std::abs(j[i].get<double>()) <= MaxContentNumber))
+		{
+			ctx.Error(PointerAppend(p, i), "a number from -1e9 to 1e9, found " + JsonExcerpt(j[i]));
 			continue;
 		}
 		out[i] = j[i].get<float>();
@@ -160,7 +173,8 @@ void FieldTraits<ContentEvent>::Load(ContentEvent &v, const Json &j, LoadContext
 		const TypeInfo *type = TypeRegistry::Find(typeName);
 		if(!type)
 		{
-			ctx.Error(PointerAppend(cp, "component"), "a known component type, found " + call["component"].dump());
+			ctx.Error(PointerAppend(cp, "component"),
+				"a known component type, found " + JsonExcerpt(call["component"]));
 			continue;
 		}
 		const std::string op = call["operation"].is_string() ? call["operation"].get<std::string>() : "";
@@ -173,7 +187,7 @@ void FieldTraits<ContentEvent>::Load(ContentEvent &v, const Json &j, LoadContext
 					known += (known.empty() ? "" : ", ") + o.name;
 			ctx.Error(PointerAppend(cp, "operation"),
 				"an operation of " + typeName + " (" + (known.empty() ? "it offers none" : known) + "), found " +
-					call["operation"].dump());
+					JsonExcerpt(call["operation"]));
 			continue;
 		}
 		v.calls[i].operation = op;

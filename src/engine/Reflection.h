@@ -20,6 +20,7 @@
 // records (structs with their own Describe) and ContentEvent.
 #pragma once
 
+#include "engine/JsonText.h"
 #include "engine/Object.h"
 
 #include <glm/glm.hpp>
@@ -27,6 +28,7 @@
 #include <nlohmann/json.hpp>
 
 #include <array>
+#include <cmath>
 #include <functional>
 #include <limits>
 #include <memory>
@@ -150,6 +152,11 @@ public:
 std::string PointerAppend(const std::string &pointer, const std::string &key);
 std::string PointerAppend(const std::string &pointer, size_t index);
 std::string JsonKind(const Json &value);
+// The largest size any float or double field of content may have: beyond it,
+// sums and products at run time would no longer be finite.
+inline constexpr double MaxContentNumber = 1e9;
+// A number in its shortest form ("10000", "0.5").
+std::string NumberText(double value);
 
 // ---------------------------------------------------------------------------
 // Field traits: load, dump, remap and a type name for each field kind.
@@ -200,14 +207,16 @@ struct FieldTraits<T, std::enable_if_t<detail::IsNumber<T>>> {
 			else if(j.is_number() && !fits)
 				ctx.Error(p,
 					"a whole number from " + std::to_string(std::numeric_limits<T>::min()) + " to " +
-						std::to_string(std::numeric_limits<T>::max()) + ", found " + j.dump());
+						std::to_string(std::numeric_limits<T>::max()) + ", found " + JsonExcerpt(j));
 			else
 				ctx.Error(p, "a whole number, found " + JsonKind(j));
 		}
 		else
 		{
-			if(j.is_number())
+			if(j.is_number() && std::abs(j.get<double>()) <= MaxContentNumber)
 				v = j.get<T>();
+			else if(j.is_number())
+				ctx.Error(p, "a number from -1e9 to 1e9, found " + JsonExcerpt(j));
 			else
 				ctx.Error(p, "a number, found " + JsonKind(j));
 		}
@@ -304,7 +313,7 @@ struct FieldTraits<E, std::enable_if_t<std::is_enum_v<E>>> {
 					return;
 				}
 		}
-		ctx.Error(p, "one of " + Name() + ", found " + j.dump());
+		ctx.Error(p, "one of " + Name() + ", found " + JsonExcerpt(j));
 	}
 	static Json Dump(const E &v, const DumpContext &)
 	{
@@ -468,6 +477,26 @@ public:
 		f.copy = [member](void *dst, const void *src) { Self(dst)->*member = Self(const_cast<void *>(src))->*member; };
 		f.remap = [member](void *o, const CloneMap &map) { FieldTraits<M>::Remap(Self(o)->*member, map); };
 		info.fields.push_back(std::move(f));
+		return *this;
+	}
+
+	// A number field that only takes values from `min` to `max` (counts and sizes
+	// that must stay within what the game can hold); others are refused.
+	template <class M>
+	TypeBuilder &Field(const char *name, M T::*member, double min, double max)
+	{
+		static_assert(detail::IsNumber<M>, "a range is only given to number fields");
+		Field(name, member);
+		FieldInfo &f = info.fields.back();
+		f.load = [member, min, max](void *o, const Json &j, LoadContext &ctx, const std::string &p) {
+			if(j.is_number() && !(j.get<double>() >= min && j.get<double>() <= max))
+			{
+				ctx.Error(p,
+					"a number from " + NumberText(min) + " to " + NumberText(max) + ", found " + JsonExcerpt(j));
+				return;
+			}
+			FieldTraits<M>::Load(Self(o)->*member, j, ctx, p);
+		};
 		return *this;
 	}
 

@@ -1,4 +1,5 @@
 #include "engine/SceneLoader.h"
+#include "engine/JsonText.h"
 
 #include "engine/Component.h"
 #include "engine/SceneObject.h"
@@ -454,7 +455,7 @@ void SceneLoader::LoadLayers(File &file, const Json &j)
 		const std::string p = PointerAppend("/layers", name);
 		if(!value.is_number_integer() || value.get<long long>() < 0 || value.get<long long>() > 31)
 		{
-			Error(file, p, "a layer index, a whole number from 0 to 31, found " + value.dump());
+			Error(file, p, "a layer index, a whole number from 0 to 31, found " + JsonExcerpt(value));
 			continue;
 		}
 		const int index = value.get<int>();
@@ -533,7 +534,7 @@ void SceneLoader::Resolve(File &file, Deferred &ref)
 	{
 		if(!v["index"].is_number_integer() || v["index"].get<long long>() < 0)
 		{
-			Error(file, PointerAppend(p, "index"), "a whole number from 0 up, found " + v["index"].dump());
+			Error(file, PointerAppend(p, "index"), "a whole number from 0 up, found " + JsonExcerpt(v["index"]));
 			ok = false;
 		}
 		else

@@ -150,7 +150,8 @@ TEST(InputScript, BrokenScriptsListEveryError)
 		{R"([{"frame": 0, "down": [1, 2]}, {"down": [1]}, {"frame": 2}, {"frame": 3, "up": [1, 1], "move": [2, 2]}])",
 			{"script.json: /0/frame: expected a frame number, a whole number from 1 up, found 0",
 				"script.json: /1: expected a \"frame\": the frame (from 1) before which the event applies",
-				"script.json: /1/down: expected a screen point [x, y] in pixels, found [1]",
+				"script.json: /1/down: expected a screen point [x, y] in pixels, each from -1000000 to 1000000, found "
+				"[1]",
 				"script.json: /2: expected one action: down, move, up, key, pause or quit",
 				"script.json: /3: expected one action per event, found 2"}},
 		{R"([{"frame": 1, "pause": "yes"}, {"frame": 1, "quit": false}, {"frame": 1, "key": ""}, {"frame": 1, "tap": [1, 1]}])",

@@ -1,0 +1,183 @@
+// The content check against files a careless or hostile designer might write:
+// every file kind of the game's own content, each changed in one place, must
+// be refused with the file and the JSON pointer of the change, never crash the
+// check, never pass it.
+#include "app/Registration.h"
+#include "engine/ContentLibrary.h"
+#include "engine/JsonText.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <optional>
+#include <ostream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+fs::path ContentFolder()
+{
+	const char *dir = std::getenv("WL_CONTENT_DIR");
+	return dir ? fs::path(dir) : fs::path(WL_SOURCE_DIR) / "content";
+}
+
+std::string ReadText(const fs::path &p)
+{
+	std::ifstream in(p, std::ios::binary);
+	std::ostringstream s;
+	s << in.rdbuf();
+	return s.str();
+}
+
+void WriteText(const fs::path &p, const std::string &text)
+{
+	std::ofstream out(p, std::ios::binary | std::ios::trunc);
+	out << text;
+}
+
+// The pointer of the first number leaf met walking the document in order.
+std::optional<std::string> FirstNumber(const nlohmann::json &j, const std::string &pointer)
+{
+	if(j.is_number())
+		return pointer;
+	if(j.is_object())
+		for(auto it = j.begin(); it != j.end(); ++it)
+		{
+			std::string key;
+			for(char c : it.key())
+				key += c == '~' ? std::string("~0") : c == '/' ? std::string("~1") : std::string(1, c);
+			if(auto found = FirstNumber(*it, pointer + "/" + key))
+				return found;
+		}
+	if(j.is_array())
+		for(size_t i = 0; i < j.size(); ++i)
+			if(auto found = FirstNumber(j[i], pointer + "/" + std::to_string(i)))
+				return found;
+	return std::nullopt;
+}
+
+// One file of each kind the game's content holds.
+const char *const kindFiles[] = {
+	"scenes/game.json",
+	"levels/level0.json",
+	"effects/hearts.json",
+	"clips/tile_show.clip.json",
+	"materials/tile_glow.mat.json",
+	"meshes/bowl.mesh.json",
+	"animators/cat.animator.json",
+};
+
+class HostileContent : public ::testing::TestWithParam<const char *> {
+protected:
+	static void SetUpTestSuite()
+	{
+		RegisterAllTypes();
+		std::string pattern = (fs::temp_directory_path() / "wl-hostile-XXXXXX").string();
+		ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+		root = fs::path(pattern) / "content";
+		fs::copy(ContentFolder(), root, fs::copy_options::recursive);
+	}
+	static void TearDownTestSuite()
+	{
+		std::error_code ec;
+		fs::remove_all(root.parent_path(), ec);
+	}
+	void TearDown() override
+	{
+		if(!original.empty())
+			WriteText(root / GetParam(), original);
+	}
+
+	// Replaces the file's text, runs the check and returns its errors as text.
+	std::vector<std::string> CheckWith(const std::string &text)
+	{
+		original = ReadText(root / GetParam());
+		WriteText(root / GetParam(), text);
+		eng::ContentLibrary library(root);
+		EXPECT_FALSE(library.CheckAll()) << GetParam() << " passed the check";
+		std::vector<std::string> texts;
+		for(const eng::ContentError &e : library.Errors())
+			texts.push_back(e.Text());
+		return texts;
+	}
+
+	static fs::path root;
+	std::string original;
+};
+
+fs::path HostileContent::root;
+
+TEST_P(HostileContent, TheUntouchedFilePasses)
+{
+	eng::ContentLibrary library(root);
+	EXPECT_TRUE(library.CheckAll());
+}
+
+TEST_P(HostileContent, ANumberTooLargeForADoubleIsNamedByItsPointer)
+{
+	nlohmann::json doc = nlohmann::json::parse(ReadText(root / GetParam()));
+	const std::optional<std::string> pointer = FirstNumber(doc, "");
+	ASSERT_TRUE(pointer) << GetParam() << " holds no number";
+	doc[nlohmann::json::json_pointer(*pointer)] = "@@huge@@";
+	std::string text = doc.dump(1, '\t');
+	text.replace(text.find("\"@@huge@@\""), 10, "1e999");
+	const std::vector<std::string> errors = CheckWith(text);
+	const std::string expected = std::string(GetParam()) + ": " + *pointer +
+		": expected a number a double can hold (up to about 1.8e308), found 1e999";
+	EXPECT_EQ(std::count(errors.begin(), errors.end(), expected), 1) << ::testing::PrintToString(errors);
+}
+
+TEST_P(HostileContent, NestingTooDeepIsRefusedAtTheFirstLevelTooDeep)
+{
+	// Half a million levels: printing or freeing them recursively would overflow the stack.
+	const int depth = 500000;
+	std::string text = "{\"deep\": " + std::string(depth, '[') + std::string(depth, ']') + "}";
+	std::string pointer = "/deep";
+	for(int level = 1; level < eng::MaxJsonDepth; ++level)
+		pointer += "/0";
+	const std::vector<std::string> errors = CheckWith(text);
+	const std::string expected = std::string(GetParam()) + ": " + pointer +
+		": expected arrays and objects nested at most " + std::to_string(eng::MaxJsonDepth) +
+		" levels deep; this one is nested deeper";
+	EXPECT_EQ(std::count(errors.begin(), errors.end(), expected), 1) << ::testing::PrintToString(errors);
+}
+
+TEST_P(HostileContent, ARepeatedKeyIsRefusedNamingTheFirstOne)
+{
+	const std::string text = "{\"a\": 1,\n \"a\": 2}";
+	const std::vector<std::string> errors = CheckWith(text);
+	const std::string expected = std::string(GetParam()) +
+		": /a: expected each key once in its object; \"a\" is given first at line 1, column 2 and again at line 2, "
+		"column 2";
+	EXPECT_EQ(std::count(errors.begin(), errors.end(), expected), 1) << ::testing::PrintToString(errors);
+}
+
+TEST_P(HostileContent, AHugeBadValueIsEchoedOnlyInPart)
+{
+	// Wherever the file's first number stands, a 2 MB string there is wrong.
+	nlohmann::json doc = nlohmann::json::parse(ReadText(root / GetParam()));
+	const std::optional<std::string> pointer = FirstNumber(doc, "");
+	ASSERT_TRUE(pointer);
+	doc[nlohmann::json::json_pointer(*pointer)] = std::string(2 << 20, 'x');
+	const std::vector<std::string> errors = CheckWith(doc.dump());
+	ASSERT_FALSE(errors.empty());
+	for(const std::string &e : errors)
+		EXPECT_LT(e.size(), 400u) << e.substr(0, 400);
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, HostileContent, ::testing::ValuesIn(kindFiles),
+	[](const ::testing::TestParamInfo<const char *> &info) {
+		std::string name;
+		for(const char *c = info.param; *c; ++c)
+			name += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
+		return name;
+	});
+
+} // namespace
