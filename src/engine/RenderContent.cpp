@@ -60,8 +60,9 @@ void CheckKeys(const Json &j, const std::string &pointer, std::initializer_list<
 	std::string list;
 	for(const char *k : known)
 		list += (list.empty() ? "" : ", ") + std::string(k);
-	for(const auto &[key, value] : j.items())
-		if(std::none_of(known.begin(), known.end(), [&](const char *k) { return key == k; }))
+	for(const auto &item : j.items())
+		if(const std::string &key = item.key();
+			std::none_of(known.begin(), known.end(), [&](const char *k) { return key == k; }))
 			ctx.Error(PointerAppend(pointer, key),
 				std::string("a key of ") + what + " (" + list + "), found \"" + key + "\"");
 }

@@ -100,8 +100,11 @@ SceneObject &World::Instantiate(const SceneObject &original, SceneObject *parent
 		root = &clone(original, parent);
 		for(auto &[src, dst] : pairs)
 			CopyFields(src->GetTypeInfo(), *dst, *src, map);
-		for(auto &[src, dst] : pairs)
-			Guarded("loading", dst, [&] { dst->OnLoaded(); });
+		for(auto &pair : pairs)
+		{
+			Component *loaded = pair.second;
+			Guarded("loading", loaded, [loaded] { loaded->OnLoaded(); });
+		}
 	}
 	RunCreationSteps(*root);
 	return *root;

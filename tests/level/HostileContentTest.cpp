@@ -172,6 +172,68 @@ TEST_P(HostileContent, AHugeBadValueIsEchoedOnlyInPart)
 		EXPECT_LT(e.size(), 400u) << e.substr(0, 400);
 }
 
+// The pointer of the first member named `key` met walking the document in order.
+std::optional<std::string> FirstKey(const nlohmann::json &j, const std::string &key, const std::string &pointer)
+{
+	if(j.is_object())
+		for(auto it = j.begin(); it != j.end(); ++it)
+		{
+			if(it.key() == key)
+				return pointer + "/" + key;
+			if(auto found = FirstKey(*it, key, pointer + "/" + it.key()))
+				return found;
+		}
+	if(j.is_array())
+		for(size_t i = 0; i < j.size(); ++i)
+			if(auto found = FirstKey(j[i], key, pointer + "/" + std::to_string(i)))
+				return found;
+	return std::nullopt;
+}
+
+struct RangeCase {
+	const char *file;
+	const char *key;
+	const char *value; // written in place of the key's first value
+	const char *expected;
+};
+
+class NumberRange : public HostileContent {};
+
+// Numbers the game would turn into huge allocations or infinities are refused.
+TEST_P(NumberRange, AValueOutOfRangeIsRefused)
+{
+	const RangeCase cases[] = {
+		{"levels/level0.json", "maxParticles", "2147483647", "a number from 0 to 10000, found 2147483647"},
+		{"levels/level0.json", "maxParticles", "-1", "a number from 0 to 10000, found -1"},
+		{"levels/level0.json", "burstCount", "10001", "a number from 0 to 10000, found 10001"},
+		{"levels/level0.json", "emissionRate", "1e12", "a number from 0 to 10000, found 1000000000000.0"},
+		{"scenes/game.json", "orthographicSize", "1e300", "a number from -1e9 to 1e9, found 1e+300"},
+		{"scenes/game.json", "pivot", "[0.5, 1e300]", "a number from -1e9 to 1e9, found 1e+300"},
+	};
+	for(const RangeCase &c : cases)
+	{
+		if(std::string(c.file) != GetParam())
+			continue;
+		SCOPED_TRACE(std::string(c.key) + " = " + c.value);
+		nlohmann::json doc = nlohmann::json::parse(ReadText(root / c.file));
+		const std::optional<std::string> pointer = FirstKey(doc, c.key, "");
+		ASSERT_TRUE(pointer);
+		doc[nlohmann::json::json_pointer(*pointer)] = "@@value@@";
+		std::string text = doc.dump(1, '\t');
+		text.replace(text.find("\"@@value@@\""), 11, c.value);
+		const std::vector<std::string> errors = CheckWith(text);
+		WriteText(root / c.file, original);
+		const std::string where = std::string(c.value).front() == '[' ? *pointer + "/1" : *pointer;
+		const std::string expected = std::string(c.file) + ": " + where + ": expected " + c.expected;
+		EXPECT_EQ(std::count(errors.begin(), errors.end(), expected), 1) << ::testing::PrintToString(errors);
+	}
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, NumberRange, ::testing::Values("levels/level0.json", "scenes/game.json"),
+	[](const ::testing::TestParamInfo<const char *> &info) {
+		return std::string(info.param).substr(0, std::string(info.param).find('/'));
+	});
+
 INSTANTIATE_TEST_SUITE_P(Kinds, HostileContent, ::testing::ValuesIn(kindFiles),
 	[](const ::testing::TestParamInfo<const char *> &info) {
 		std::string name;

@@ -114,7 +114,7 @@ bool InputScript::ParseFile(const std::filesystem::path &file, std::vector<Conte
 	std::string text, why;
 	if(!ReadRegularFile(file, MaxJsonFileBytes, text, why))
 	{
-		errors.push_back({file.string(), "", why + " as the script"});
+		errors.push_back({file.string(), "", why});
 		return false;
 	}
 	std::vector<JsonProblem> problems;
