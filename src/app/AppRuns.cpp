@@ -44,13 +44,19 @@ bool IsIdle(eng::World &world)
 	return world.SequenceCount() == 0 && world.Tweens().Count() == 0 && !world.GetInput().PointerHeld();
 }
 
-// Runs frames through `step` until the world is idle or `most` frames have run in all; false when it never was.
+// Runs frames through `step` (false once the run has quit) until the world is
+// idle or `most` frames have run in all; false when it never was. A quit ends
+// the run at rest, whatever was still moving.
 bool RunUntilIdle(eng::World &world, const AppOptions &options, const std::function<bool()> &step)
 {
 	const uint64_t most = options.framesGiven ? options.frames : 36000;
 	while(!IsIdle(world))
-		if(world.FrameCount() >= most || !step())
+	{
+		if(world.FrameCount() >= most)
 			break;
+		if(!step())
+			return true;
+	}
 	if(IsIdle(world))
 		return true;
 	std::cerr << "wishlink: still busy after " << world.FrameCount() << " frames\n";
@@ -123,7 +129,7 @@ int RunHeadless(const AppOptions &options)
 	int status = 0;
 	const uint64_t planned = options.framesGiven && !options.untilIdle ? options.frames : script.LastFrame();
 	runner.RunScript(script, options.untilIdle ? script.LastFrame() : (planned ? planned : 1));
-	if(options.untilIdle && !RunUntilIdle(runner.GetWorld(), options, [&] {
+	if(options.untilIdle && !runner.HasQuit() && !RunUntilIdle(runner.GetWorld(), options, [&] {
 		   runner.Step();
 		   return !runner.HasQuit();
 	   }))

@@ -74,8 +74,15 @@ void GuideController::Guide(eng::RectTransform *target, bool isSoftGuide, float 
 	m_Material->SetFloat("_SliderY", m_ScaleHeight);
 	m_Timer = 0.f;
 	m_Time = time;
-	if(time > 0.f)
+	if(time > 0.f && !m_IsScaling)
+	{
 		m_IsScaling = true;
+		// Counted as running work (a run is not at rest) until the shrink is over.
+		eng::Ref<GuideController> self(this);
+		StartSequence([](eng::Ref<GuideController> guide) -> eng::Sequence {
+			co_await eng::WaitUntil{[guide] { return !guide || !guide->m_IsScaling; }};
+		}(self));
+	}
 }
 
 void GuideController::OnFrame()

@@ -3,6 +3,7 @@
 #include "GameSession.h"
 
 #include "engine/Settings.h"
+#include "guide/GuideController.h"
 
 #include <gtest/gtest.h>
 
@@ -121,5 +122,29 @@ TEST_P(BotGame, TheBoardAlwaysComesToRest)
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, BotGame, ::testing::Values(1u, 2u, 3u, 4u, 5u, 6u, 7u, 8u));
+
+} // namespace
+namespace {
+
+// The tutorial's spotlight shrinks onto its target after the board slides in;
+// until it is done no touch gets through, so a run is not at rest before then.
+TEST(UntilIdle, TheGuidesShrinkIsRunningWork)
+{
+	GameSession game(1);
+	ASSERT_TRUE(game.Loaded());
+	game.Press(*game.Hud()._gameStartButtons);
+	bool wasScaling = false, shrank = false;
+	for(int f = 0; f < 600 && !game.Runner().IsIdle(); ++f)
+	{
+		wasScaling = wl::GuideController::THIS->m_IsScaling;
+		shrank = shrank || wasScaling;
+		game.Step(1);
+	}
+	ASSERT_TRUE(game.Runner().IsIdle());
+	EXPECT_TRUE(shrank) << "the tutorial's spotlight never shrank";
+	// At rest on the very frame the shrink ends, not before.
+	EXPECT_FALSE(wl::GuideController::THIS->m_IsScaling);
+	EXPECT_TRUE(wasScaling);
+}
 
 } // namespace
