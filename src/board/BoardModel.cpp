@@ -108,8 +108,12 @@ ClearCondition &CompoundManager::Stage() const
 
 void CompoundManager::CheckContent(eng::ContentCheck &check) const
 {
-	if(_row < 0 || _col < 0)
-		check.Error("/_row", "a board of at least 0 × 0 cells");
+	// An empty board has nothing to play; each side is kept to what fits a screen.
+	if(_row < 1 || _row > MaxSide)
+		check.Error("/_row", "from 1 to " + std::to_string(MaxSide) + " rows, found " + std::to_string(_row));
+	if(_col < 1 || _col > MaxSide)
+		check.Error("/_col", "from 1 to " + std::to_string(MaxSide) + " columns, found " + std::to_string(_col));
+
 	if(!_itemPrefab)
 		check.Error("/_itemPrefab", "a tile template");
 	if(!_effectPrefab)

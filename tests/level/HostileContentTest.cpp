@@ -209,6 +209,9 @@ TEST_P(NumberRange, AValueOutOfRangeIsRefused)
 		{"levels/level0.json", "emissionRate", "1e12", "a number from 0 to 10000, found 1000000000000.0"},
 		{"scenes/game.json", "orthographicSize", "1e300", "a number from -1e9 to 1e9, found 1e+300"},
 		{"scenes/game.json", "pivot", "[0.5, 1e300]", "a number from -1e9 to 1e9, found 1e+300"},
+		{"scenes/game.json", "_row", "0", "from 1 to 64 rows, found 0"},
+		{"scenes/game.json", "_col", "0", "from 1 to 64 columns, found 0"},
+		{"scenes/game.json", "_col", "100000", "from 1 to 64 columns, found 100000"},
 	};
 	for(const RangeCase &c : cases)
 	{
