@@ -61,6 +61,19 @@ bool IsHidden(const fs::path &relative)
 	return false;
 }
 
+// What a folder entry that is neither a file nor a folder is ("a FIFO").
+std::string OddFileKind(const fs::file_status &status)
+{
+	switch(status.type())
+	{
+		case fs::file_type::fifo: return "a FIFO";
+		case fs::file_type::socket: return "a socket";
+		case fs::file_type::character: return "a character device";
+		case fs::file_type::block: return "a block device";
+		default: return "something that is neither a file nor a folder";
+	}
+}
+
 bool LooksLikeTemplate(const Json &j)
 {
 	if(!j.is_object() || !j.contains("name"))
@@ -247,7 +260,8 @@ std::shared_ptr<Asset> ContentLibrary::Load(const std::string &kind, const std::
 		return refer("a " + kind + " that does not refer back to itself: \"" + path + "\" is still being loaded");
 
 	loading.insert(key);
-	NoteRead(path);
+	if(!builtin)
+		NoteRead(path);
 	FileContext ctx(*this, path);
 	const size_t before = errors.size();
 	std::shared_ptr<Asset> asset;
@@ -270,6 +284,15 @@ std::shared_ptr<Asset> ContentLibrary::Load(const std::string &kind, const std::
 	}
 	else
 		asset->SetPath(path);
+	if(builtin && broken)
+	{
+		// A built-in asset has no file of its own: its errors belong to the file
+		// that names it, and it is not cached, so every file naming it hears why.
+		for(size_t i = before; i < errors.size(); ++i)
+			if(errors[i].file == path)
+				errors[i] = {errorFile, pointer + errors[i].pointer, errors[i].expected};
+		return nullptr;
+	}
 	cache[key] = asset;
 	if(broken && !from.empty() && from != path)
 		refer("a loadable " + kind + ": \"" + path + "\" is broken (its errors are listed under it)");
@@ -342,12 +365,17 @@ bool ContentLibrary::CheckAll()
 			const fs::path inside = fs::weakly_canonical(target, linkError).lexically_relative(root);
 			if(linkError || inside.empty() || *inside.begin() == "..")
 				AddError({path, "", "a file inside the content folder; this symbolic link leads outside it"});
-			else if(fs::is_regular_file(it->path()))
+			else if(fs::is_regular_file(it->path(), linkError))
 				files.push_back(path);
+			else if(!fs::is_directory(it->path(), linkError) && fs::exists(it->path(), linkError))
+				AddError(
+					{path, "", "a regular file, found a link to " + OddFileKind(fs::status(it->path(), linkError))});
 			continue;
 		}
 		if(it->is_regular_file())
 			files.push_back(path);
+		else if(!it->is_directory())
+			AddError({path, "", "a regular file, found " + OddFileKind(it->status())});
 	}
 	std::sort(files.begin(), files.end());
 
