@@ -1,8 +1,10 @@
 #include "engine/AnimationClip.h"
-#include "engine/JsonText.h"
 
 #include "engine/AnimationReader.h"
+#include "engine/Component.h"
+#include "engine/JsonText.h"
 #include "engine/Log.h"
+#include "engine/SceneObject.h"
 
 #include <algorithm>
 #include <cmath>
@@ -387,6 +389,20 @@ std::shared_ptr<Asset> AnimationClip::LoadFile(const std::string &path, const st
 	if(clip)
 		clip->SetPath(path);
 	return clip;
+}
+
+void CheckClipPaths(const AnimationClip &clip, const SceneObject &root, ContentCheck &check,
+	const std::string &fieldPointer)
+{
+	size_t index = 0;
+	for(const ClipCurve &curve : clip.curves)
+	{
+		if(!curve.path.empty() && !root.FindPath(curve.path))
+			check.Error(fieldPointer,
+				"a clip whose curves name objects below \"" + root.Name() + "\", but " + clip.Path() + ": /curves/" +
+					std::to_string(index) + "/path names \"" + curve.path + "\", which is not there");
+		++index;
+	}
 }
 
 } // namespace eng

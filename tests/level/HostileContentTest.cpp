@@ -237,6 +237,26 @@ INSTANTIATE_TEST_SUITE_P(Files, NumberRange, ::testing::Values("levels/level0.js
 		return std::string(info.param).substr(0, std::string(info.param).find('/'));
 	});
 
+class ClipPaths : public HostileContent {};
+
+// A curve naming an object that is not below the animated one (a typo) is the
+// error of the component that plays the clip, naming the clip's curve.
+TEST_P(ClipPaths, ACurveNamingNoObjectIsRefused)
+{
+	nlohmann::json doc = nlohmann::json::parse(ReadText(root / GetParam()));
+	ASSERT_EQ(doc["curves"][3]["path"], "Body/Tail");
+	doc["curves"][3]["path"] = "Body/Tial";
+	const std::vector<std::string> errors = CheckWith(doc.dump(1, '\t'));
+	const std::string expected =
+		"levels/level0.json: /children/1/components/0/fields/controller: expected a clip whose "
+		"curves name objects below \"Role\", but clips/roles/cat_idle.clip.json: /curves/3/path "
+		"names \"Body/Tial\", which is not there";
+	EXPECT_EQ(std::count(errors.begin(), errors.end(), expected), 1) << ::testing::PrintToString(errors);
+}
+
+INSTANTIATE_TEST_SUITE_P(Roles, ClipPaths, ::testing::Values("clips/roles/cat_idle.clip.json"),
+	[](const ::testing::TestParamInfo<const char *> &) { return std::string("cat_idle"); });
+
 INSTANTIATE_TEST_SUITE_P(Kinds, HostileContent, ::testing::ValuesIn(kindFiles),
 	[](const ::testing::TestParamInfo<const char *> &info) {
 		std::string name;
