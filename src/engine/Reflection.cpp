@@ -58,6 +58,15 @@ std::string JsonKind(const Json &value)
 	}
 }
 
+std::string NullRequiredFields(const TypeInfo &info, const void *target)
+{
+	std::string names;
+	for(const FieldInfo *f : info.AllFields())
+		if(f->required && f->referred && !f->referred(target))
+			names += (names.empty() ? "" : ", ") + f->name;
+	return names;
+}
+
 std::string NumberText(double value)
 {
 	return Json(

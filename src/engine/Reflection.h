@@ -32,6 +32,7 @@
 #include <functional>
 #include <limits>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <type_traits>
 #include <unordered_map>
@@ -116,6 +117,13 @@ struct FieldInfo {
 	std::function<Json(const void *, const DumpContext &)> dump;
 	std::function<void(void *, const void *)> copy;
 	std::function<void(void *, const CloneMap &)> remap;
+	// Reference fields only: the object referred to, or null when none is set.
+	std::function<const EngineObject *(const void *)> referred;
+	// A reference the component cannot run without: the content check refuses
+	// it null, and a run-time missing reference names it.
+	bool required = false;
+	// ... and that must also be active (a component enabled, on an active object).
+	bool requiredActive = false;
 };
 
 struct OperationInfo {
@@ -167,7 +175,17 @@ struct FieldTraits;
 namespace detail {
 template <class T>
 constexpr bool IsNumber = std::is_arithmetic_v<T> && !std::is_same_v<T, bool>;
-}
+template <class T>
+struct IsRefType : std::false_type {};
+template <class T>
+struct IsRefType<Ref<T>> : std::true_type {};
+template <class T>
+constexpr bool IsRef = IsRefType<T>::value;
+} // namespace detail
+
+// The declared required reference fields of a component (or record) that are
+// null, by name; "" when none is.
+std::string NullRequiredFields(const TypeInfo &info, const void *target);
 
 template <>
 struct FieldTraits<bool> {
@@ -476,7 +494,23 @@ public:
 		};
 		f.copy = [member](void *dst, const void *src) { Self(dst)->*member = Self(const_cast<void *>(src))->*member; };
 		f.remap = [member](void *o, const CloneMap &map) { FieldTraits<M>::Remap(Self(o)->*member, map); };
+		if constexpr(detail::IsRef<M>)
+			f.referred = [member](const void *o) -> const EngineObject * {
+				return (Self(const_cast<void *>(o))->*member).Get();
+			};
 		info.fields.push_back(std::move(f));
+		return *this;
+	}
+
+	// Marks the field declared last as a reference the component cannot run
+	// without; `active`: its target must also be active at the start.
+	TypeBuilder &Required(bool active = false)
+	{
+		FieldInfo &f = info.fields.back();
+		if(!f.referred)
+			throw std::logic_error("only a reference field can be required: " + f.name);
+		f.required = true;
+		f.requiredActive = active;
 		return *this;
 	}
 

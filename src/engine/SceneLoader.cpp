@@ -718,6 +718,37 @@ void SceneLoader::CheckComponents()
 		if(!clean)
 			continue;
 		const std::string fields = PointerAppend(b.pointer, "fields");
+		const TypeInfo &type = b.component->GetTypeInfo();
+		for(const FieldInfo *f : type.AllFields())
+		{
+			if(!f->required)
+				continue;
+			const EngineObject *target = f->referred(static_cast<const void *>(b.component));
+			const std::string at = PointerAppend(fields, f->name);
+			if(!target)
+				Error(*b.file, at,
+					"a reference (a " + type.name + " cannot run without \"" + f->name + "\"), found none");
+			else if(f->requiredActive)
+			{
+				const auto *c = dynamic_cast<const Component *>(target);
+				const SceneObject *o = c ? &c->Object() : dynamic_cast<const SceneObject *>(target);
+				bool active = !c || c->Enabled();
+				// By the content's flags: scene roots are held inactive until the load is done.
+				for(const SceneObject *up = o; up && active; up = up->Parent())
+				{
+					active = up->ActiveSelf();
+					if(!up->Parent())
+						for(const File *f : order)
+							for(const Node *root : f->roots)
+								if(root->object == up)
+									active = root->active;
+				}
+				if(!active)
+					Error(*b.file, at,
+						"a reference to something active at the start (a " + type.name + " cannot run without \"" +
+							f->name + "\"), found one " + (c && !c->Enabled() ? "disabled" : "on an inactive object"));
+			}
+		}
 		FieldCheck check(*this, *b.file, fields);
 		try
 		{

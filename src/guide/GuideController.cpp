@@ -11,10 +11,10 @@ eng::Ref<GuideController> GuideController::THIS;
 void GuideController::Describe(eng::TypeBuilder<GuideController> &t)
 {
 	t.Field("_arrowUi", &GuideController::_arrowUi);
-	t.Field("_daily", &GuideController::_daily);
-	t.Field("_hand", &GuideController::_hand);
-	t.Field("_arrowMark", &GuideController::_arrowMark);
-	t.Field("_guideText", &GuideController::_guideText);
+	t.Field("_daily", &GuideController::_daily).Required();
+	t.Field("_hand", &GuideController::_hand).Required();
+	t.Field("_arrowMark", &GuideController::_arrowMark).Required();
+	t.Field("_guideText", &GuideController::_guideText).Required();
 	t.Field("_dailyHadShow", &GuideController::_dailyHadShow);
 	t.Field("m_Image", &GuideController::m_Image);
 	t.Field("m_Material", &GuideController::m_Material);

@@ -257,6 +257,72 @@ TEST_P(ClipPaths, ACurveNamingNoObjectIsRefused)
 INSTANTIATE_TEST_SUITE_P(Roles, ClipPaths, ::testing::Values("clips/roles/cat_idle.clip.json"),
 	[](const ::testing::TestParamInfo<const char *> &) { return std::string("cat_idle"); });
 
+// The pointer of the first component of the given type.
+std::optional<std::string> FirstComponent(const nlohmann::json &j, const std::string &type, const std::string &pointer)
+{
+	if(j.is_object() && j.value("type", "") == type && j.contains("fields"))
+		return pointer;
+	if(j.is_object())
+		for(auto it = j.begin(); it != j.end(); ++it)
+			if(auto found = FirstComponent(*it, type, pointer + "/" + it.key()))
+				return found;
+	if(j.is_array())
+		for(size_t i = 0; i < j.size(); ++i)
+			if(auto found = FirstComponent(j[i], type, pointer + "/" + std::to_string(i)))
+				return found;
+	return std::nullopt;
+}
+
+struct RequiredCase {
+	const char *name;
+	const char *component; // the component changed
+	const char *change;    // "null:<field>" or "disable"
+	const char *owner;     // the component whose field is reported
+	const char *field;
+	const char *expected;
+};
+
+class RequiredReferences : public HostileContent {};
+
+TEST_P(RequiredReferences, ANullOrInactiveOneIsRefused)
+{
+	const RequiredCase cases[] = {
+		{"NullHand", "GuideController", "null:_hand", "GuideController", "_hand",
+			"a reference (a GuideController cannot run without \"_hand\"), found none"},
+		{"NullItemsParent", "CompoundManager", "null:_itemsParent", "CompoundManager", "_itemsParent",
+			"a reference (a CompoundManager cannot run without \"_itemsParent\"), found none"},
+		{"NullStartButton", "UiManager", "null:_gameStartButtons", "UiManager", "_gameStartButtons",
+			"a reference (a UiManager cannot run without \"_gameStartButtons\"), found none"},
+		{"NullCamera", "GameManager", "null:_uiCamera", "GameManager", "_uiCamera",
+			"a reference (a GameManager cannot run without \"_uiCamera\"), found none"},
+		{"DisabledHud", "UiManager", "disable", "GameManager", "_uiManager",
+			"a reference to something active at the start (a GameManager cannot run without \"_uiManager\"), found one "
+			"disabled"},
+	};
+	for(const RequiredCase &c : cases)
+	{
+		SCOPED_TRACE(c.name);
+		nlohmann::json doc = nlohmann::json::parse(ReadText(root / GetParam()));
+		const std::optional<std::string> changed = FirstComponent(doc, c.component, "");
+		const std::optional<std::string> owner = FirstComponent(doc, c.owner, "");
+		ASSERT_TRUE(changed && owner);
+		nlohmann::json &component = doc[nlohmann::json::json_pointer(*changed)];
+		const std::string change = c.change;
+		if(change == "disable")
+			component["enabled"] = false;
+		else
+			component["fields"][change.substr(5)] = nullptr;
+		const std::vector<std::string> errors = CheckWith(doc.dump(1, '\t'));
+		WriteText(root / GetParam(), original);
+		const std::string expected =
+			std::string(GetParam()) + ": " + *owner + "/fields/" + c.field + ": expected " + c.expected;
+		EXPECT_EQ(std::count(errors.begin(), errors.end(), expected), 1) << ::testing::PrintToString(errors);
+	}
+}
+
+INSTANTIATE_TEST_SUITE_P(Scene, RequiredReferences, ::testing::Values("scenes/game.json"),
+	[](const ::testing::TestParamInfo<const char *> &) { return std::string("game"); });
+
 INSTANTIATE_TEST_SUITE_P(Kinds, HostileContent, ::testing::ValuesIn(kindFiles),
 	[](const ::testing::TestParamInfo<const char *> &info) {
 		std::string name;
