@@ -44,19 +44,13 @@ bool IsIdle(eng::World &world)
 	return world.SequenceCount() == 0 && world.Tweens().Count() == 0 && !world.GetInput().PointerHeld();
 }
 
-// Runs frames through `step` (false once the run has quit) until the world is
-// idle or `most` frames have run in all; false when it never was. A quit ends
-// the run at rest, whatever was still moving.
+// Runs frames through `step` until the world is idle or `most` frames have run in all; false when it never was.
 bool RunUntilIdle(eng::World &world, const AppOptions &options, const std::function<bool()> &step)
 {
 	const uint64_t most = options.framesGiven ? options.frames : 36000;
 	while(!IsIdle(world))
-	{
-		if(world.FrameCount() >= most)
+		if(world.FrameCount() >= most || !step())
 			break;
-		if(!step())
-			return true;
-	}
 	if(IsIdle(world))
 		return true;
 	std::cerr << "wishlink: still busy after " << world.FrameCount() << " frames\n";
@@ -129,6 +123,7 @@ int RunHeadless(const AppOptions &options)
 	int status = 0;
 	const uint64_t planned = options.framesGiven && !options.untilIdle ? options.frames : script.LastFrame();
 	runner.RunScript(script, options.untilIdle ? script.LastFrame() : (planned ? planned : 1));
+	// A scripted quit ends the run at rest, whatever was still moving.
 	if(options.untilIdle && !runner.HasQuit() && !RunUntilIdle(runner.GetWorld(), options, [&] {
 		   runner.Step();
 		   return !runner.HasQuit();

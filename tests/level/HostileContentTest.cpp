@@ -131,7 +131,12 @@ TEST_P(HostileContent, ANumberTooLargeForADoubleIsNamedByItsPointer)
 	const std::vector<std::string> errors = CheckWith(text);
 	const std::string expected = std::string(GetParam()) + ": " + *pointer +
 		": expected a number a double can hold (up to about 1.8e308), found 1e999";
-	EXPECT_EQ(std::count(errors.begin(), errors.end(), expected), 1) << ::testing::PrintToString(errors);
+	// That one error and no other against the file: there is no document to say more of.
+	std::vector<std::string> own;
+	for(const std::string &e : errors)
+		if(e.rfind(std::string(GetParam()) + ":", 0) == 0)
+			own.push_back(e);
+	EXPECT_EQ(own, std::vector<std::string>{expected}) << ::testing::PrintToString(errors);
 }
 
 TEST_P(HostileContent, NestingTooDeepIsRefusedAtTheFirstLevelTooDeep)
