@@ -148,3 +148,36 @@ TEST(UntilIdle, TheGuidesShrinkIsRunningWork)
 }
 
 } // namespace
+namespace {
+
+// A board built anew while tiles of the old one fall (a stage starting while
+// the last chain's refill is under way) starts at rest: nothing of the old
+// board stays falling or selected, and the new board takes a chain.
+TEST(HostileInput, ABoardBuiltWhileTilesFallStartsAtRest)
+{
+	StoredFolder folder(R"({"FirstPlay": 1})");
+	GameSession game(7, folder.path);
+	ASSERT_TRUE(game.Loaded());
+	game.StartStage();
+	std::vector<wl::Item *> chain = game.FindChain(wl::Type::Green, 2, 3);
+	ASSERT_FALSE(chain.empty());
+	game.Drag(chain);
+	ASSERT_FALSE(game.Board()._fallItem.empty());
+	game.Board().CreateGame();
+	// A finger on a tile of the new board as it slides in from below the
+	// screen picks it, and the old board's refill does not drop the pick.
+	wl::Item &first = *game.Board()._items.front();
+	game.Runner().Press(game.ScreenOf(first));
+	game.Step(2);
+	EXPECT_EQ(game.Board()._selectItem.Get(), &first);
+	game.Runner().Release(game.ScreenOf(first));
+	// The entry slide takes 30 frames.
+	game.Step(28);
+	EXPECT_TRUE(game.Board()._fallItem.empty());
+	EXPECT_FALSE(game.Board()._selectItem);
+	ASSERT_TRUE(game.Until([&] { return game.BoardReady(); }, 1.f));
+	EXPECT_TRUE(game.Collect(wl::Type::Green));
+	EXPECT_TRUE(game.Until([&] { return game.Board()._fallItem.empty() && !game.Board()._selectItem; }, 2.f));
+}
+
+} // namespace
