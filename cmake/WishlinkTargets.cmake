@@ -291,6 +291,13 @@ if(WL_BUILD_TESTS)
     -DCONTENT=${PROJECT_SOURCE_DIR}/tests/fixtures/content-broken
     -DEXPECTED=${PROJECT_SOURCE_DIR}/tests/fixtures/content-broken-errors.txt
     -P ${PROJECT_SOURCE_DIR}/tests/fixtures/CheckBrokenContent.cmake)
+  # Start pressed, then a quit while the board still slides in: the run ends at
+  # rest (not "still busy"), its dump of frame 19, the last before the quit.
+  add_test(NAME headless_quit_under_until_idle_ends_at_rest COMMAND wishlink --headless --seed 1 --until-idle
+    --script ${PROJECT_SOURCE_DIR}/tests/fixtures/quit-mid-start.json --dump-state -
+    --content ${PROJECT_SOURCE_DIR}/content)
+  set_tests_properties(headless_quit_under_until_idle_ends_at_rest PROPERTIES
+    PASS_REGULAR_EXPRESSION "\"frame\": 19," FAIL_REGULAR_EXPRESSION "still busy")
   add_test(NAME headless_run_dumps_state COMMAND wishlink --headless --seed 3 --frames 4 --dump-state -
     --content ${PROJECT_SOURCE_DIR}/content)
   set_tests_properties(headless_run_dumps_state PROPERTIES PASS_REGULAR_EXPRESSION "\"frame\": 4,")

@@ -126,7 +126,8 @@ int RunHeadless(const AppOptions &options)
 	const uint64_t planned = options.framesGiven && !options.untilIdle ? options.frames : script.LastFrame();
 	// At least one frame runs, --until-idle too: a world is never judged idle before it has stepped.
 	runner.RunScript(script, std::max<uint64_t>(options.untilIdle ? script.LastFrame() : planned, 1));
-	if(options.untilIdle && !RunUntilIdle(runner.GetWorld(), options, [&] {
+	// A scripted quit ends the run at rest, whatever was still moving.
+	if(options.untilIdle && !runner.HasQuit() && !RunUntilIdle(runner.GetWorld(), options, [&] {
 		   runner.Step();
 		   return !runner.HasQuit();
 	   }))

@@ -64,6 +64,9 @@ void CompoundManager::CreateGame()
 	_dictItem.clear();
 	_effects.clear();
 	_lines.clear();
+	// A fall whose tile went with the old board never lands: waiting for it
+	// would keep the board from taking a touch for good.
+	_fallItem.clear();
 
 	GameStart();
 

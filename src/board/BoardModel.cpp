@@ -14,13 +14,13 @@ void CompoundManager::Describe(eng::TypeBuilder<CompoundManager> &t)
 	t.Field("_items", &CompoundManager::_items);
 	t.Field("_effects", &CompoundManager::_effects);
 	t.Field("_lines", &CompoundManager::_lines);
-	t.Field("_linesParent", &CompoundManager::_linesParent);
-	t.Field("_itemsParent", &CompoundManager::_itemsParent);
-	t.Field("_effectParent", &CompoundManager::_effectParent);
+	t.Field("_linesParent", &CompoundManager::_linesParent).Required();
+	t.Field("_itemsParent", &CompoundManager::_itemsParent).Required();
+	t.Field("_effectParent", &CompoundManager::_effectParent).Required();
 	t.Field("_collectPos", &CompoundManager::_collectPos);
-	t.Field("_itemPrefab", &CompoundManager::_itemPrefab);
-	t.Field("_effectPrefab", &CompoundManager::_effectPrefab);
-	t.Field("_line", &CompoundManager::_line);
+	t.Field("_itemPrefab", &CompoundManager::_itemPrefab).Required();
+	t.Field("_effectPrefab", &CompoundManager::_effectPrefab).Required();
+	t.Field("_line", &CompoundManager::_line).Required();
 	t.Field("_row", &CompoundManager::_row);
 	t.Field("_col", &CompoundManager::_col);
 	t.Field("_bombnum", &CompoundManager::_bombnum);
@@ -108,8 +108,12 @@ ClearCondition &CompoundManager::Stage() const
 
 void CompoundManager::CheckContent(eng::ContentCheck &check) const
 {
-	if(_row < 0 || _col < 0)
-		check.Error("/_row", "a board of at least 0 × 0 cells");
+	// An empty board has nothing to play; each side is kept to what fits a screen.
+	if(_row < 1 || _row > MaxSide)
+		check.Error("/_row", "from 1 to " + std::to_string(MaxSide) + " rows, found " + std::to_string(_row));
+	if(_col < 1 || _col > MaxSide)
+		check.Error("/_col", "from 1 to " + std::to_string(MaxSide) + " columns, found " + std::to_string(_col));
+
 	if(!_itemPrefab)
 		check.Error("/_itemPrefab", "a tile template");
 	if(!_effectPrefab)

@@ -46,6 +46,8 @@ public:
 	eng::Ref<EffectItem> _effectPrefab;
 	eng::Ref<eng::LineRenderer> _line;
 	int32_t _row = 6;
+	// The most rows or columns the content check lets a board have.
+	static constexpr int32_t MaxSide = 64;
 	int32_t _col = 6;
 	int32_t _bombnum = 0;
 	std::vector<eng::Ref<Item>> _bombItem;

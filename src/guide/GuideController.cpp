@@ -11,10 +11,10 @@ eng::Ref<GuideController> GuideController::THIS;
 void GuideController::Describe(eng::TypeBuilder<GuideController> &t)
 {
 	t.Field("_arrowUi", &GuideController::_arrowUi);
-	t.Field("_daily", &GuideController::_daily);
-	t.Field("_hand", &GuideController::_hand);
-	t.Field("_arrowMark", &GuideController::_arrowMark);
-	t.Field("_guideText", &GuideController::_guideText);
+	t.Field("_daily", &GuideController::_daily).Required();
+	t.Field("_hand", &GuideController::_hand).Required();
+	t.Field("_arrowMark", &GuideController::_arrowMark).Required();
+	t.Field("_guideText", &GuideController::_guideText).Required();
 	t.Field("_dailyHadShow", &GuideController::_dailyHadShow);
 	t.Field("m_Image", &GuideController::m_Image);
 	t.Field("m_Material", &GuideController::m_Material);
@@ -74,8 +74,15 @@ void GuideController::Guide(eng::RectTransform *target, bool isSoftGuide, float 
 	m_Material->SetFloat("_SliderY", m_ScaleHeight);
 	m_Timer = 0.f;
 	m_Time = time;
-	if(time > 0.f)
+	if(time > 0.f && !m_IsScaling)
+	{
 		m_IsScaling = true;
+		// Counted as running work (a run is not at rest) until the shrink is over.
+		eng::Ref<GuideController> self(this);
+		StartSequence([](eng::Ref<GuideController> guide) -> eng::Sequence {
+			co_await eng::WaitUntil{[guide] { return !guide || !guide->m_IsScaling; }};
+		}(self));
+	}
 }
 
 void GuideController::OnFrame()

@@ -28,9 +28,9 @@ eng::Ref<GameManager> GameManager::THIS;
 
 void GameManager::Describe(eng::TypeBuilder<GameManager> &t)
 {
-	t.Field("_uiCamera", &GameManager::_uiCamera);
-	t.Field("_uiManager", &GameManager::_uiManager);
-	t.Field("_compoundManager", &GameManager::_compoundManager);
+	t.Field("_uiCamera", &GameManager::_uiCamera).Required(true);
+	t.Field("_uiManager", &GameManager::_uiManager).Required(true);
+	t.Field("_compoundManager", &GameManager::_compoundManager).Required(true);
 	t.Field("_levelItems", &GameManager::_levelItems);
 	t.Field("_nowlevel", &GameManager::_nowlevel);
 	t.Field("_levelNum", &GameManager::_levelNum);

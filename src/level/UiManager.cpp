@@ -10,29 +10,29 @@ eng::Ref<UiManager> UiManager::THIS;
 
 void UiManager::Describe(eng::TypeBuilder<UiManager> &t)
 {
-	t.Field("_failMenu", &UiManager::_failMenu);
-	t.Field("_winMenu", &UiManager::_winMenu);
-	t.Field("_gameStartButtons", &UiManager::_gameStartButtons);
-	t.Field("_NextlevelButton", &UiManager::_NextlevelButton);
-	t.Field("_nextButtion", &UiManager::_nextButtion);
-	t.Field("_win", &UiManager::_win);
-	t.Field("_fail", &UiManager::_fail);
-	t.Field("_otherFail", &UiManager::_otherFail);
-	t.Field("_winImage", &UiManager::_winImage);
-	t.Field("_failImage", &UiManager::_failImage);
-	t.Field("_otherFailImage", &UiManager::_otherFailImage);
-	t.Field("_winText", &UiManager::_winText);
-	t.Field("_failText", &UiManager::_failText);
-	t.Field("_otherFailText", &UiManager::_otherFailText);
-	t.Field("_dedemandMenu", &UiManager::_dedemandMenu);
-	t.Field("_demandImage", &UiManager::_demandImage);
-	t.Field("_talkText", &UiManager::_talkText);
+	t.Field("_failMenu", &UiManager::_failMenu).Required();
+	t.Field("_winMenu", &UiManager::_winMenu).Required();
+	t.Field("_gameStartButtons", &UiManager::_gameStartButtons).Required();
+	t.Field("_NextlevelButton", &UiManager::_NextlevelButton).Required();
+	t.Field("_nextButtion", &UiManager::_nextButtion).Required();
+	t.Field("_win", &UiManager::_win).Required();
+	t.Field("_fail", &UiManager::_fail).Required();
+	t.Field("_otherFail", &UiManager::_otherFail).Required();
+	t.Field("_winImage", &UiManager::_winImage).Required();
+	t.Field("_failImage", &UiManager::_failImage).Required();
+	t.Field("_otherFailImage", &UiManager::_otherFailImage).Required();
+	t.Field("_winText", &UiManager::_winText).Required();
+	t.Field("_failText", &UiManager::_failText).Required();
+	t.Field("_otherFailText", &UiManager::_otherFailText).Required();
+	t.Field("_dedemandMenu", &UiManager::_dedemandMenu).Required();
+	t.Field("_demandImage", &UiManager::_demandImage).Required();
+	t.Field("_talkText", &UiManager::_talkText).Required();
 	t.Field("_demandPos", &UiManager::_demandPos);
-	t.Field("_hearten", &UiManager::_hearten);
-	t.Field("_heartenImage", &UiManager::_heartenImage);
+	t.Field("_hearten", &UiManager::_hearten).Required();
+	t.Field("_heartenImage", &UiManager::_heartenImage).Required();
 	t.Field("_heartenSprite", &UiManager::_heartenSprite);
-	t.Field("_itemMove", &UiManager::_itemMove);
-	t.Field("_winEffect", &UiManager::_winEffect);
+	t.Field("_itemMove", &UiManager::_itemMove).Required();
+	t.Field("_winEffect", &UiManager::_winEffect).Required();
 }
 ENG_DEFINE_COMPONENT(UiManager)
 

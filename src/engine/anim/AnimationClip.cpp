@@ -2,6 +2,9 @@
 
 #include "engine/anim/AnimationReader.h"
 #include "engine/core/Log.h"
+#include "engine/core/Component.h"
+#include "engine/core/JsonText.h"
+#include "engine/core/SceneObject.h"
 
 #include <algorithm>
 #include <cmath>
@@ -214,7 +217,7 @@ std::shared_ptr<AnimationClip> AnimationClip::FromJson(const Json &json, LoadCon
 		reader.Error("/name", "a name that is not empty");
 	const bool hasLength = reader.ReadNumber(json, "length", "", clip->length, false);
 	if(hasLength && clip->length <= 0)
-		reader.Error("/length", "a length above 0 seconds, found " + json["length"].dump());
+		reader.Error("/length", "a length above 0 seconds, found " + JsonExcerpt(json["length"]));
 	if(json.contains("wrap"))
 		FieldTraits<ClipWrap>::Load(clip->wrap, json["wrap"], reader, "/wrap");
 
@@ -305,17 +308,19 @@ std::shared_ptr<AnimationClip> AnimationClip::FromJson(const Json &json, LoadCon
 						continue;
 					if(clipKey.time < 0)
 					{
-						reader.Error(PointerAppend(kp, "time"), "a time of 0 or later, found " + entry["time"].dump());
+						reader.Error(PointerAppend(kp, "time"),
+							"a time of 0 or later, found " + JsonExcerpt(entry["time"]));
 						continue;
 					}
 					if(!curve.keys.empty() && clipKey.time <= curve.keys.back().time)
 					{
 						reader.Error(PointerAppend(kp, "time"),
-							"a time after the previous key's (" + previousTime + "), found " + entry["time"].dump());
+							"a time after the previous key's (" + previousTime + "), found " +
+								JsonExcerpt(entry["time"]));
 						continue;
 					}
 					curve.keys.push_back(clipKey);
-					previousTime = entry["time"].dump();
+					previousTime = JsonExcerpt(entry["time"]);
 					times.push_back({clipKey.time, PointerAppend(kp, "time"), previousTime});
 				}
 				clip->curves.push_back(std::move(curve));
@@ -342,10 +347,10 @@ std::shared_ptr<AnimationClip> AnimationClip::FromJson(const Json &json, LoadCon
 				if(hasOperation && event.operation.empty())
 					reader.Error(PointerAppend(ep, "operation"), "the name of an operation, found an empty string");
 				if(hasTime && event.time < 0)
-					reader.Error(PointerAppend(ep, "time"), "a time of 0 or later, found " + e["time"].dump());
+					reader.Error(PointerAppend(ep, "time"), "a time of 0 or later, found " + JsonExcerpt(e["time"]));
 				event.argument = e.value("argument", Json());
 				if(hasTime && event.time >= 0)
-					times.push_back({event.time, PointerAppend(ep, "time"), e["time"].dump()});
+					times.push_back({event.time, PointerAppend(ep, "time"), JsonExcerpt(e["time"])});
 				clip->AddEvent(event.time, event.operation, event.argument);
 			}
 	}
@@ -355,7 +360,7 @@ std::shared_ptr<AnimationClip> AnimationClip::FromJson(const Json &json, LoadCon
 		for(const TimeSeen &seen : times)
 			if(seen.time > clip->length)
 				reader.Error(seen.pointer,
-					"a time within the clip's length (" + json["length"].dump() + "), found " + seen.text);
+					"a time within the clip's length (" + JsonExcerpt(json["length"]) + "), found " + seen.text);
 	}
 	else
 		clip->FitLength();
@@ -384,6 +389,20 @@ std::shared_ptr<Asset> AnimationClip::LoadFile(const std::string &path, const st
 	if(clip)
 		clip->SetPath(path);
 	return clip;
+}
+
+void CheckClipPaths(const AnimationClip &clip, const SceneObject &root, ContentCheck &check,
+	const std::string &fieldPointer)
+{
+	size_t index = 0;
+	for(const ClipCurve &curve : clip.curves)
+	{
+		if(!curve.path.empty() && !root.FindPath(curve.path))
+			check.Error(fieldPointer,
+				"a clip whose curves name objects below \"" + root.Name() + "\", but " + clip.Path() + ": /curves/" +
+					std::to_string(index) + "/path names \"" + curve.path + "\", which is not there");
+		++index;
+	}
 }
 
 } // namespace eng

@@ -135,6 +135,13 @@ public:
 		ContentLibrary &library, LoadContext &ctx);
 };
 
+class ContentCheck;
+class SceneObject;
+// Reports (at `fieldPointer`) every curve of the clip whose path names no
+// object below `root`: played there, it would animate nothing.
+void CheckClipPaths(const AnimationClip &clip, const SceneObject &root, ContentCheck &check,
+	const std::string &fieldPointer);
+
 } // namespace eng
 
 ENG_ENUM_NAMES(eng::ClipWrap, {eng::ClipWrap::Once, "once"}, {eng::ClipWrap::Loop, "loop"},

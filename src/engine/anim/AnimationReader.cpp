@@ -1,5 +1,7 @@
 #include "engine/anim/AnimationReader.h"
 
+#include "engine/core/JsonText.h"
+
 #include <cmath>
 #include <fstream>
 #include <sstream>
@@ -28,23 +30,18 @@ std::shared_ptr<Asset> AnimationReader::LoadAsset(const char *kind, const Json &
 
 Json AnimationReader::ReadFile(const std::filesystem::path &file)
 {
-	std::ifstream in(file, std::ios::binary);
-	if(!in)
+	std::string text, why;
+	if(!ReadRegularFile(file, MaxJsonFileBytes, text, why))
 	{
-		Error("", "a readable file");
+		Error("", why);
 		return nullptr;
 	}
-	std::stringstream text;
-	text << in.rdbuf();
-	try
-	{
-		return Json::parse(text.str());
-	}
-	catch(const Json::parse_error &e)
-	{
-		Error("", std::string("valid JSON (") + e.what() + ")");
-		return nullptr;
-	}
+	std::vector<JsonProblem> problems;
+	Json out;
+	const bool read = ParseJsonText(text, out, problems);
+	for(const JsonProblem &problem : problems)
+		Error(problem.pointer, problem.expected);
+	return read ? out : Json(nullptr);
 }
 
 bool AnimationReader::ExpectObject(const Json &value, const std::string &pointer, const std::string &what)

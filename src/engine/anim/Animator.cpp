@@ -198,4 +198,13 @@ float Animator::StateLength(const AnimatorStateDef &state)
 	return state.clip && state.clip->length > 0 ? state.clip->length : 1.f;
 }
 
+void Animator::CheckContent(ContentCheck &check) const
+{
+	if(!controller)
+		return;
+	for(const AnimatorStateDef &state : controller->states)
+		if(state.clip)
+			CheckClipPaths(*state.clip, Object(), check, "/controller");
+}
+
 } // namespace eng

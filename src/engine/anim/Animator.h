@@ -65,6 +65,7 @@ public:
 	void Advance(float dt);
 
 	void OnEnable() override;
+	void CheckContent(ContentCheck &check) const override;
 	void OnDisable() override;
 
 private:

@@ -275,4 +275,13 @@ void ClipPlayer::StopState(AnimationState &state)
 	state.ending = false;
 }
 
+void ClipPlayer::CheckContent(ContentCheck &check) const
+{
+	if(clip)
+		CheckClipPaths(*clip, Object(), check, "/clip");
+	for(size_t i = 0; i < clips.size(); ++i)
+		if(clips[i])
+			CheckClipPaths(*clips[i], Object(), check, "/clips/" + std::to_string(i));
+}
+
 } // namespace eng

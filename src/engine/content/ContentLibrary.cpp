@@ -5,6 +5,7 @@
 #include "engine/content/SceneLoader.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/World.h"
+#include "engine/core/JsonText.h"
 
 #include <algorithm>
 #include <cctype>
@@ -67,63 +68,25 @@ std::string KindBySuffix(const std::string &path)
 	return kind;
 }
 
-// Keeps a JSON pointer to the value being parsed, so repeated keys can be named.
-class KeyTracker {
-public:
-	explicit KeyTracker(std::vector<std::string> &repeated) : repeated(repeated) {}
-	bool operator()(int, Json::parse_event_t event, Json &parsed)
-	{
-		switch(event)
-		{
-			case Json::parse_event_t::object_start: frames.push_back({false, 0, {}, {}}); break;
-			case Json::parse_event_t::array_start: frames.push_back({true, 0, {}, {}}); break;
-			case Json::parse_event_t::key:
-			{
-				Frame &top = frames.back();
-				top.key = parsed.get<std::string>();
-				if(!top.keys.insert(top.key).second)
-					repeated.push_back(Pointer());
-				break;
-			}
-			case Json::parse_event_t::object_end:
-			case Json::parse_event_t::array_end:
-				frames.pop_back();
-				Advance();
-				break;
-			case Json::parse_event_t::value: Advance(); break;
-		}
-		return true;
-	}
-
-private:
-	struct Frame {
-		bool array;
-		size_t next;
-		std::set<std::string> keys;
-		std::string key;
-	};
-	void Advance()
-	{
-		if(!frames.empty() && frames.back().array)
-			++frames.back().next;
-	}
-	std::string Pointer() const
-	{
-		std::string p;
-		for(const Frame &f : frames)
-			p = f.array ? PointerAppend(p, f.next) : PointerAppend(p, f.key);
-		return p;
-	}
-	std::vector<Frame> frames;
-	std::vector<std::string> &repeated;
-};
-
 bool IsHidden(const fs::path &relative)
 {
 	for(const fs::path &part : relative)
 		if(!part.empty() && part.native()[0] == '.' && part != "." && part != "..")
 			return true;
 	return false;
+}
+
+// What a folder entry that is neither a file nor a folder is ("a FIFO").
+std::string OddFileKind(const fs::file_status &status)
+{
+	switch(status.type())
+	{
+		case fs::file_type::fifo: return "a FIFO";
+		case fs::file_type::socket: return "a socket";
+		case fs::file_type::character: return "a character device";
+		case fs::file_type::block: return "a block device";
+		default: return "something that is neither a file nor a folder";
+	}
 }
 
 bool LooksLikeTemplate(const Json &j)
@@ -224,6 +187,8 @@ fs::path ContentLibrary::Resolve(const std::string &path, std::string *why) cons
 	};
 	if(path.empty())
 		return refuse("an empty path");
+	if(path.find('\0') != std::string::npos)
+		return refuse("a path without NUL characters, found " + JsonExcerpt(path));
 	if(path.find('\\') != std::string::npos)
 		return refuse("a path with \"/\" separators, found a backslash in \"" + path + "\"");
 	const fs::path relative(path);
@@ -254,39 +219,28 @@ bool ContentLibrary::ReadJson(const std::string &contentPath, Json &out)
 		return false;
 	}
 	std::error_code ec;
-	if(!fs::is_regular_file(file, ec))
+	if(fs::is_directory(file, ec))
 	{
-		AddError({path, "", fs::exists(file, ec) ? "a file, found a folder" : "an existing file, found nothing there"});
+		AddError({path, "", "a file, found a folder"});
 		return false;
 	}
-	std::ifstream in(file, std::ios::binary);
-	if(!in)
+	if(!fs::exists(file, ec))
 	{
-		AddError({path, "", "a readable file"});
+		AddError({path, "", "an existing file, found nothing there"});
+		return false;
+	}
+	std::string text, unreadable;
+	if(!ReadRegularFile(file, MaxJsonFileBytes, text, unreadable))
+	{
+		AddError({path, "", unreadable});
 		return false;
 	}
 	NoteRead(path);
-	std::stringstream text;
-	text << in.rdbuf();
-	std::vector<std::string> repeated;
-	try
-	{
-		out = Json::parse(text.str(), KeyTracker(repeated));
-	}
-	catch(const Json::parse_error &e)
-	{
-		// "[json.exception.parse_error.101] parse error at line 3, column 4: syntax error ..."
-		std::string message = e.what();
-		const std::string marker = "parse error at ";
-		size_t at = message.find(marker);
-		if(at != std::string::npos)
-			message = message.substr(at + marker.size());
-		AddError({path, "", "valid JSON; at " + message});
-		return false;
-	}
-	for(const std::string &pointer : repeated)
-		AddError({path, pointer, "each key once in its object; this key is repeated"});
-	return true;
+	std::vector<JsonProblem> problems;
+	const bool read = ParseJsonText(text, out, problems);
+	for(JsonProblem &problem : problems)
+		AddError({path, std::move(problem.pointer), std::move(problem.expected)});
+	return read;
 }
 
 std::shared_ptr<Asset> ContentLibrary::Load(const std::string &kind, const std::string &contentPath,
@@ -321,7 +275,8 @@ std::shared_ptr<Asset> ContentLibrary::Load(const std::string &kind, const std::
 		return refer("a " + kind + " that does not refer back to itself: \"" + path + "\" is still being loaded");
 
 	loading.insert(key);
-	NoteRead(path);
+	if(!builtin)
+		NoteRead(path);
 	FileContext ctx(*this, path);
 	const size_t before = errors.size();
 	std::shared_ptr<Asset> asset;
@@ -344,6 +299,15 @@ std::shared_ptr<Asset> ContentLibrary::Load(const std::string &kind, const std::
 	}
 	else
 		asset->SetPath(path);
+	if(builtin && broken)
+	{
+		// A built-in asset has no file of its own: its errors belong to the file
+		// that names it, and it is not cached, so every file naming it hears why.
+		for(size_t i = before; i < errors.size(); ++i)
+			if(errors[i].file == path)
+				errors[i] = {errorFile, pointer + errors[i].pointer, errors[i].expected};
+		return nullptr;
+	}
 	cache[key] = asset;
 	if(broken && !from.empty() && from != path)
 		refer("a loadable " + kind + ": \"" + path + "\" is broken (its errors are listed under it)");
@@ -416,12 +380,17 @@ bool ContentLibrary::CheckAll()
 			const fs::path inside = fs::weakly_canonical(target, linkError).lexically_relative(root);
 			if(linkError || inside.empty() || *inside.begin() == "..")
 				AddError({path, "", "a file inside the content folder; this symbolic link leads outside it"});
-			else if(fs::is_regular_file(it->path()))
+			else if(fs::is_regular_file(it->path(), linkError))
 				files.push_back(path);
+			else if(!fs::is_directory(it->path(), linkError) && fs::exists(it->path(), linkError))
+				AddError(
+					{path, "", "a regular file, found a link to " + OddFileKind(fs::status(it->path(), linkError))});
 			continue;
 		}
 		if(it->is_regular_file())
 			files.push_back(path);
+		else if(!it->is_directory())
+			AddError({path, "", "a regular file, found " + OddFileKind(it->status())});
 	}
 	std::sort(files.begin(), files.end());
 

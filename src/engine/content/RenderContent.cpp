@@ -8,6 +8,7 @@
 #include "engine/content/RenderContent.h"
 
 #include "engine/render/Texture.h"
+#include "engine/core/JsonText.h"
 
 #include <algorithm>
 #include <cctype>
@@ -68,34 +69,24 @@ void CheckKeys(const Json &j, const std::string &pointer, std::initializer_list<
 
 bool ReadText(const std::filesystem::path &file, std::string &out)
 {
-	std::ifstream in(file, std::ios::binary);
-	if(!in)
-		return false;
-	std::ostringstream s;
-	s << in.rdbuf();
-	out = s.str();
-	return true;
+	std::string why;
+	return ReadRegularFile(file, MaxJsonFileBytes, out, why);
 }
 
-// The parsed JSON of a file; on failure an error at the whole file and false.
+// The parsed JSON of a file; on failure its errors and false.
 bool ReadJsonFile(const std::filesystem::path &file, Json &out, LoadContext &ctx)
 {
-	std::string text;
-	if(!ReadText(file, text))
+	std::string text, why;
+	if(!ReadRegularFile(file, MaxJsonFileBytes, text, why))
 	{
-		ctx.Error("", "a readable file");
+		ctx.Error("", why);
 		return false;
 	}
-	try
-	{
-		out = Json::parse(text);
-	}
-	catch(const Json::parse_error &e)
-	{
-		ctx.Error("", std::string("valid JSON (") + e.what() + ")");
-		return false;
-	}
-	return true;
+	std::vector<JsonProblem> problems;
+	const bool read = ParseJsonText(text, out, problems);
+	for(const JsonProblem &problem : problems)
+		ctx.Error(problem.pointer, problem.expected);
+	return read;
 }
 
 // A 4 × 4 matrix written as four rows of four numbers.
@@ -387,7 +378,7 @@ void LoadProperty(Material &material, const std::string &name, const Json &v, co
 			material.SetMatrixArray(name, std::move(out));
 	}
 	else
-		ctx.Error(p, std::string(PropertyForms) + ", found " + (v.is_array() ? v.dump() : JsonKind(v)));
+		ctx.Error(p, std::string(PropertyForms) + ", found " + (v.is_array() ? JsonExcerpt(v) : JsonKind(v)));
 }
 } // namespace
 

@@ -1,4 +1,5 @@
 #include "engine/content/SceneLoader.h"
+#include "engine/core/JsonText.h"
 
 #include "engine/core/Component.h"
 #include "engine/core/SceneObject.h"
@@ -454,7 +455,7 @@ void SceneLoader::LoadLayers(File &file, const Json &j)
 		const std::string p = PointerAppend("/layers", name);
 		if(!value.is_number_integer() || value.get<long long>() < 0 || value.get<long long>() > 31)
 		{
-			Error(file, p, "a layer index, a whole number from 0 to 31, found " + value.dump());
+			Error(file, p, "a layer index, a whole number from 0 to 31, found " + JsonExcerpt(value));
 			continue;
 		}
 		const int index = value.get<int>();
@@ -533,7 +534,7 @@ void SceneLoader::Resolve(File &file, Deferred &ref)
 	{
 		if(!v["index"].is_number_integer() || v["index"].get<long long>() < 0)
 		{
-			Error(file, PointerAppend(p, "index"), "a whole number from 0 up, found " + v["index"].dump());
+			Error(file, PointerAppend(p, "index"), "a whole number from 0 up, found " + JsonExcerpt(v["index"]));
 			ok = false;
 		}
 		else
@@ -717,6 +718,37 @@ void SceneLoader::CheckComponents()
 		if(!clean)
 			continue;
 		const std::string fields = PointerAppend(b.pointer, "fields");
+		const TypeInfo &type = b.component->GetTypeInfo();
+		for(const FieldInfo *f : type.AllFields())
+		{
+			if(!f->required)
+				continue;
+			const EngineObject *target = f->referred(static_cast<const void *>(b.component));
+			const std::string at = PointerAppend(fields, f->name);
+			if(!target)
+				Error(*b.file, at,
+					"a reference (a " + type.name + " cannot run without \"" + f->name + "\"), found none");
+			else if(f->requiredActive)
+			{
+				const auto *c = dynamic_cast<const Component *>(target);
+				const SceneObject *o = c ? &c->Object() : dynamic_cast<const SceneObject *>(target);
+				bool active = !c || c->Enabled();
+				// By the content's flags: scene roots are held inactive until the load is done.
+				for(const SceneObject *up = o; up && active; up = up->Parent())
+				{
+					active = up->ActiveSelf();
+					if(!up->Parent())
+						for(const File *f : order)
+							for(const Node *root : f->roots)
+								if(root->object == up)
+									active = root->active;
+				}
+				if(!active)
+					Error(*b.file, at,
+						"a reference to something active at the start (a " + type.name + " cannot run without \"" +
+							f->name + "\"), found one " + (c && !c->Enabled() ? "disabled" : "on an inactive object"));
+			}
+		}
 		FieldCheck check(*this, *b.file, fields);
 		try
 		{

@@ -17,7 +17,17 @@ struct FieldTraits;
 namespace detail {
 template <class T>
 constexpr bool IsNumber = std::is_arithmetic_v<T> && !std::is_same_v<T, bool>;
-}
+template <class T>
+struct IsRefType : std::false_type {};
+template <class T>
+struct IsRefType<Ref<T>> : std::true_type {};
+template <class T>
+constexpr bool IsRef = IsRefType<T>::value;
+} // namespace detail
+
+// The declared required reference fields of a component (or record) that are
+// null, by name; "" when none is.
+std::string NullRequiredFields(const TypeInfo &info, const void *target);
 
 template <>
 struct FieldTraits<bool> {
@@ -57,14 +67,16 @@ struct FieldTraits<T, std::enable_if_t<detail::IsNumber<T>>> {
 			else if(j.is_number() && !fits)
 				ctx.Error(p,
 					"a whole number from " + std::to_string(std::numeric_limits<T>::min()) + " to " +
-						std::to_string(std::numeric_limits<T>::max()) + ", found " + j.dump());
+						std::to_string(std::numeric_limits<T>::max()) + ", found " + JsonExcerpt(j));
 			else
 				ctx.Error(p, "a whole number, found " + JsonKind(j));
 		}
 		else
 		{
-			if(j.is_number())
+			if(j.is_number() && std::abs(j.get<double>()) <= MaxContentNumber)
 				v = j.get<T>();
+			else if(j.is_number())
+				ctx.Error(p, "a number from -1e9 to 1e9, found " + JsonExcerpt(j));
 			else
 				ctx.Error(p, "a number, found " + JsonKind(j));
 		}
@@ -161,7 +173,7 @@ struct FieldTraits<E, std::enable_if_t<std::is_enum_v<E>>> {
 					return;
 				}
 		}
-		ctx.Error(p, "one of " + Name() + ", found " + j.dump());
+		ctx.Error(p, "one of " + Name() + ", found " + JsonExcerpt(j));
 	}
 	static Json Dump(const E &v, const DumpContext &)
 	{

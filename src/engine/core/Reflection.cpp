@@ -1,4 +1,5 @@
 #include "engine/core/Reflection.h"
+#include "engine/core/JsonText.h"
 
 #include "engine/core/Component.h"
 #include "engine/core/Log.h"
@@ -63,6 +64,22 @@ std::string JsonKind(const Json &value)
 	}
 }
 
+std::string NullRequiredFields(const TypeInfo &info, const void *target)
+{
+	std::string names;
+	for(const FieldInfo *f : info.AllFields())
+		if(f->required && f->referred && !f->referred(target))
+			names += (names.empty() ? "" : ", ") + f->name;
+	return names;
+}
+
+std::string NumberText(double value)
+{
+	return Json(
+		value == std::floor(value) && std::abs(value) < 1e15 ? Json(static_cast<long long>(value)) : Json(value))
+		.dump();
+}
+
 void LoadFloats(float *out, int minCount, int maxCount, const Json &j, LoadContext &ctx, const std::string &p,
 	const char *what)
 {
@@ -80,6 +97,11 @@ void LoadFloats(float *out, int minCount, int maxCount, const Json &j, LoadConte
 		if(!j[i].is_number())
 		{
 			ctx.Error(PointerAppend(p, i), "a number, found " + JsonKind(j[i]));
+			continue;
+		}
+		if(!(std::abs(j[i].get<double>()) <= MaxContentNumber))
+		{
+			ctx.Error(PointerAppend(p, i), "a number from -1e9 to 1e9, found " + JsonExcerpt(j[i]));
 			continue;
 		}
 		out[i] = j[i].get<float>();
@@ -166,7 +188,8 @@ void FieldTraits<ContentEvent>::Load(ContentEvent &v, const Json &j, LoadContext
 		const TypeInfo *type = TypeRegistry::Find(typeName);
 		if(!type)
 		{
-			ctx.Error(PointerAppend(cp, "component"), "a known component type, found " + call["component"].dump());
+			ctx.Error(PointerAppend(cp, "component"),
+				"a known component type, found " + JsonExcerpt(call["component"]));
 			continue;
 		}
 		const std::string op = call["operation"].is_string() ? call["operation"].get<std::string>() : "";
@@ -179,7 +202,7 @@ void FieldTraits<ContentEvent>::Load(ContentEvent &v, const Json &j, LoadContext
 					known += (known.empty() ? "" : ", ") + o.name;
 			ctx.Error(PointerAppend(cp, "operation"),
 				"an operation of " + typeName + " (" + (known.empty() ? "it offers none" : known) + "), found " +
-					call["operation"].dump());
+					JsonExcerpt(call["operation"]));
 			continue;
 		}
 		v.calls[i].operation = op;

@@ -55,7 +55,43 @@ public:
 		};
 		f.copy = [member](void *dst, const void *src) { Self(dst)->*member = Self(const_cast<void *>(src))->*member; };
 		f.remap = [member](void *o, const CloneMap &map) { FieldTraits<M>::Remap(Self(o)->*member, map); };
+		if constexpr(detail::IsRef<M>)
+			f.referred = [member](const void *o) -> const EngineObject * {
+				return (Self(const_cast<void *>(o))->*member).Get();
+			};
 		info.fields.push_back(std::move(f));
+		return *this;
+	}
+
+	// Marks the field declared last as a reference the component cannot run
+	// without; `active`: its target must also be active at the start.
+	TypeBuilder &Required(bool active = false)
+	{
+		FieldInfo &f = info.fields.back();
+		if(!f.referred)
+			throw std::logic_error("only a reference field can be required: " + f.name);
+		f.required = true;
+		f.requiredActive = active;
+		return *this;
+	}
+
+	// A number field that only takes values from `min` to `max` (counts and sizes
+	// that must stay within what the game can hold); others are refused.
+	template <class M>
+	TypeBuilder &Field(const char *name, M T::*member, double min, double max)
+	{
+		static_assert(detail::IsNumber<M>, "a range is only given to number fields");
+		Field(name, member);
+		FieldInfo &f = info.fields.back();
+		f.load = [member, min, max](void *o, const Json &j, LoadContext &ctx, const std::string &p) {
+			if(j.is_number() && !(j.get<double>() >= min && j.get<double>() <= max))
+			{
+				ctx.Error(p,
+					"a number from " + NumberText(min) + " to " + NumberText(max) + ", found " + JsonExcerpt(j));
+				return;
+			}
+			FieldTraits<M>::Load(Self(o)->*member, j, ctx, p);
+		};
 		return *this;
 	}
 

@@ -33,13 +33,43 @@ std::string Quoted(const fs::path &p)
 	return quoted;
 }
 
-// The whole file, or the reason it could not be read.
+// The whole file, or the reason it could not be read. Only a plain file of
+// at most MaxFileBytes is read: a FIFO would block start-up, a device (or a
+// link to one) could be read without end. Symbolic links are refused, never
+// followed: a link is moved aside like any unusable file, its target left alone.
 std::optional<std::string> ReadAll(const fs::path &file, std::string &why)
 {
-	const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+	const int fd = ::open(file.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
 	if(fd < 0)
 	{
+		why = errno == ELOOP ? "a symbolic link (never followed: settings are read only from a plain file)"
+							 : "unreadable: " + ErrorText(errno);
+		return std::nullopt;
+	}
+	struct stat st {};
+	if(::fstat(fd, &st) != 0)
+	{
 		why = "unreadable: " + ErrorText(errno);
+		::close(fd);
+		return std::nullopt;
+	}
+	if(!S_ISREG(st.st_mode))
+	{
+		why = std::string("not a plain file but ") +
+			(S_ISDIR(st.st_mode)           ? "a folder"
+					: S_ISFIFO(st.st_mode) ? "a FIFO"
+					: S_ISCHR(st.st_mode)  ? "a character device"
+					: S_ISBLK(st.st_mode)  ? "a block device"
+					: S_ISSOCK(st.st_mode) ? "a socket"
+										   : "something else");
+		::close(fd);
+		return std::nullopt;
+	}
+	const std::string tooLarge = "larger than " + std::to_string(Settings::MaxFileBytes) + " bytes";
+	if(static_cast<unsigned long long>(st.st_size) > Settings::MaxFileBytes)
+	{
+		why = tooLarge;
+		::close(fd);
 		return std::nullopt;
 	}
 	std::string text;
@@ -47,7 +77,7 @@ std::optional<std::string> ReadAll(const fs::path &file, std::string &why)
 	for(;;)
 	{
 		const ssize_t n = ::read(fd, buffer, sizeof buffer);
-		if(n < 0 && errno == EINTR)
+		if(n < 0 && (errno == EINTR || errno == EAGAIN))
 			continue;
 		if(n < 0)
 		{
@@ -58,6 +88,12 @@ std::optional<std::string> ReadAll(const fs::path &file, std::string &why)
 		if(n == 0)
 			break;
 		text.append(buffer, static_cast<size_t>(n));
+		if(text.size() > Settings::MaxFileBytes)
+		{
+			why = tooLarge;
+			::close(fd);
+			return std::nullopt;
+		}
 	}
 	::close(fd);
 	return text;
@@ -90,7 +126,7 @@ bool Parse(const std::string &text, std::map<std::string, int> &out, std::string
 		}
 		if(!fits)
 		{
-			why = "the value of \"" + key + "\" is not a 32-bit integer";
+			why = "not usable: the value of \"" + key + "\" is not a 32-bit integer";
 			return false;
 		}
 		parsed[key] = static_cast<int>(value.get<int64_t>());
@@ -249,7 +285,12 @@ bool Settings::Write()
 
 	const fs::path folder = FolderOf(file);
 	std::error_code ec;
-	fs::create_directories(folder, ec); // a failure shows when the temporary file cannot be created
+	if(!fs::create_directories(folder, ec) && ec)
+	{
+		// Its own reason: the temporary file below would only say the folder is missing.
+		Log::Error(failed + "cannot create the folder " + Quoted(folder) + ": " + ec.message());
+		return false;
+	}
 
 	nlohmann::json j = nlohmann::json::object();
 	for(const auto &[key, value] : values)

@@ -10,6 +10,8 @@
 // A write that fails (full disk, read-only folder) logs, leaves the old file
 // as it was and keeps the values pending, so the next write commits them.
 // A temporary file left by a crash is never read; opening removes it.
+// Only a plain file is read: a symbolic link (never followed), a FIFO, a
+// device or a file over MaxFileBytes counts as corrupt and is moved aside.
 #pragma once
 
 #include <filesystem>
@@ -45,6 +47,8 @@ public:
 	static std::filesystem::path DefaultFile();
 	// Where a commit writes before renaming: the file's name plus ".tmp", beside it.
 	static std::filesystem::path TemporaryFile(const std::filesystem::path &file);
+	// The largest stored settings file read (a few keys take well under 1 KiB).
+	static constexpr size_t MaxFileBytes = 64 * 1024;
 
 private:
 	void Load();

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "engine/core/Color.h"
+#include "engine/core/JsonText.h"
 #include "engine/core/Object.h"
 
 #include "engine/core/Object.h"
@@ -14,9 +15,11 @@
 #include <nlohmann/json.hpp>
 
 #include <array>
+#include <cmath>
 #include <functional>
 #include <limits>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <type_traits>
 #include <unordered_map>
@@ -93,6 +96,13 @@ struct FieldInfo {
 	std::function<Json(const void *, const DumpContext &)> dump;
 	std::function<void(void *, const void *)> copy;
 	std::function<void(void *, const CloneMap &)> remap;
+	// Reference fields only: the object referred to, or null when none is set.
+	std::function<const EngineObject *(const void *)> referred;
+	// A reference the component cannot run without: the content check refuses
+	// it null, and a run-time missing reference names it.
+	bool required = false;
+	// ... and that must also be active (a component enabled, on an active object).
+	bool requiredActive = false;
 };
 
 struct OperationInfo {
@@ -131,5 +141,10 @@ public:
 std::string PointerAppend(const std::string &pointer, const std::string &key);
 std::string PointerAppend(const std::string &pointer, size_t index);
 std::string JsonKind(const Json &value);
+// The largest size any float or double field of content may have: beyond it,
+// sums and products at run time would no longer be finite.
+inline constexpr double MaxContentNumber = 1e9;
+// A number in its shortest form ("10000", "0.5").
+std::string NumberText(double value);
 
 } // namespace eng

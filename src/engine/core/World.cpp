@@ -499,7 +499,12 @@ void World::LogFailure(const char *what, const Component *who, const std::except
 {
 	std::string where = who ? who->GetTypeInfo().name + " on '" + who->Object().Path() + "'" : "the world";
 	if(dynamic_cast<const MissingReference *>(&e))
-		Log::Error(std::string("Missing reference in ") + what + " of " + where + ": " + e.what());
+	{
+		// Which of the references it cannot run without are not set, when any.
+		const std::string unset = who ? NullRequiredFields(who->GetTypeInfo(), static_cast<const void *>(who)) : "";
+		Log::Error(std::string("Missing reference in ") + what + " of " + where + ": " + e.what() +
+			(unset.empty() ? "" : " (required and not set: " + unset + ")"));
+	}
 	else
 		Log::Error(std::string("Failure in ") + what + " of " + where + ": " + e.what());
 }

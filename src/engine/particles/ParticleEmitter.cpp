@@ -19,13 +19,13 @@ void ParticleEmitter::Describe(TypeBuilder<ParticleEmitter> &t)
 	t.Field("startSize", &ParticleEmitter::startSize);
 	t.Field("startSpeed", &ParticleEmitter::startSpeed);
 	t.Field("startLifetime", &ParticleEmitter::startLifetime);
-	t.Field("burstCount", &ParticleEmitter::burstCount);
-	t.Field("emissionRate", &ParticleEmitter::emissionRate);
+	t.Field("burstCount", &ParticleEmitter::burstCount, 0, MaxParticleCount);
+	t.Field("emissionRate", &ParticleEmitter::emissionRate, 0, MaxParticleCount);
 	t.Field("duration", &ParticleEmitter::duration);
 	t.Field("looping", &ParticleEmitter::looping);
 	t.Field("playOnAwake", &ParticleEmitter::playOnAwake);
 	t.Field("gravity", &ParticleEmitter::gravity);
-	t.Field("maxParticles", &ParticleEmitter::maxParticles);
+	t.Field("maxParticles", &ParticleEmitter::maxParticles, 0, MaxParticleCount);
 	t.Field("material", &ParticleEmitter::material);
 	t.Field("sortingOrder", &ParticleEmitter::sortingOrder);
 	t.Field("coneAngle", &ParticleEmitter::coneAngle);

@@ -85,6 +85,8 @@ public:
 	bool playOnAwake = true;
 	glm::vec3 gravity{0.f}; // acceleration, world units per second squared
 	int maxParticles = 100;
+	// The most particles one emitter may hold (and burst or emit per second).
+	static constexpr int MaxParticleCount = 10000;
 	std::shared_ptr<Material> material;
 	int sortingOrder = 0;    // orders it among the sprites its camera draws (higher on top)
 	float coneAngle = 180.f; // degrees around the object's up axis; 180 = every direction

@@ -1,10 +1,18 @@
 #include "platform/headless/InputScript.h"
 
+#include "engine/core/JsonText.h"
+
 #include <algorithm>
+#include <cmath>
 #include <fstream>
 #include <sstream>
 
 namespace eng {
+
+namespace {
+// Far beyond any screen, yet small enough to stay exact in a float.
+constexpr double MaxPointPixels = 1e6;
+} // namespace
 
 bool InputScript::IsKeyName(const std::string &name)
 {
@@ -68,7 +76,8 @@ bool InputScript::Parse(const Json &script, const std::string &file, std::vector
 		if(!e.contains("frame"))
 			error(p, "a \"frame\": the frame (from 1) before which the event applies");
 		else if(!e["frame"].is_number_integer() || e["frame"].get<long long>() < 1)
-			error(PointerAppend(p, "frame"), "a frame number, a whole number from 1 up, found " + e["frame"].dump());
+			error(PointerAppend(p, "frame"),
+				"a frame number, a whole number from 1 up, found " + JsonExcerpt(e["frame"]));
 		else
 			event.frame = e["frame"].get<uint64_t>();
 		if(given.size() != 1)
@@ -85,8 +94,12 @@ bool InputScript::Parse(const Json &script, const std::string &file, std::vector
 		if(action == "down" || action == "move" || action == "up")
 		{
 			event.action = action == "down" ? Action::Down : action == "move" ? Action::Move : Action::Up;
-			if(!value.is_array() || value.size() != 2 || !value[0].is_number() || !value[1].is_number())
-				error(vp, "a screen point [x, y] in pixels, found " + value.dump());
+			auto coordinate = [](const Json &v) {
+				return v.is_number() && std::abs(v.get<double>()) <= MaxPointPixels;
+			};
+			if(!value.is_array() || value.size() != 2 || !coordinate(value[0]) || !coordinate(value[1]))
+				error(vp,
+					"a screen point [x, y] in pixels, each from -1000000 to 1000000, found " + JsonExcerpt(value));
 			else
 				event.point = {value[0].get<float>(), value[1].get<float>()};
 		}
@@ -94,9 +107,9 @@ bool InputScript::Parse(const Json &script, const std::string &file, std::vector
 		{
 			event.action = action == "key" ? Action::Key : action == "keydown" ? Action::KeyDown : Action::KeyUp;
 			if(!value.is_string() || value.get<std::string>().empty())
-				error(vp, "a key name (a string), found " + value.dump());
+				error(vp, "a key name (a string), found " + JsonExcerpt(value));
 			else if(!IsKeyName(value.get<std::string>()))
-				error(vp, "a key name such as \"Escape\", \"Space\", \"A\" or \"F1\", found " + value.dump());
+				error(vp, "a key name such as \"Escape\", \"Space\", \"A\" or \"F1\", found " + JsonExcerpt(value));
 			else
 				event.key = value.get<std::string>();
 		}
@@ -120,7 +133,7 @@ bool InputScript::Parse(const Json &script, const std::string &file, std::vector
 		{
 			event.action = Action::Pause;
 			if(!value.is_boolean())
-				error(vp, "true (to the background) or false (back), found " + value.dump());
+				error(vp, "true (to the background) or false (back), found " + JsonExcerpt(value));
 			else
 				event.paused = value.get<bool>();
 		}
@@ -128,7 +141,7 @@ bool InputScript::Parse(const Json &script, const std::string &file, std::vector
 		{
 			event.action = Action::Quit;
 			if(value != true)
-				error(vp, "true, found " + value.dump());
+				error(vp, "true, found " + JsonExcerpt(value));
 		}
 		parsed.push_back(event);
 	}
@@ -141,28 +154,19 @@ bool InputScript::Parse(const Json &script, const std::string &file, std::vector
 
 bool InputScript::ParseFile(const std::filesystem::path &file, std::vector<ContentError> &errors)
 {
-	std::ifstream in(file);
-	if(!in)
+	std::string text, why;
+	if(!ReadRegularFile(file, MaxJsonFileBytes, text, why))
 	{
-		errors.push_back({file.string(), "", "a readable script file"});
+		errors.push_back({file.string(), "", why});
 		return false;
 	}
-	std::stringstream text;
-	text << in.rdbuf();
+	std::vector<JsonProblem> problems;
 	Json script;
-	try
-	{
-		script = Json::parse(text.str());
-	}
-	catch(const Json::parse_error &e)
-	{
-		std::string message = e.what();
-		const std::string marker = "parse error at ";
-		if(size_t at = message.find(marker); at != std::string::npos)
-			message = message.substr(at + marker.size());
-		errors.push_back({file.string(), "", "valid JSON; at " + message});
+	const bool read = ParseJsonText(text, script, problems);
+	for(JsonProblem &problem : problems)
+		errors.push_back({file.string(), std::move(problem.pointer), std::move(problem.expected)});
+	if(!read || !problems.empty())
 		return false;
-	}
 	return Parse(script, file.string(), errors);
 }
 

@@ -5,11 +5,13 @@
 #include "engine/render/Picture.h"
 #include "engine/content/PictureLoader.h"
 #include "engine/render/Texture.h"
+#include "engine/content/RegisterRender.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
+#include <sys/stat.h>
 
 namespace contenttest {
 namespace {
@@ -220,6 +222,48 @@ TEST_F(ContentLibraryTest, CheckAllListsEveryErrorOfTheFolderOnce)
 	EXPECT_TRUE(log.Contains("no loader claims \"fonts/official.json.bak\""));
 	// Licences ride beside the files they cover and are no content.
 	EXPECT_EQ(log.Count("no loader claims"), 2);
+}
+
+TEST_F(ContentLibraryTest, CheckAllNamesWhatIsNeitherAFileNorAFolder)
+{
+	content.Write("pictures/good.png", MakePng(2, 2));
+	ASSERT_EQ(::mkfifo((content.Root() / "pictures/good.png.json").c_str(), 0644), 0);
+	fs::create_symlink("good.png.json", content.Root() / "pictures/link.picture.json");
+	eng::ContentLibrary library(content.Root());
+	EXPECT_FALSE(library.CheckAll());
+	const std::vector<std::string> expected = {
+		"pictures/good.png.json: expected a regular file, found a FIFO",
+		"pictures/link.picture.json: expected a regular file, found a link to a FIFO",
+	};
+	EXPECT_EQ(ErrorTexts(library), expected);
+}
+
+TEST_F(ContentLibraryTest, APathWithANulIsRefusedNotCutShort)
+{
+	content.Write("pictures/good.png", MakePng(2, 2));
+	eng::ContentLibrary library(content.Root());
+	const std::string path("pictures/good.png\0.txt", 22);
+	std::string why;
+	EXPECT_TRUE(library.Resolve(path, &why).empty());
+	EXPECT_EQ(why, "a path without NUL characters, found \"pictures/good.png\\u0000.txt\"");
+	EXPECT_EQ(library.Load("picture", path, "scenes/s.json", "/objects/0/fields/icon"), nullptr);
+	ASSERT_EQ(library.Errors().size(), 1u);
+	EXPECT_EQ(library.Errors()[0].Text(),
+		"scenes/s.json: /objects/0/fields/icon: expected a content path of a picture: a path without NUL characters, "
+		"found \"pictures/good.png\\u0000.txt\"");
+}
+
+TEST_F(ContentLibraryTest, AnUnknownBuiltInMeshIsTheReferringFilesError)
+{
+	eng::RegisterRenderTypes();
+	eng::ContentLibrary library(content.Root());
+	for(const char *from : {"scenes/a.json", "scenes/b.json"})
+		EXPECT_EQ(library.Load("mesh", "builtin:pyramid", from, "/objects/0/components/0/fields/mesh"), nullptr);
+	const std::string expected = ": /objects/0/components/0/fields/mesh: expected one of the built-in meshes "
+								 "builtin:quad, builtin:cube, builtin:sphere, found \"builtin:pyramid\"";
+	EXPECT_EQ(ErrorTexts(library), (std::vector<std::string>{"scenes/a.json" + expected, "scenes/b.json" + expected}));
+	EXPECT_FALSE(library.FilesRead().count("builtin:pyramid"));
+	EXPECT_NE(library.Load("mesh", "builtin:cube", "scenes/a.json", ""), nullptr);
 }
 
 TEST_F(ContentLibraryTest, CheckAllPassesAGoodFolder)

@@ -41,7 +41,8 @@ const BrokenCase brokenCases[] = {
 		{"scenes/s.json: expected valid JSON; at line 3, column 18: syntax error while parsing object key - "
 		 "unexpected '}'; expected string literal"}},
 	{"RepeatedKey", {{"scenes/s.json", R"({"objects": [{"name": "A", "name": "B"}]})"}},
-		{"scenes/s.json: /objects/0/name: expected each key once in its object; this key is repeated"}},
+		{"scenes/s.json: /objects/0/name: expected each key once in its object; \"name\" is given first at line 1, "
+		 "column 15 and again at line 1, column 28"}},
 	{"UnknownComponentType",
 		{{"scenes/s.json", R"({"objects": [{"name": "A", "components": [{"type": "NoSuchThing"}]}]})"}},
 		{"scenes/s.json: /objects/0/components/0/type: expected a registered component type, found \"NoSuchThing\""}},

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -231,7 +232,7 @@ TEST_F(SettingsTest, FolderInPlaceOfTheFileIsUnreadableAndMovedAside)
 	eng::Settings s = eng::Settings::OpenFile(file);
 	EXPECT_TRUE(s.Values().empty());
 	ASSERT_EQ(log.Lines().size(), 1u);
-	EXPECT_NE(log.Lines()[0].find("unreadable"), std::string::npos) << log.Lines()[0];
+	EXPECT_NE(log.Lines()[0].find("not a plain file but a folder"), std::string::npos) << log.Lines()[0];
 	EXPECT_EQ(ReadFile(folder / "settings.json.corrupt-1" / "inside"), "x");
 	s.SetInt("FirstPlay", 1);
 	EXPECT_EQ(eng::Settings::OpenFile(file).GetInt("FirstPlay"), 1);
@@ -255,6 +256,111 @@ TEST_F(SettingsTest, FileWithoutReadPermissionIsUnreadableAndMovedAside)
 	EXPECT_EQ(result, 0);
 	EXPECT_FALSE(fs::exists(file));
 	EXPECT_EQ(ReadFile(folder / "settings.json.corrupt-1"), "{\"GameLevelNum\": 1}");
+}
+
+// Runs fn in a child that a watchdog ends after 20 s, so a read that would
+// block for ever fails the test instead of hanging it; fn's result, or -1.
+int RunGuarded(const std::function<int()> &fn)
+{
+	const pid_t pid = ::fork();
+	if(pid == 0)
+	{
+		::alarm(20);
+		::_exit(fn());
+	}
+	int status = 0;
+	if(pid < 0 || ::waitpid(pid, &status, 0) != pid || !WIFEXITED(status))
+		return -1;
+	return WEXITSTATUS(status);
+}
+
+struct OddFileCase {
+	const char *name;
+	std::function<void(const fs::path &file, const fs::path &folder)> make;
+	const char *said; // what the one log line says it is
+};
+
+void PrintTo(const OddFileCase &c, std::ostream *os)
+{
+	*os << c.name;
+}
+
+class OddFileTest : public SettingsTest, public ::testing::WithParamInterface<OddFileCase> {};
+
+// Opening never blocks or reads without end: anything but a plain file of a
+// sane size gives the defaults, one line and is moved aside untouched.
+TEST_P(OddFileTest, IsRefusedAndMovedAside)
+{
+	const OddFileCase &c = GetParam();
+	c.make(file, folder);
+	const fs::path target = file;
+	const std::string said = c.said;
+	const int result = RunGuarded([&target, &said] {
+		eng::LogCapture log;
+		eng::Settings s = eng::Settings::OpenFile(target);
+		if(!s.Values().empty())
+			return 1;
+		if(log.Lines().size() != 1 || !log.Contains(said) || !log.Contains("corrupt-1"))
+			return 2;
+		s.SetInt("GameLevelNum", 2);
+		return log.Lines().size() == 1 ? 0 : 3;
+	});
+	EXPECT_EQ(result, 0);
+	// A plain file now, written by the first commit.
+	EXPECT_EQ(fs::symlink_status(file).type(), fs::file_type::regular);
+	EXPECT_EQ(eng::Settings::OpenFile(file).GetInt("GameLevelNum"), 2);
+	EXPECT_NE(fs::symlink_status(folder / "settings.json.corrupt-1").type(), fs::file_type::not_found);
+}
+
+const OddFileCase oddFileCases[] = {
+	{"Fifo", [](const fs::path &f, const fs::path &) { ASSERT_EQ(::mkfifo(f.c_str(), 0644), 0); }, "a FIFO"},
+	{"LinkToDevZero", [](const fs::path &f, const fs::path &) { fs::create_symlink("/dev/zero", f); },
+		"a symbolic link"},
+	{"LinkToAGoodFile",
+		[](const fs::path &f, const fs::path &folder) {
+			WriteFile(folder / "elsewhere.json", "{\"GameLevelNum\": 7}");
+			fs::create_symlink(folder / "elsewhere.json", f);
+		},
+		"a symbolic link"},
+	{"DanglingLink", [](const fs::path &f, const fs::path &folder) { fs::create_symlink(folder / "gone.json", f); },
+		"a symbolic link"},
+	{"OverTheSizeCap",
+		[](const fs::path &f, const fs::path &) { WriteFile(f, std::string(eng::Settings::MaxFileBytes, ' ') + "{}"); },
+		"larger than 65536 bytes"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Kinds, OddFileTest, ::testing::ValuesIn(oddFileCases),
+	[](const ::testing::TestParamInfo<OddFileCase> &info) { return std::string(info.param.name); });
+
+TEST_F(SettingsTest, ALinkedFileIsNeverWrittenThrough)
+{
+	WriteFile(folder / "elsewhere.json", "{\"GameLevelNum\": 7}");
+	fs::create_symlink(folder / "elsewhere.json", file);
+	eng::LogCapture log;
+	eng::Settings s = eng::Settings::OpenFile(file);
+	EXPECT_EQ(s.GetInt("GameLevelNum"), 0);
+	s.SetInt("GameLevelNum", 3);
+	EXPECT_EQ(ReadFile(folder / "elsewhere.json"), "{\"GameLevelNum\": 7}");
+	EXPECT_EQ(fs::read_symlink(folder / "settings.json.corrupt-1"), folder / "elsewhere.json");
+}
+
+TEST_F(SettingsTest, ALargeButSaneFileIsRead)
+{
+	WriteFile(file, std::string(eng::Settings::MaxFileBytes - 19, ' ') + "{\"GameLevelNum\": 4}");
+	ASSERT_EQ(fs::file_size(file), eng::Settings::MaxFileBytes);
+	EXPECT_EQ(eng::Settings::OpenFile(file).GetInt("GameLevelNum"), 4);
+}
+
+TEST_F(SettingsTest, AValueThatIsNoIntegerIsNamedInOnePlainSentence)
+{
+	WriteFile(file, "{\"GameLevelNum\": 1.5}");
+	eng::LogCapture log;
+	eng::Settings s = eng::Settings::OpenFile(file);
+	ASSERT_EQ(log.Lines().size(), 1u);
+	EXPECT_NE(log.Lines()[0].find(" is not usable: the value of \"GameLevelNum\" is not a 32-bit integer; using the "
+								  "defaults"),
+		std::string::npos)
+		<< log.Lines()[0];
 }
 
 TEST_F(SettingsTest, TemporaryFileLeftByACrashIsIgnoredAndRemoved)
@@ -304,11 +410,62 @@ TEST_F(SettingsTest, WriteToAReadOnlyFolderFailsAndKeepsTheOldFile)
 			return 3;
 		if(s.Save())
 			return 4;
+		// Both failures give the reason the folder refused the file.
+		if(log.Lines().size() != 2 || log.Count("cannot create") != 2 || log.Count("Permission denied") != 2)
+			return 5;
 		return 0;
 	});
 	EXPECT_EQ(result, 0);
 	EXPECT_EQ(ReadFile(file), before);
 	EXPECT_EQ(Listing(folder), std::vector<std::string>{"settings.json"});
+}
+
+TEST_F(SettingsTest, CorruptFileInAReadOnlyFolderGivesTheFoldersReasonEachTime)
+{
+	WriteFile(file, "not json");
+	fs::permissions(folder, fs::perms::owner_write, fs::perm_options::remove);
+	const fs::path target = file;
+	const int result = RunUnprivileged([&target] {
+		eng::LogCapture log;
+		eng::Settings s = eng::Settings::OpenFile(target);
+		s.SetInt("GameLevelNum", 2);
+		if(s.Save())
+			return 1;
+		if(log.Lines().size() != 3)
+			return 2;
+		for(const std::string &line : log.Lines())
+			if(line.find("Permission denied") == std::string::npos)
+			{
+				std::fprintf(stderr, "%s\n", line.c_str());
+				return 3;
+			}
+		return 0;
+	});
+	EXPECT_EQ(result, 0);
+	EXPECT_EQ(ReadFile(file), "not json");
+}
+
+TEST_F(SettingsTest, MissingFolderUnderAReadOnlyOneGivesItsReasonEachTime)
+{
+	fs::permissions(folder, fs::perms::owner_write, fs::perm_options::remove);
+	const fs::path target = folder / "wishlink" / "settings.json";
+	const int result = RunUnprivileged([&target] {
+		eng::LogCapture log;
+		eng::Settings s = eng::Settings::OpenFile(target);
+		s.SetInt("GameLevelNum", 2);
+		if(s.Save())
+			return 1;
+		if(log.Lines().size() != 2)
+			return 2;
+		for(const std::string &line : log.Lines())
+			if(line.find("Permission denied") == std::string::npos)
+			{
+				std::fprintf(stderr, "%s\n", line.c_str());
+				return 3;
+			}
+		return 0;
+	});
+	EXPECT_EQ(result, 0);
 }
 
 TEST_F(SettingsTest, FailedWriteKeepsTheValueUntilAWriteSucceeds)

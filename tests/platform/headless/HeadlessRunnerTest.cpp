@@ -2,11 +2,13 @@
 #include "engine/core/Component.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/World.h"
+#include "engine/core/JsonText.h"
 #include "platform/headless/InputScript.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <random>
 #include <string>
 #include <vector>
@@ -158,7 +160,8 @@ TEST(InputScript, BrokenScriptsListEveryError)
 		{R"([{"frame": 0, "down": [1, 2]}, {"down": [1]}, {"frame": 2}, {"frame": 3, "up": [1, 1], "move": [2, 2]}])",
 			{"script.json: /0/frame: expected a frame number, a whole number from 1 up, found 0",
 				"script.json: /1: expected a \"frame\": the frame (from 1) before which the event applies",
-				"script.json: /1/down: expected a screen point [x, y] in pixels, found [1]",
+				"script.json: /1/down: expected a screen point [x, y] in pixels, each from -1000000 to 1000000, found "
+				"[1]",
 				"script.json: /2: expected one action: down, move, up, key, keydown, keyup, buttondown, buttonup, "
 				"wheel, pause or quit",
 				"script.json: /3: expected one action per event, found 2"}},
@@ -195,6 +198,60 @@ TEST(InputScript, BrokenScriptsListEveryError)
 		EXPECT_EQ(texts, c.expected) << c.text;
 		EXPECT_TRUE(script.Events().empty());
 	}
+}
+
+struct BadScriptFile {
+	const char *name;
+	std::string text; // the file's bytes; empty: a folder stands at the path
+	std::vector<std::string> expected;
+};
+
+TEST(InputScript, BrokenScriptFilesAreNamedWithTheirPointer)
+{
+	const std::string deep = "[" + std::string(300000, '[') + std::string(300000, ']') + "]";
+	std::string deepPointer;
+	for(int level = 0; level < eng::MaxJsonDepth; ++level)
+		deepPointer += "/0";
+	const BadScriptFile cases[] = {
+		{"HugeNumber", R"([{"frame": 1, "down": [1e999, 2]}])",
+			{"/0/down/0: expected a number a double can hold (up to about 1.8e308), found 1e999"}},
+		{"PointBeyondAFloat", R"([{"frame": 1, "down": [1e39, 2]}])",
+			{"/0/down: expected a screen point [x, y] in pixels, each from -1000000 to 1000000, found [1e+39, 2]"}},
+		{"PointFarOff", R"([{"frame": 1, "move": [5, -2000000]}])",
+			{"/0/move: expected a screen point [x, y] in pixels, each from -1000000 to 1000000, found [5, -2000000]"}},
+		{"RepeatedKey", "[{\"frame\": 1,\n \"frame\": 2, \"up\": [1, 1]}]",
+			{"/0/frame: expected each key once in its object; \"frame\" is given first at line 1, column 3 and again "
+			 "at "
+			 "line 2, column 2"}},
+		{"TooDeep", deep,
+			{deepPointer + ": expected arrays and objects nested at most " + std::to_string(eng::MaxJsonDepth) +
+				" levels deep; this one is nested deeper"}},
+		{"HugeBadValue", "[{\"frame\": 1, \"pause\": \"" + std::string(1 << 20, 'x') + "\"}]",
+			{"/0/pause: expected true (to the background) or false (back), found \"" + std::string(39, 'x') + "..."}},
+		{"Folder", "", {"expected a regular file, found a folder"}},
+	};
+	const std::filesystem::path folder = std::filesystem::temp_directory_path() / "wl-script-files";
+	std::filesystem::remove_all(folder);
+	std::filesystem::create_directories(folder);
+	for(const BadScriptFile &c : cases)
+	{
+		const std::filesystem::path file = folder / c.name;
+		if(c.text.empty())
+			std::filesystem::create_directory(file);
+		else
+			std::ofstream(file, std::ios::binary) << c.text;
+		eng::InputScript script;
+		std::vector<eng::ContentError> errors;
+		EXPECT_FALSE(script.ParseFile(file, errors)) << c.name;
+		std::vector<std::string> texts;
+		for(const eng::ContentError &e : errors)
+		{
+			EXPECT_EQ(e.file, file.string());
+			texts.push_back(e.Text().substr(file.string().size() + 2));
+		}
+		EXPECT_EQ(texts, c.expected) << c.name;
+	}
+	std::filesystem::remove_all(folder);
 }
 
 } // namespace
