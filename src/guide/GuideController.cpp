@@ -74,8 +74,9 @@ void GuideController::Guide(eng::RectTransform *target, bool isSoftGuide, float 
 	m_Material->SetFloat("_SliderY", m_ScaleHeight);
 	m_Timer = 0.f;
 	m_Time = time;
-	if(time > 0.f)
-		m_IsScaling = true;
+	// No time means no shrink: one still running from an earlier call stops
+	// (a negative time would never end it, and it catches every touch).
+	m_IsScaling = time > 0.f;
 }
 
 void GuideController::OnFrame()
@@ -84,6 +85,10 @@ void GuideController::OnFrame()
 		return;
 	m_Timer += GetWorld().DeltaTime() / m_Time;
 	m_Timer = std::clamp(m_Timer, 0.f, 1.f);
+	// Sixty float steps of 1/60 s sum to a hair under one second: a shrink
+	// of n frames ends in frame n, exactly on the target's size.
+	if(m_Timer > 1.f - 1e-5f)
+		m_Timer = 1.f;
 	m_Material->SetFloat("_SliderX", m_ScaleWidth + (m_Width - m_ScaleWidth) * m_Timer);
 	m_Material->SetFloat("_SliderY", m_ScaleHeight + (m_Height - m_ScaleHeight) * m_Timer);
 	if(m_Timer >= 1.f)
