@@ -1,6 +1,7 @@
 // Collection effects, the row orders, the refill and the merge.
 #include "board/CompoundManager.h"
 
+#include "engine/Log.h"
 #include "engine/World.h"
 
 #include <algorithm>
@@ -140,6 +141,12 @@ void CompoundManager::ReleaseCollectedTiles()
 
 void CompoundManager::ItemsSynthesis()
 {
+	// Offered to buttons and clip events, which may come between chains.
+	if(_selectItems.empty() || !_selectItems.back())
+	{
+		eng::Log::Warning("ItemsSynthesis: there is no chain to merge");
+		return;
+	}
 	Item &last = *_selectItems.back();
 	const int n = static_cast<int>(_selectItems.size());
 	int kind = static_cast<int>(last._itemType);
