@@ -240,6 +240,24 @@ TEST(BoardInputTest, OverTheUiAHeldPointerPicksNothingButTheReleaseStillCollects
 	EXPECT_FALSE(guide.m_Image->Enabled()) << "a collected chain ends the guide";
 }
 
+TEST(BoardInputTest, WhileTilesFallAHeldPointerPicksNothing)
+{
+	BoardTable table;
+	table.Start();
+	table.Lay({"GBGBGB", "BGBGBG", "GBGBGB", "RRRBGB", "GBGBGB", "BGBGBG"});
+	wl::CompoundManager &board = table.Board();
+	table.Drag({{3, 0}, {3, 1}});
+	ASSERT_FALSE(board._fallItem.empty());
+	const int vibrations = table.Vibrations();
+	// (3, 2) is red and next to the chain's last tile, which has just flown off.
+	table.Press(3, 2);
+	table.Step(5);
+	EXPECT_EQ(board._selectItems.size(), 2u) << "nothing joins while tiles fall";
+	EXPECT_FALSE(table.At(3, 2)->_isSelect);
+	EXPECT_EQ(table.Vibrations(), vibrations);
+	table.Release(3, 2);
+}
+
 // --- the bomb left behind ----------------------------------------------------------
 
 struct RewardCase {
@@ -332,7 +350,13 @@ TEST_P(Flight, ACollectedTileLandsOnScreenOverItsTargetAfterOneSecondAndCounts)
 	table.MoveTo(4, 1);
 	table.Game().Runner().Release(table.On(4, 1));
 	const uint64_t released = table.Game().World().FrameCount() + 1;
-	table.Step(59);
+	// It shrinks to 0.3 on the way, in 42 frames (0.7 s).
+	table.Step(41);
+	EXPECT_GT(a->Object().LocalScale().x, 0.3f) << "frame 40";
+	table.Step(1);
+	EXPECT_EQ(a->Object().LocalScale(), glm::vec3(0.3f)) << "frame 41";
+	EXPECT_EQ(b->Object().LocalScale(), glm::vec3(0.3f));
+	table.Step(17);
 	EXPECT_FALSE(probes[0]->landed) << "still flying after 59 frames";
 	EXPECT_EQ(table.Game().Game().Tally(slot), tally);
 	table.Step(1);

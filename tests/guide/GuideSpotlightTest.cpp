@@ -187,6 +187,23 @@ TEST(GuideSpotlightTest, AScaleBelowOneStartsAtTheExactSizeAndANewAimRestartsThe
 	EXPECT_EQ(SliderX(guide), guide.m_Width);
 }
 
+TEST(GuideSpotlightTest, AShrinkShorterThanItsLastFrameStillEndsExactlyOnTheTarget)
+{
+	BoardTable table;
+	table.Start();
+	wl::GuideController &guide = *wl::GuideController::THIS;
+	eng::RectTransform *target = table.Game().Hud()._itemMove->Object().GetComponent<eng::RectTransform>();
+	// 0.04 s: the third frame of 1/60 s goes past its end.
+	guide.Guide(target, false, 2.f, 0.04f);
+	table.Step(2);
+	EXPECT_TRUE(guide.m_IsScaling);
+	EXPECT_GT(SliderX(guide), guide.m_Width);
+	table.Step(1);
+	EXPECT_FALSE(guide.m_IsScaling);
+	EXPECT_EQ(SliderX(guide), guide.m_Width) << "no overshoot";
+	EXPECT_EQ(SliderY(guide), guide.m_Height);
+}
+
 TEST(GuideSpotlightTest, AGuideWithoutATargetShowsTheOverlayAndKeepsTheOldSpotlight)
 {
 	BoardTable table;
