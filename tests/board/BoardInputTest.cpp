@@ -5,6 +5,7 @@
 #include "board/BoardTable.h"
 
 #include "engine/Camera.h"
+#include "engine/Log.h"
 #include "guide/GuideController.h"
 
 #include <gtest/gtest.h>
@@ -87,7 +88,7 @@ TEST(BoardInputTest, EachNewTileTicksOnceAndNeitherABombPressNorARevisitTicks)
 		EXPECT_EQ(board._selectItems.size(), s.chain) << "over " << s.cell.x << "," << s.cell.y;
 	}
 	EXPECT_EQ(table.Chain(), (Cells{{0, 0}, {0, 1}, {1, 1}, {1, 2}}));
-	EXPECT_EQ(board._bombItem.size(), 1u);
+	ASSERT_EQ(board._bombItem.size(), 1u);
 	EXPECT_EQ(board._bombItem[0].Get(), table.At(1, 1));
 }
 
@@ -136,6 +137,12 @@ TEST_P(JoinRule, ATileJoinsOnlyNextToTheLastTileAndOfTheChainsKindOrABomb)
 		EXPECT_EQ(line.GetPosition(1), table.At(expected[i + 1].x, expected[i + 1].y)->Object().Position()) << i;
 	}
 	EXPECT_EQ(table.Board()._lines[expected.size() - 1]->PositionCount(), 0);
+	// Off the tiles, the rubber band starts at the chain's last tile.
+	table.Game().Runner().Move(table.On(5, 5) + glm::vec2(300.f, -300.f));
+	table.Step();
+	const glm::ivec2 last = expected.back();
+	ASSERT_EQ(table.Board()._line->PositionCount(), 2);
+	EXPECT_EQ(table.Board()._line->GetPosition(0), table.At(last.x, last.y)->Object().Position());
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, JoinRule,
@@ -166,8 +173,16 @@ TEST(BoardInputTest, AOneTileReleaseRestoresTheTilesLookAndStartsNoPopup)
 	ASSERT_TRUE(t._anim->IsPlaying()) << "the selection clip lasts 0.24 s";
 	ASSERT_TRUE(t._isSelect);
 	ASSERT_EQ(t._thisLine->Mode(), eng::OutlineMode::OutlineAll);
-	ASSERT_EQ(table.Board()._line->PositionCount(), 2);
-	EXPECT_TRUE(table.Board()._line->Object().ActiveSelf());
+	const eng::LineRenderer &band = *table.Board()._line;
+	ASSERT_EQ(band.PositionCount(), 2);
+	EXPECT_TRUE(band.Object().ActiveSelf());
+	EXPECT_EQ(band.GetPosition(0), t.Object().Position());
+	const glm::vec3 finger =
+		table.Game().Game()._uiCamera->ScreenToWorldPoint(glm::vec3(table.On(0, 0) + glm::vec2(0.f, 600.f), 0.f));
+	EXPECT_NEAR(band.GetPosition(1).x, finger.x, 1e-4f);
+	EXPECT_NEAR(band.GetPosition(1).y, finger.y, 1e-4f);
+	EXPECT_EQ(band.GetPosition(1).z, t.Object().Position().z) << "the band lies at the tiles' depth";
+	EXPECT_EQ(band.startColor, t._thisLine->OutlineColor());
 	// As if something had grown the tile meanwhile.
 	t.Object().SetLocalScale(glm::vec3(1.f));
 
@@ -394,9 +409,19 @@ TEST(BoardInputTest, TilesThatABombAddsFlyAndCountInTheirOwnKindsTally)
 	table.Lay({"RRXGBG", "GBBBGB", "GBGBGB", "BGBGBG", "GBGBGB", "BGBGBG"});
 	wl::GameManager &gm = table.Game().Game();
 	const int before[] = {gm._winNum, gm._failNum, gm._otherFailNum};
+	wl::UiManager &hud = table.Game().Hud();
+	for(eng::Component *counter : {static_cast<eng::Component *>(hud._win.Get()),
+			static_cast<eng::Component *>(hud._fail.Get()), static_cast<eng::Component *>(hud._otherFail.Get())})
+		counter->Object().SetActive(false);
+	eng::LogCapture log;
 	table.Drag({{0, 0}, {0, 1}, {0, 2}});
 	// The bomb's 3 × 3 (cut by the board's top): (0,1..3) and (1,1..3).
 	EXPECT_EQ(table.Board()._selectItems.size(), 7u);
+	EXPECT_EQ(log.Count("Bomb at 0, 2"), 1) << "the bomb's cell is logged";
+	// Each kind collected shows its counter at once.
+	EXPECT_TRUE(wltest::GameSession::Shown(*hud._win));
+	EXPECT_TRUE(wltest::GameSession::Shown(*hud._fail));
+	EXPECT_TRUE(wltest::GameSession::Shown(*hud._otherFail));
 	table.Step(60);
 	EXPECT_EQ(gm._winNum - before[0], 2);
 	EXPECT_EQ(gm._failNum - before[1], 1);

@@ -73,6 +73,17 @@ TEST(BoardRefillTest, ResetItemOfAnyOtherTileDropsItIntoTheTopCellOfItsColumnInT
 	EXPECT_EQ(t.Object().LocalScale(), glm::vec3(0.8f));
 	table.Step(40);
 	EXPECT_EQ(t.Object().LocalPosition(), glm::vec3(2.f, 0.f, 0.f));
+
+	// Each re-deal draws the kind as a new tile does: 40 % red, 30 % each other colour.
+	int kinds[5] = {};
+	for(int i = 0; i < 2000; ++i)
+	{
+		board.ResetItem(t);
+		++kinds[static_cast<int>(t._itemType)];
+	}
+	EXPECT_NEAR(kinds[0] / 2000.0, 0.40, 0.04);
+	EXPECT_NEAR(kinds[1] / 2000.0, 0.30, 0.04);
+	EXPECT_NEAR(kinds[2] / 2000.0, 0.30, 0.04);
 }
 
 } // namespace
