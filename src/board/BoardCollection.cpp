@@ -2,6 +2,7 @@
 #include "board/CompoundManager.h"
 
 #include "engine/core/World.h"
+#include "engine/core/Log.h"
 
 #include <algorithm>
 
@@ -140,6 +141,12 @@ void CompoundManager::ReleaseCollectedTiles()
 
 void CompoundManager::ItemsSynthesis()
 {
+	// Offered to buttons and clip events, which may come between chains.
+	if(_selectItems.empty() || !_selectItems.back())
+	{
+		eng::Log::Warning("ItemsSynthesis: there is no chain to merge");
+		return;
+	}
 	Item &last = *_selectItems.back();
 	const int n = static_cast<int>(_selectItems.size());
 	int kind = static_cast<int>(last._itemType);

@@ -164,12 +164,18 @@ void CompoundManager::CreatItem(Item &item)
 void CompoundManager::ResetItem(Item &item)
 {
 	RemoveFirst(_items, item);
+	// The tile is dealt again as a new one: its flight and shrink end here,
+	// or they would carry it away from the cell it is given.
+	GetWorld().GetTweens().Kill(item.Object());
 	item.Object().SetLocalScale(glm::vec3(0.8f));
 	item.Object().SetActive(true);
 	if(item._isBomb)
 	{
+		item.Object().SetLocalPosition({item._pos.y, -item._pos.x, 0.f});
 		item._itemType = Type::Bomb;
 		item.TypeChange();
+		_dictItem.erase(item._pos);
+		_dictItem[item._pos] = &item;
 		item._isBomb = false;
 	}
 	else

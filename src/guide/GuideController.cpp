@@ -74,9 +74,12 @@ void GuideController::Guide(eng::RectTransform *target, bool isSoftGuide, float 
 	m_Material->SetFloat("_SliderY", m_ScaleHeight);
 	m_Timer = 0.f;
 	m_Time = time;
-	if(time > 0.f && !m_IsScaling)
+	// No time means no shrink: one still running from an earlier call stops
+	// (a negative time would never end it, and it catches every touch).
+	const bool wasScaling = m_IsScaling;
+	m_IsScaling = time > 0.f;
+	if(m_IsScaling && !wasScaling)
 	{
-		m_IsScaling = true;
 		// Counted as running work (a run is not at rest) until the shrink is over.
 		eng::Ref<GuideController> self(this);
 		StartSequence([](eng::Ref<GuideController> guide) -> eng::Sequence {

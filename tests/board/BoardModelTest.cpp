@@ -2,6 +2,7 @@
 #include "board/CompoundManager.h"
 #include "board/Item.h"
 #include "engine/core/World.h"
+#include "engine/core/Log.h"
 #include "level/GameManager.h"
 #include "level/LevelItem.h"
 
@@ -176,6 +177,16 @@ INSTANTIATE_TEST_SUITE_P(Table, ItemsSynthesisTest,
 		SynthesisCase{9, Type::Blue, Type::Bomb}, SynthesisCase{3, Type::Blue, Type::Bomb},
 		SynthesisCase{5, Type::Green, Type::Blue}, SynthesisCase{9, Type::Red, Type::Blue},
 		SynthesisCase{2, Type::Green, Type::Green}));
+
+TEST_F(BoardModelTest, MergingWithoutAChainIsRefusedWithALogLine)
+{
+	Item &t = Put(0, 0, Type::Green);
+	eng::LogCapture log;
+	board->ItemsSynthesis();
+	EXPECT_EQ(log.Count("no chain"), 1);
+	EXPECT_EQ(t._itemType, Type::Green);
+	EXPECT_TRUE(board->_selectItems.empty());
+}
 
 TEST(TileNameTest, WholeNumbersPrintWithoutADecimalPart)
 {

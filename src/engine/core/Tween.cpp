@@ -122,10 +122,10 @@ void TweenManager::Advance(float dt)
 			continue;
 		}
 		tweens[i].elapsed += dt;
-		// Summed frame times fall short of a round duration by float error (sixty
-		// 1/60 s frames make 0.99999994 s); the same 10 us grace as timed waits.
-		const bool done = tweens[i].elapsed + 1e-5f >= tweens[i].duration;
-		const float k = done ? 1.f : Evaluate(tweens[i].ease, tweens[i].elapsed / tweens[i].duration);
+		// The same allowance as a timed sequence's wait: a tween of n frames ends in frame n.
+		const bool done = tweens[i].elapsed + 1e-5 >= tweens[i].duration;
+		const float k =
+			done ? 1.f : Evaluate(tweens[i].ease, static_cast<float>(tweens[i].elapsed / tweens[i].duration));
 		const glm::vec3 value = done ? tweens[i].to : tweens[i].from + (tweens[i].to - tweens[i].from) * k;
 		switch(tweens[i].property)
 		{

@@ -62,7 +62,7 @@ private:
 		glm::vec3 from;
 		glm::vec3 to;
 		float duration;
-		float elapsed = 0;
+		double elapsed = 0; // summed in double: sixty float steps of 1/60 s fall short of 1 s
 		Ease ease;
 		std::function<void()> onComplete;
 		bool dead = false;

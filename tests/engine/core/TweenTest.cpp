@@ -59,6 +59,27 @@ TEST_F(TweenTest, CompletionRunsInTheFrameTheEndIsReachedNotBefore)
 	EXPECT_EQ(completedAt, 5u);
 }
 
+TEST_F(TweenTest, ATweenOfNFramesAtSixtyFramesASecondEndsInFrameN)
+{
+	const struct {
+		float seconds;
+		uint64_t frames;
+	} cases[] = {{0.5f, 30}, {0.7f, 42}, {1.0f, 60}, {2.0f, 120}, {4.0f, 240}};
+	for(const auto &c : cases)
+	{
+		eng::SceneObject &o = world.CreateObject("O");
+		const uint64_t start = world.FrameCount();
+		uint64_t completedAt = 0;
+		world.GetTweens().LocalMove(o, {1, 0, 0}, c.seconds, [&] { completedAt = world.FrameCount(); });
+		Run(static_cast<int>(c.frames) - 1, 1.f / 60.f);
+		EXPECT_EQ(completedAt, 0u) << c.seconds;
+		EXPECT_LT(o.LocalPosition().x, 1.f) << c.seconds;
+		Run(1, 1.f / 60.f);
+		EXPECT_EQ(completedAt, start + c.frames) << c.seconds;
+		EXPECT_EQ(o.LocalPosition().x, 1.f) << c.seconds;
+	}
+}
+
 TEST_F(TweenTest, KillRemovesEveryTweenOfATargetWithoutCompletions)
 {
 	eng::SceneObject &a = world.CreateObject("A");

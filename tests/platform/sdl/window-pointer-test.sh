@@ -16,7 +16,7 @@ trap 'rm -rf "$work"' EXIT
 "$wishlink" --content "$content" --scene scenes/test_pointer.json --window 540x960 --frames 7200 --mute \
 	--settings-dir "$work" --dump-state "$work/state.json" >"$work/app.log" 2>&1 &
 app=$!
-win=$(timeout 30 xdotool search --sync --onlyvisible --name '^Wishlink$' | head -n 1)
+win=$(timeout 120 xdotool search --sync --onlyvisible --name '^Wishlink$' | head -n 1)
 if [ -z "$win" ]; then
 	echo "the window never showed:"
 	kill "$app"
@@ -28,16 +28,24 @@ eval "$(xdotool getwindowgeometry --shell "$win")"
 at() { echo $((X + 270 + $1 / 2)) $((Y + 480 - $2 / 2)); }
 step() { sleep 0.15; }
 
-# A click on Press (canvas (0, 300)).
-xdotool mousemove --sync $(at 0 300); step
-xdotool mousedown 1; step
-xdotool mouseup 1; step
+# The app reads the X events at its own pace: on a busy machine events sent
+# apart may reach it in one frame. The gestures are ordered so that no such
+# merge changes what they do: a press dragged off Other and released away
+# from it clicks nothing whatever frames its events share, a release merged
+# with the next press lands off Other too, and a press and release on Press
+# that share a frame are still a click.
 # A press on Other (canvas (0, -300)), dragged off it and released away from it.
 xdotool mousemove --sync $(at 0 -300); step
 xdotool mousedown 1; step
 xdotool mousemove --sync $(at 150 -420); step
 xdotool mousemove --sync $(at 400 -700); step
 xdotool mouseup 1; step
+# A click on Press (canvas (0, 300)).
+xdotool mousemove --sync $(at 0 300); step
+xdotool mousedown 1; step
+xdotool mouseup 1
+# The click's clip plays before the app is asked to quit.
+sleep 1
 xdotool key --window "$win" ctrl+q
 if ! wait "$app"; then
 	echo "the app failed:"

@@ -53,7 +53,10 @@ size_t AudioDriver::Written() const
 
 void AudioDriver::WaitFor(size_t from, size_t count) const
 {
-	const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+	// The samples come at the sound thread's pace, which a busy machine slows
+	// down; the wait ends as soon as they are there, and the cap is only a last
+	// guard against a driver that stopped (the caller then sees too few samples).
+	const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(120);
 	while(Written() < from + count && std::chrono::steady_clock::now() < give_up)
 		std::this_thread::sleep_for(std::chrono::milliseconds(5));
 }

@@ -10,7 +10,10 @@
 
 #include <SDL.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <functional>
+#include <thread>
 
 namespace {
 
@@ -39,17 +42,51 @@ protected:
 		const float height = static_cast<float>(game.Runner().Window().DrawableSize().y);
 		return {x + static_cast<int>(p.x * scale.x), y + static_cast<int>((height - p.y) * scale.y)};
 	}
-	// Moves the X pointer there and lets the game see it.
+	// The X server hands an event to the window when it gets to it, which on a
+	// busy machine may be many frames later: step frames until the game has
+	// seen it, then two more. Waiting on what the game saw keeps each event
+	// in a frame of its own however slow the server is; the wall-clock cap
+	// is only a last guard against an event that never comes.
+	static void StepUntilSeen(GameWindow &game, const std::function<bool(const eng::Input &)> &seen,
+		const std::string &what)
+	{
+		const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+		while(!seen(game.World().GetInput()))
+		{
+			ASSERT_LT(std::chrono::steady_clock::now(), giveUp)
+				<< "the game never saw " << what << " (it sees the pointer at "
+				<< game.World().GetInput().PointerPosition().x << ", " << game.World().GetInput().PointerPosition().y
+				<< ")";
+			game.Step(1);
+			std::this_thread::sleep_for(std::chrono::milliseconds(1));
+		}
+		game.Step(2);
+	}
+	// Moves the X pointer there and lets the game see it. The game follows the
+	// mouse only while its button is held (as a finger on the glass): a move
+	// with the button up shows in the next press, which carries its point.
 	static void MoveTo(GameWindow &game, glm::vec2 p)
 	{
 		const glm::ivec2 at = OnX(game, p);
 		Xdo("mousemove --sync " + std::to_string(at.x) + " " + std::to_string(at.y));
-		game.Step(3);
+		if(!game.World().GetInput().PointerHeld())
+		{
+			game.Step(2);
+			return;
+		}
+		// One X pixel is a few of the game's: it sees the point to within one.
+		const float pixel = static_cast<float>(game.Runner().Window().DrawableSize().x) /
+			static_cast<float>(game.Runner().Window().WindowSize().x);
+		StepUntilSeen(
+			game, [&](const eng::Input &in) { return glm::distance(in.PointerPosition(), p) <= 1.5f * pixel; },
+			"the pointer move to " + std::to_string(p.x) + ", " + std::to_string(p.y));
 	}
 	static void Button(GameWindow &game, bool down)
 	{
 		Xdo(down ? "mousedown 1" : "mouseup 1");
-		game.Step(3);
+		StepUntilSeen(
+			game, [&](const eng::Input &in) { return in.PointerHeld() == down; },
+			down ? "the button go down" : "the button go up");
 	}
 
 	// A field of a component in the state dump, found by object path and component type.
