@@ -1,8 +1,8 @@
 // Loading speed of scene files and the state dump (the binary's main is in FrameBench.cpp).
-#include "engine/core/Component.h"
 #include "engine/content/ContentLibrary.h"
-#include "engine/core/SceneObject.h"
 #include "engine/content/StateDump.h"
+#include "engine/core/Component.h"
+#include "engine/core/SceneObject.h"
 #include "engine/core/World.h"
 
 #include <benchmark/benchmark.h>

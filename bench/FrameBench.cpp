@@ -3,16 +3,16 @@
 // world's frame, and the heap allocations per
 // frame (counted by the replaced global operator new below). A frame in
 // steady state should allocate nothing. See bench/README.md.
+#include "engine/core/Component.h"
+#include "engine/core/SceneObject.h"
+#include "engine/core/Sequence.h"
+#include "engine/core/World.h"
 #include "engine/render/Camera.h"
 #include "engine/ui/Canvas.h"
-#include "engine/core/Component.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/RaycastFilter.h"
 #include "engine/ui/RectTransform.h"
-#include "engine/core/SceneObject.h"
-#include "engine/core/Sequence.h"
 #include "engine/ui/UISystem.h"
-#include "engine/core/World.h"
 
 #include <benchmark/benchmark.h>
 

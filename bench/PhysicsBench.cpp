@@ -17,13 +17,13 @@
 // through Bullet's allocator hook. The counter is allocs/frame, so that the
 // cases join FrameBench's ratio table; for the two query cases one "frame"
 // is one query (a drag frame casts one ray, a paint stroke one sweep).
+#include "engine/core/SceneObject.h"
+#include "engine/core/World.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/MeshCollider.h"
 #include "engine/physics/PhysicsSystem.h"
 #include "engine/physics/Rigidbody.h"
-#include "engine/core/SceneObject.h"
 #include "engine/physics/SphereCollider.h"
-#include "engine/core/World.h"
 
 #include <LinearMath/btAlignedAllocator.h>
 #include <benchmark/benchmark.h>

@@ -1,8 +1,8 @@
 // Costs of the CPU render work: stepping particle emitters and baking a
 // skinned mesh.
+#include "engine/core/World.h"
 #include "engine/particles/ParticleEmitter.h"
 #include "engine/render/SkinnedMeshRenderer.h"
-#include "engine/core/World.h"
 
 #include <benchmark/benchmark.h>
 #include <glm/gtc/matrix_transform.hpp>

@@ -15,11 +15,11 @@
 // and times (and the splats/s rate) are wall-clock times.
 #include "app/Registration.h"
 #include "engine/content/ContentLibrary.h"
+#include "engine/content/RegisterRender.h"
+#include "engine/core/World.h"
 #include "engine/physics/MeshCollider.h"
 #include "engine/render/MeshFilter.h"
 #include "engine/render/MeshRenderer.h"
-#include "engine/content/RegisterRender.h"
-#include "engine/core/World.h"
 #include "paint/PaintTarget.h"
 #include "paint/SplatAtlas.h"
 #include "platform/sdl/GlRenderDevice.h"

@@ -22,8 +22,8 @@
 
 #include "app/Registration.h"
 #include "board/CompoundManager.h"
-#include "engine/ui/RectTransform.h"
 #include "engine/core/Settings.h"
+#include "engine/ui/RectTransform.h"
 #include "level/GameManager.h"
 #include "level/UiManager.h"
 #include "platform/sdl/GlRenderDevice.h"

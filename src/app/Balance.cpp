@@ -54,6 +54,7 @@ bool StartWorker(const std::vector<std::string> &args, Worker &w)
 	posix_spawn_file_actions_addclose(&actions, toChild[1]);
 	posix_spawn_file_actions_addclose(&actions, fromChild[0]);
 	std::vector<char *> argv;
+	argv.reserve(args.size() + 1);
 	for(const std::string &a : args)
 		argv.push_back(const_cast<char *>(a.c_str()));
 	argv.push_back(nullptr);

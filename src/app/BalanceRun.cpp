@@ -3,10 +3,10 @@
 #include "app/LevelJump.h"
 
 #include "board/CompoundManager.h"
-#include "engine/ui/Button.h"
-#include "engine/render/Camera.h"
-#include "engine/ui/RectTransform.h"
 #include "engine/content/StateDump.h"
+#include "engine/render/Camera.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/RectTransform.h"
 #include "guide/GuideController.h"
 #include "level/GameManager.h"
 #include "level/UiManager.h"

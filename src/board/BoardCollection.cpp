@@ -1,8 +1,8 @@
 // Collection effects, the row orders, the refill and the merge.
 #include "board/CompoundManager.h"
 
-#include "engine/core/World.h"
 #include "engine/core/Log.h"
+#include "engine/core/World.h"
 
 #include <algorithm>
 

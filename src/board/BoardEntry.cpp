@@ -1,8 +1,8 @@
 // The board's entry and exit slides and the encouragement popup.
 #include "board/CompoundManager.h"
 
-#include "engine/render/Camera.h"
 #include "engine/core/World.h"
+#include "engine/render/Camera.h"
 #include "guide/GuideController.h"
 #include "level/GameManager.h"
 #include "level/UiManager.h"

@@ -1,9 +1,9 @@
 // Board set-up, building a board, refilling a collected tile, and the re-deals.
 #include "board/CompoundManager.h"
 
-#include "engine/render/Camera.h"
 #include "engine/core/Settings.h"
 #include "engine/core/World.h"
+#include "engine/render/Camera.h"
 #include "level/GameManager.h"
 
 #include <algorithm>

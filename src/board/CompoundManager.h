@@ -17,8 +17,8 @@
 #include "board/GridMap.h"
 #include "board/Item.h"
 #include "engine/core/Component.h"
-#include "engine/render/LineRenderer.h"
 #include "engine/core/Sequence.h"
+#include "engine/render/LineRenderer.h"
 #include "level/ClearCondition.h"
 #include "level/Type.h"
 

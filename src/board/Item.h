@@ -6,8 +6,8 @@
 #pragma once
 
 #include "engine/anim/ClipPlayer.h"
-#include "engine/physics/Collider.h"
 #include "engine/core/Component.h"
+#include "engine/physics/Collider.h"
 #include "engine/render/Material.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/Outline.h"

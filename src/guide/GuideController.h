@@ -8,13 +8,13 @@
 // operations of the same component.
 #pragma once
 
-#include "engine/render/Camera.h"
 #include "engine/core/Component.h"
-#include "engine/ui/Image.h"
+#include "engine/core/Sequence.h"
+#include "engine/render/Camera.h"
 #include "engine/render/Material.h"
+#include "engine/ui/Image.h"
 #include "engine/ui/RaycastFilter.h"
 #include "engine/ui/RectTransform.h"
-#include "engine/core/Sequence.h"
 
 #include <glm/glm.hpp>
 

@@ -22,7 +22,8 @@ void GuideController::Hand_Down_Up(eng::RectTransform *target)
 	hand.SetPosition(Offset(*target, 0.f, -2.f));
 	eng::Ref<GuideController> self(this);
 	eng::Ref<eng::RectTransform> ref(target);
-	GetWorld().GetTweens().Move(hand, Offset(*target, 0.f, -1.5f), 0.5f, [self, ref] { self->Hand_Down_Up(ref.Get()); });
+	GetWorld().GetTweens().Move(hand, Offset(*target, 0.f, -1.5f), 0.5f,
+		[self, ref] { self->Hand_Down_Up(ref.Get()); });
 }
 
 void GuideController::HandUp(eng::RectTransform *target)

@@ -6,11 +6,11 @@
 
 #include "engine/anim/AnimationClip.h"
 #include "engine/anim/ClipPlayer.h"
+#include "engine/core/Reflection.h"
+#include "engine/core/SceneObject.h"
 #include "engine/render/Material.h"
 #include "engine/render/Mesh.h"
 #include "engine/render/Picture.h"
-#include "engine/core/Reflection.h"
-#include "engine/core/SceneObject.h"
 
 #include <memory>
 #include <string>

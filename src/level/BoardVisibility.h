@@ -7,8 +7,8 @@
 // draws the board again on the first frame the board moves.
 #pragma once
 
-#include "engine/render/Camera.h"
 #include "engine/core/Component.h"
+#include "engine/render/Camera.h"
 
 #include <string>
 

@@ -7,10 +7,10 @@
 // PropAnimShow, WinAnimShow).
 #pragma once
 
-#include "engine/render/Camera.h"
 #include "engine/core/Component.h"
-#include "engine/physics/MeshCollider.h"
 #include "engine/core/Sequence.h"
+#include "engine/physics/MeshCollider.h"
+#include "engine/render/Camera.h"
 #include "engine/render/SkinnedMeshRenderer.h"
 #include "level/LevelItem.h"
 #include "level/Type.h"

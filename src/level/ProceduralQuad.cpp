@@ -1,8 +1,8 @@
 #include "level/ProceduralQuad.h"
 
+#include "engine/core/SceneObject.h"
 #include "engine/render/MeshFilter.h"
 #include "engine/render/MeshRenderer.h"
-#include "engine/core/SceneObject.h"
 
 namespace wl {
 

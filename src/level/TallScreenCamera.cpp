@@ -1,8 +1,8 @@
 #include "level/TallScreenCamera.h"
 
-#include "engine/render/Camera.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/World.h"
+#include "engine/render/Camera.h"
 
 namespace wl {
 

@@ -1,7 +1,7 @@
 #include "level/UiManager.h"
 
-#include "engine/render/Camera.h"
 #include "engine/core/World.h"
+#include "engine/render/Camera.h"
 #include "level/GameManager.h"
 
 namespace wl {

@@ -6,10 +6,10 @@
 // places the bubble over the level's demand anchor.
 #pragma once
 
-#include "engine/ui/Button.h"
 #include "engine/core/Component.h"
-#include "engine/ui/Image.h"
 #include "engine/render/Picture.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 

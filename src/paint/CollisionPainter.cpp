@@ -1,8 +1,8 @@
 #include "paint/CollisionPainter.h"
 
+#include "engine/core/World.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Collision.h"
-#include "engine/core/World.h"
 #include "paint/PaintTarget.h"
 
 namespace wl {

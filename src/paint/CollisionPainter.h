@@ -5,8 +5,8 @@
 // surface). With RandomChannel each splat takes a random channel 0 to 3.
 #pragma once
 
-#include "engine/physics/CollisionListener.h"
 #include "engine/core/Component.h"
+#include "engine/physics/CollisionListener.h"
 #include "paint/Brush.h"
 
 namespace wl {

@@ -2,8 +2,8 @@
 
 #include "engine/anim/AnimationClip.h"
 #include "engine/content/ContentLibrary.h"
-#include "engine/core/Input.h"
 #include "engine/content/StateDump.h"
+#include "engine/core/Input.h"
 #include "engine/core/World.h"
 #include "paint/PaintTarget.h"
 #include "paint/SplatAtlas.h"

@@ -12,8 +12,8 @@
 #pragma once
 
 #include "engine/core/Component.h"
-#include "engine/ui/ImmediateGui.h"
 #include "engine/render/Texture.h"
+#include "engine/ui/ImmediateGui.h"
 #include "paint/Brush.h"
 
 #include <memory>

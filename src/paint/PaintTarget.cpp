@@ -1,13 +1,13 @@
 #include "paint/PaintTarget.h"
 
-#include "engine/render/CommandList.h"
+#include "engine/content/RegisterRender.h"
 #include "engine/core/Input.h"
 #include "engine/core/Log.h"
+#include "engine/core/World.h"
 #include "engine/physics/MeshCollider.h"
 #include "engine/physics/PhysicsSystem.h"
+#include "engine/render/CommandList.h"
 #include "engine/render/RenderDevice.h"
-#include "engine/content/RegisterRender.h"
-#include "engine/core/World.h"
 
 #include <cmath>
 #include <string>

@@ -25,12 +25,12 @@
 // line. Compositing allocates nothing once the first batch has run.
 #pragma once
 
-#include "engine/render/Camera.h"
 #include "engine/core/Component.h"
-#include "engine/render/Material.h"
 #include "engine/core/Ray.h"
-#include "engine/render/Renderer.h"
 #include "engine/core/SceneObject.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Material.h"
+#include "engine/render/Renderer.h"
 #include "engine/render/Texture.h"
 #include "paint/Brush.h"
 #include "paint/TextureSize.h"

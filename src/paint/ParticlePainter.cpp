@@ -1,7 +1,7 @@
 #include "paint/ParticlePainter.h"
 
-#include "engine/physics/Collider.h"
 #include "engine/core/World.h"
+#include "engine/physics/Collider.h"
 #include "paint/PaintTarget.h"
 
 namespace wl {

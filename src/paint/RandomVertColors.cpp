@@ -1,7 +1,7 @@
 #include "paint/RandomVertColors.h"
 
-#include "engine/render/MeshFilter.h"
 #include "engine/core/World.h"
+#include "engine/render/MeshFilter.h"
 
 namespace wl {
 

@@ -6,14 +6,14 @@
 #include "audio/SoundBtnUI.h"
 #include "audio/VibratorBtnUI.h"
 #include "audio/VibratorManager.h"
-#include "engine/render/Camera.h"
-#include "engine/ui/Canvas.h"
 #include "engine/content/ContentLibrary.h"
-#include "engine/ui/Image.h"
-#include "engine/ui/RectTransform.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Settings.h"
 #include "engine/core/World.h"
+#include "engine/render/Camera.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
 #include "platform/headless/HeadlessSoundDevice.h"
 
 #include <gtest/gtest.h>

@@ -2,8 +2,8 @@
 // device: what is stored, what plays, at which volume, whatever order the
 // content creates the objects in.
 #include "audio/AudioManager.h"
-#include "audio/RegisterAudio.h"
 #include "audio/BGMManager.h"
+#include "audio/RegisterAudio.h"
 #include "audio/SFXManager.h"
 #include "audio/SoundRig.h"
 #include "engine/core/Log.h"

@@ -7,11 +7,11 @@
 #include "audio/AudioManager.h"
 #include "audio/BGMManager.h"
 #include "audio/SFXManager.h"
-#include "engine/sound/AudioClip.h"
-#include "engine/render/Picture.h"
 #include "engine/core/SceneObject.h"
-#include "engine/sound/SoundSource.h"
 #include "engine/core/World.h"
+#include "engine/render/Picture.h"
+#include "engine/sound/AudioClip.h"
+#include "engine/sound/SoundSource.h"
 
 #include <memory>
 #include <string>

@@ -7,11 +7,11 @@
 #include "audio/SoundRig.h"
 #include "audio/VibratorBtnUI.h"
 #include "audio/VibratorManager.h"
-#include "engine/ui/Button.h"
-#include "engine/ui/Image.h"
 #include "engine/core/Log.h"
 #include "engine/core/Settings.h"
 #include "engine/core/World.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Image.h"
 #include "platform/headless/HeadlessSoundDevice.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 #include "audio/VibratorManager.h"
 #include "audio/AndroidTaptic.h"
-#include "audio/RegisterAudio.h"
 #include "audio/FakeAndroidBridge.h"
+#include "audio/RegisterAudio.h"
 #include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Settings.h"

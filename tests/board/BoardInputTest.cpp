@@ -4,8 +4,8 @@
 // collection effects, counted frame by frame at 1/60 s.
 #include "board/BoardTable.h"
 
-#include "engine/render/Camera.h"
 #include "engine/core/Log.h"
+#include "engine/render/Camera.h"
 #include "guide/GuideController.h"
 
 #include <gtest/gtest.h>

@@ -1,8 +1,8 @@
 // The board's lookups and orders on a hand-built board (no scene needed).
 #include "board/CompoundManager.h"
 #include "board/Item.h"
-#include "engine/core/World.h"
 #include "engine/core/Log.h"
+#include "engine/core/World.h"
 #include "level/GameManager.h"
 #include "level/LevelItem.h"
 

@@ -2,9 +2,9 @@
 // target above the overlay, D shows the daily panel that holds new cues,
 // and the second target swings from side to side.
 #include "app/Registration.h"
+#include "engine/core/SceneObject.h"
 #include "engine/render/Camera.h"
 #include "engine/ui/RectTransform.h"
-#include "engine/core/SceneObject.h"
 #include "guide/GuideController.h"
 #include "platform/headless/HeadlessRunner.h"
 

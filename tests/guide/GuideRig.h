@@ -4,14 +4,14 @@
 // fixed 1/60 s.
 #pragma once
 
-#include "engine/render/Camera.h"
-#include "engine/ui/Canvas.h"
-#include "engine/ui/Image.h"
-#include "engine/render/Material.h"
-#include "engine/render/Picture.h"
-#include "engine/ui/RectTransform.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/World.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Material.h"
+#include "engine/render/Picture.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
 #include "guide/GuideController.h"
 
 #include <gtest/gtest.h>

@@ -144,7 +144,10 @@ public:
 
 	// --- the board ---
 	float BoardY() { return Board()._itemsParent->Position().y; }
-	bool BoardOut() { return std::abs(BoardY() + 22.f) < 1e-4f && !World().GetTweens().IsTweening(*Board()._itemsParent); }
+	bool BoardOut()
+	{
+		return std::abs(BoardY() + 22.f) < 1e-4f && !World().GetTweens().IsTweening(*Board()._itemsParent);
+	}
 
 	// Steps one frame at a time until the test holds; the number of frames
 	// stepped, or -1 when it still did not hold after maxFrames.

@@ -6,8 +6,8 @@
 
 #include "app/Registration.h"
 #include "board/CompoundManager.h"
-#include "engine/ui/Button.h"
 #include "engine/render/Camera.h"
+#include "engine/ui/Button.h"
 #include "engine/ui/RectTransform.h"
 #include "level/GameManager.h"
 #include "level/UiManager.h"

@@ -4,20 +4,20 @@
 // states they poll for must come and play through; the props
 // must move on with every tenth they are stepped by; the level clips must end
 // and drive objects that exist; AnimContinue must find the level's own state.
-#include "engine/content/RegisterAnimation.h"
-#include "engine/render/Camera.h"
 #include "engine/content/ContentLibrary.h"
-#include "engine/core/Log.h"
-#include "engine/render/Mesh.h"
-#include "engine/particles/ParticleEmitter.h"
+#include "engine/content/RegisterAnimation.h"
 #include "engine/content/RegisterPhysics.h"
 #include "engine/content/RegisterRender.h"
 #include "engine/content/RegisterSound.h"
+#include "engine/core/Log.h"
 #include "engine/core/World.h"
+#include "engine/particles/ParticleEmitter.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Mesh.h"
 #include "level/FlowRig.h"
 #include "level/GameManager.h"
-#include "level/RegisterGame.h"
 #include "level/LevelItem.h"
+#include "level/RegisterGame.h"
 
 #include <gtest/gtest.h>
 

@@ -5,11 +5,11 @@
 
 #include "engine/anim/Animator.h"
 #include "engine/anim/AnimatorController.h"
+#include "engine/core/SceneObject.h"
+#include "engine/core/World.h"
 #include "engine/render/Camera.h"
 #include "engine/render/MeshFilter.h"
 #include "engine/render/MeshRenderer.h"
-#include "engine/core/SceneObject.h"
-#include "engine/core/World.h"
 #include "level/AnimControl.h"
 #include "level/CameraAutoFix.h"
 #include "level/ProceduralQuad.h"

@@ -5,10 +5,10 @@
 #include "GameSession.h"
 
 #include "board/Item.h"
+#include "engine/core/SceneObject.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Mesh.h"
 #include "engine/render/Renderer.h"
-#include "engine/core/SceneObject.h"
 #include "guide/GuideController.h"
 
 #include <gtest/gtest.h>

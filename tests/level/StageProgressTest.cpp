@@ -4,9 +4,9 @@
 // exactly its pop time.
 #include "level/StageProgress.h"
 #include "app/Registration.h"
+#include "engine/core/SceneObject.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
-#include "engine/core/SceneObject.h"
 #include "level/GameManager.h"
 #include "level/UiManager.h"
 #include "platform/headless/HeadlessRunner.h"

@@ -1,9 +1,9 @@
 // The UI camera's second framing for screens taller than 2 : 1, taken at the
 // same threshold as the board's tall layout.
 #include "level/TallScreenCamera.h"
-#include "engine/render/Camera.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/World.h"
+#include "engine/render/Camera.h"
 
 #include <gtest/gtest.h>
 

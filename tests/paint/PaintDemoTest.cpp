@@ -2,8 +2,8 @@
 #include "PaintRig.h"
 
 #include "engine/render/Camera.h"
-#include "engine/ui/ImmediateGui.h"
 #include "engine/render/MeshFilter.h"
+#include "engine/ui/ImmediateGui.h"
 #include "engine/ui/Text.h"
 #include "paint/PaintExample.h"
 #include "paint/RandomRotate.h"

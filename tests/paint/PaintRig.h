@@ -5,12 +5,12 @@
 
 #include "app/Registration.h"
 #include "engine/content/ContentLibrary.h"
+#include "engine/content/RegisterRender.h"
 #include "engine/core/Log.h"
+#include "engine/core/World.h"
 #include "engine/physics/MeshCollider.h"
 #include "engine/render/MeshFilter.h"
 #include "engine/render/MeshRenderer.h"
-#include "engine/content/RegisterRender.h"
-#include "engine/core/World.h"
 #include "paint/PaintTarget.h"
 #include "platform/headless/HeadlessRenderDevice.h"
 

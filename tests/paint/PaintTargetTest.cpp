@@ -4,8 +4,8 @@
 #include "PaintRig.h"
 
 #include "engine/physics/BoxCollider.h"
-#include "engine/render/Camera.h"
 #include "engine/physics/PhysicsSystem.h"
+#include "engine/render/Camera.h"
 #include "paint/SplatAtlas.h"
 
 #include <glm/gtc/matrix_transform.hpp>

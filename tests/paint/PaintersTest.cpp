@@ -1,9 +1,9 @@
 // The score display and the collision painter, frame by frame at 1/60 s.
 #include "PaintRig.h"
 
+#include "engine/particles/ParticleEmitter.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/Collision.h"
-#include "engine/particles/ParticleEmitter.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/physics/SphereCollider.h"
 #include "engine/ui/Text.h"

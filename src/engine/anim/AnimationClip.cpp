@@ -1,9 +1,9 @@
 #include "engine/anim/AnimationClip.h"
 
 #include "engine/anim/AnimationReader.h"
-#include "engine/core/Log.h"
 #include "engine/core/Component.h"
 #include "engine/core/JsonText.h"
+#include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
 
 #include <algorithm>

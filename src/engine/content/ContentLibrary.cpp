@@ -1,11 +1,11 @@
 #include "engine/content/ContentLibrary.h"
 
-#include "engine/core/Log.h"
 #include "engine/content/PictureLoader.h"
 #include "engine/content/SceneLoader.h"
+#include "engine/core/JsonText.h"
+#include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/World.h"
-#include "engine/core/JsonText.h"
 
 #include <algorithm>
 #include <cctype>

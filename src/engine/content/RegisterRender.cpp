@@ -2,11 +2,11 @@
 
 #include "engine/content/ContentLibrary.h"
 #include "engine/content/RenderContent.h"
+#include "engine/particles/ParticleEmitter.h"
 #include "engine/render/LineRenderer.h"
 #include "engine/render/MeshFilter.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/Outline.h"
-#include "engine/particles/ParticleEmitter.h"
 #include "engine/render/SkinnedMeshRenderer.h"
 #include "engine/render/SpriteRenderer.h"
 

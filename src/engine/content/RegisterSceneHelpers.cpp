@@ -1,7 +1,7 @@
 #include "engine/content/RegisterSceneHelpers.h"
 
-#include "engine/render/CameraFit.h"
 #include "engine/core/ObjectSwitch.h"
+#include "engine/render/CameraFit.h"
 
 namespace eng {
 

@@ -1,10 +1,10 @@
 #include "engine/content/RegisterUI.h"
 
-#include "engine/ui/Button.h"
-#include "engine/render/Camera.h"
-#include "engine/ui/Canvas.h"
 #include "engine/content/ContentLibrary.h"
+#include "engine/render/Camera.h"
 #include "engine/render/Font.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Canvas.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"

@@ -7,8 +7,8 @@
 //   [SECTION] Loaders
 #include "engine/content/RenderContent.h"
 
-#include "engine/render/Texture.h"
 #include "engine/core/JsonText.h"
+#include "engine/render/Texture.h"
 
 #include <algorithm>
 #include <cctype>

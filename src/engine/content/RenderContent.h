@@ -13,11 +13,11 @@
 // functions work with any LoadContext.
 #pragma once
 
-#include "engine/sound/AudioClip.h"
+#include "engine/core/Reflection.h"
 #include "engine/render/Material.h"
 #include "engine/render/Mesh.h"
-#include "engine/core/Reflection.h"
 #include "engine/render/Shader.h"
+#include "engine/sound/AudioClip.h"
 
 #include <filesystem>
 #include <memory>

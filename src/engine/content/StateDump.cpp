@@ -40,8 +40,8 @@ Json StateDump::Capture(const World &world)
 			templates.push_back(t->Name());
 	// Game time sums float frame times; microseconds are all that mean anything.
 	const double time = std::round(world.Time() * 1e6) / 1e6;
-	Json out = {{"frame", world.FrameCount()}, {"time", time}, {"seed", world.GetRandom().SeedValue()}, {"objects", objects},
-		{"templates", templates}};
+	Json out = {{"frame", world.FrameCount()}, {"time", time}, {"seed", world.GetRandom().SeedValue()},
+		{"objects", objects}, {"templates", templates}};
 	Tidy(out);
 	return out;
 }

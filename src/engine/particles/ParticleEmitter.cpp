@@ -1,8 +1,8 @@
 #include "engine/particles/ParticleEmitter.h"
 
-#include "engine/particles/ParticleSimulation.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/World.h"
+#include "engine/particles/ParticleSimulation.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/PhysicsSystem.h"
 

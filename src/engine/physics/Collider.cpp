@@ -1,10 +1,10 @@
 #include "engine/physics/Collider.h"
 
-#include "engine/physics/BulletMath.h"
 #include "engine/core/Log.h"
-#include "engine/physics/PhysicsSystem.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/World.h"
+#include "engine/physics/BulletMath.h"
+#include "engine/physics/PhysicsSystem.h"
 
 #include <btBulletCollisionCommon.h>
 

@@ -1,7 +1,7 @@
 #include "engine/physics/MeshCollider.h"
 
-#include "engine/physics/BulletMath.h"
 #include "engine/core/SceneObject.h"
+#include "engine/physics/BulletMath.h"
 
 #include <BulletCollision/CollisionShapes/btScaledBvhTriangleMeshShape.h>
 #include <btBulletCollisionCommon.h>

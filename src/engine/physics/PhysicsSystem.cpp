@@ -10,11 +10,11 @@
 
 #include "engine/physics/PhysicsSystem.h"
 
+#include "engine/core/Log.h"
 #include "engine/physics/BulletMath.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Collision.h"
 #include "engine/physics/CollisionListener.h"
-#include "engine/core/Log.h"
 #include "engine/physics/Rigidbody.h"
 
 #include <btBulletDynamicsCommon.h>

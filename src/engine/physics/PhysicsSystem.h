@@ -30,12 +30,12 @@
 // where its particles strike by casting rays along their paths.
 #pragma once
 
+#include "engine/core/Ray.h"
+#include "engine/core/World.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Collision.h"
-#include "engine/core/Ray.h"
 #include "engine/physics/RaycastHit.h"
 #include "engine/physics/Rigidbody.h"
-#include "engine/core/World.h"
 
 #include <glm/glm.hpp>
 

@@ -1,8 +1,8 @@
 #include "engine/physics/Rigidbody.h"
 
+#include "engine/core/World.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/PhysicsSystem.h"
-#include "engine/core/World.h"
 
 #include <btBulletDynamicsCommon.h>
 

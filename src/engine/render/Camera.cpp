@@ -1,11 +1,11 @@
 #include "engine/render/Camera.h"
 
-#include "engine/render/CameraRegistry.h"
-#include "engine/render/CommandList.h"
 #include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
-#include "engine/render/Texture.h"
 #include "engine/core/World.h"
+#include "engine/render/CameraRegistry.h"
+#include "engine/render/CommandList.h"
+#include "engine/render/Texture.h"
 
 #include <glm/gtc/matrix_transform.hpp>
 

@@ -1,8 +1,8 @@
 #include "engine/render/CameraFit.h"
 
-#include "engine/render/Camera.h"
 #include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
+#include "engine/render/Camera.h"
 
 namespace eng {
 

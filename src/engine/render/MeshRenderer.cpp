@@ -1,7 +1,7 @@
 #include "engine/render/MeshRenderer.h"
 
-#include "engine/render/MeshFilter.h"
 #include "engine/core/SceneObject.h"
+#include "engine/render/MeshFilter.h"
 
 namespace eng {
 

@@ -1,9 +1,9 @@
 #include "engine/sound/SoundSource.h"
 
 #include "engine/core/Log.h"
+#include "engine/core/World.h"
 #include "engine/sound/SoundDevice.h"
 #include "engine/sound/SoundSystem.h"
-#include "engine/core/World.h"
 
 #include <algorithm>
 

@@ -14,8 +14,8 @@
 // the clip when playOnAwake is set.
 #pragma once
 
-#include "engine/sound/AudioClip.h"
 #include "engine/core/Component.h"
+#include "engine/sound/AudioClip.h"
 
 #include <cstdint>
 #include <memory>

@@ -1,8 +1,8 @@
 #include "engine/ui/Button.h"
 
-#include "engine/ui/Graphic.h"
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
+#include "engine/ui/Graphic.h"
 
 namespace eng {
 

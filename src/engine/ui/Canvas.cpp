@@ -1,11 +1,11 @@
 #include "engine/ui/Canvas.h"
 
-#include "engine/render/Camera.h"
 #include "engine/core/Log.h"
-#include "engine/ui/RectTransform.h"
 #include "engine/core/SceneObject.h"
-#include "engine/ui/UISystem.h"
 #include "engine/core/World.h"
+#include "engine/render/Camera.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/UISystem.h"
 
 #include <algorithm>
 #include <cmath>

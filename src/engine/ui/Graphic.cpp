@@ -1,12 +1,12 @@
 #include "engine/ui/Graphic.h"
 
-#include "engine/ui/Canvas.h"
+#include "engine/core/SceneObject.h"
+#include "engine/core/World.h"
 #include "engine/render/Material.h"
 #include "engine/render/Mesh.h"
-#include "engine/ui/RectTransform.h"
-#include "engine/core/SceneObject.h"
 #include "engine/render/Texture.h"
-#include "engine/core/World.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/RectTransform.h"
 
 namespace eng {
 

@@ -12,8 +12,8 @@
 
 #include "engine/core/ColorTarget.h"
 #include "engine/core/Component.h"
-#include "engine/render/MeshBuilder.h"
 #include "engine/core/Rect.h"
+#include "engine/render/MeshBuilder.h"
 
 #include <glm/glm.hpp>
 

@@ -4,8 +4,8 @@
 // or through content, rebuilds the mesh on the next draw.
 #pragma once
 
-#include "engine/ui/Graphic.h"
 #include "engine/render/Picture.h"
+#include "engine/ui/Graphic.h"
 
 #include <glm/glm.hpp>
 

@@ -9,8 +9,8 @@
 // calls Run with its GUI.
 #pragma once
 
-#include "engine/render/Texture.h"
 #include "engine/core/World.h"
+#include "engine/render/Texture.h"
 
 #include <glm/glm.hpp>
 

@@ -1,7 +1,7 @@
 #include "engine/ui/RectTransform.h"
 
-#include "engine/render/Camera.h"
 #include "engine/core/SceneObject.h"
+#include "engine/render/Camera.h"
 
 #include <cmath>
 

@@ -1,12 +1,12 @@
 #include "engine/ui/UISystem.h"
 
-#include "engine/ui/Button.h"
+#include "engine/core/SceneObject.h"
 #include "engine/render/Camera.h"
+#include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/RaycastFilter.h"
 #include "engine/ui/RectTransform.h"
-#include "engine/core/SceneObject.h"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
 #include "guide/holemask/BaseImage.h"
 
-#include "engine/ui/Canvas.h"
 #include "engine/render/Texture.h"
+#include "engine/ui/Canvas.h"
 #include "guide/holemask/SetPropertyUtilityExt.h"
 
 namespace wl {

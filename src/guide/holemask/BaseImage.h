@@ -6,8 +6,8 @@
 // The base mesh is the plain rectangle with UVs 0..1.
 #pragma once
 
-#include "engine/ui/Graphic.h"
 #include "engine/render/Picture.h"
+#include "engine/ui/Graphic.h"
 #include "engine/ui/RaycastFilter.h"
 
 #include <memory>

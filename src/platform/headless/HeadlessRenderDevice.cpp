@@ -1,14 +1,14 @@
 #include "platform/headless/HeadlessRenderDevice.h"
 
+#include "engine/core/SceneObject.h"
+#include "engine/core/World.h"
+#include "engine/particles/ParticleEmitter.h"
+#include "engine/render/Camera.h"
 #include "engine/render/LineRenderer.h"
 #include "engine/render/Material.h"
 #include "engine/render/Outline.h"
-#include "engine/particles/ParticleEmitter.h"
 #include "engine/render/Renderer.h"
-#include "engine/core/SceneObject.h"
 #include "engine/render/Texture.h"
-#include "engine/core/World.h"
-#include "engine/render/Camera.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,7 +1,7 @@
 #include "platform/headless/HeadlessSoundDevice.h"
 
-#include "engine/sound/AudioClip.h"
 #include "engine/core/World.h"
+#include "engine/sound/AudioClip.h"
 
 #include <algorithm>
 

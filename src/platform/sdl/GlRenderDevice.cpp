@@ -12,22 +12,22 @@
 
 #include "platform/sdl/GlRenderDevice.h"
 
+#include "engine/core/Log.h"
+#include "engine/core/SceneObject.h"
+#include "engine/core/World.h"
+#include "engine/particles/ParticleEmitter.h"
 #include "engine/render/Camera.h"
 #include "engine/render/CameraRegistry.h"
-#include "engine/ui/Canvas.h"
 #include "engine/render/CommandList.h"
-#include "engine/ui/Graphic.h"
 #include "engine/render/LineRenderer.h"
-#include "engine/core/Log.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/Outline.h"
-#include "engine/particles/ParticleEmitter.h"
-#include "engine/ui/RectTransform.h"
-#include "engine/core/SceneObject.h"
 #include "engine/render/SkinnedMeshRenderer.h"
 #include "engine/render/SpriteRenderer.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Graphic.h"
+#include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
-#include "engine/core/World.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,7 +1,7 @@
 #include "platform/sdl/GlTextRenderer.h"
 
-#include "engine/render/Font.h"
 #include "engine/core/Log.h"
+#include "engine/render/Font.h"
 
 #include <SDL.h>
 #include <SDL_ttf.h>

@@ -1,7 +1,7 @@
 #include "platform/sdl/SdlSoundDevice.h"
 
-#include "engine/sound/AudioClip.h"
 #include "engine/core/Log.h"
+#include "engine/sound/AudioClip.h"
 
 #include <SDL.h>
 #include <SDL_mixer.h>

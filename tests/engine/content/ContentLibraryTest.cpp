@@ -1,11 +1,11 @@
 #include "engine/content/ContentTestTypes.h"
 
 #include "engine/content/ContentLibrary.h"
+#include "engine/content/PictureLoader.h"
+#include "engine/content/RegisterRender.h"
 #include "engine/core/Log.h"
 #include "engine/render/Picture.h"
-#include "engine/content/PictureLoader.h"
 #include "engine/render/Texture.h"
-#include "engine/content/RegisterRender.h"
 
 #include <gtest/gtest.h>
 

@@ -2,11 +2,11 @@
 // for the content loading tests.
 #pragma once
 
-#include "engine/core/Component.h"
 #include "engine/content/ContentLibrary.h"
-#include "engine/render/Picture.h"
+#include "engine/core/Component.h"
 #include "engine/core/Reflection.h"
 #include "engine/core/SceneObject.h"
+#include "engine/render/Picture.h"
 
 #include <filesystem>
 #include <memory>

@@ -1,16 +1,16 @@
 #include "engine/content/ContentTestTypes.h"
 
-#include "engine/ui/Button.h"
-#include "engine/render/Camera.h"
-#include "engine/ui/Canvas.h"
 #include "engine/content/ContentLibrary.h"
+#include "engine/content/RegisterUI.h"
+#include "engine/core/SceneObject.h"
+#include "engine/core/World.h"
+#include "engine/render/Camera.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
-#include "engine/core/SceneObject.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/UISystem.h"
-#include "engine/content/RegisterUI.h"
-#include "engine/core/World.h"
 
 #include <gtest/gtest.h>
 

@@ -1,15 +1,15 @@
 #include "engine/content/ContentTestTypes.h"
 
-#include "engine/ui/Button.h"
-#include "engine/ui/Canvas.h"
 #include "engine/content/ContentLibrary.h"
-#include "engine/ui/Image.h"
+#include "engine/content/RegisterSceneHelpers.h"
+#include "engine/content/RegisterUI.h"
 #include "engine/core/Log.h"
 #include "engine/core/ObjectSwitch.h"
-#include "engine/content/RegisterSceneHelpers.h"
 #include "engine/core/SceneObject.h"
-#include "engine/content/RegisterUI.h"
 #include "engine/core/World.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Image.h"
 
 #include <gtest/gtest.h>
 

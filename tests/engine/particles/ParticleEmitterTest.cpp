@@ -1,6 +1,6 @@
 #include "engine/particles/ParticleEmitter.h"
-#include "engine/particles/ParticleSimulation.h"
 #include "engine/core/World.h"
+#include "engine/particles/ParticleSimulation.h"
 
 #include <gtest/gtest.h>
 

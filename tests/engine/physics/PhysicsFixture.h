@@ -2,12 +2,12 @@
 // shared by the physics tests.
 #pragma once
 
+#include "engine/core/SceneObject.h"
+#include "engine/core/World.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/MeshCollider.h"
 #include "engine/physics/PhysicsSystem.h"
-#include "engine/core/SceneObject.h"
 #include "engine/physics/SphereCollider.h"
-#include "engine/core/World.h"
 
 #include <gtest/gtest.h>
 

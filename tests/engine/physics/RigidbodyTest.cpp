@@ -1,8 +1,8 @@
 #include "engine/physics/PhysicsFixture.h"
 
+#include "engine/core/Log.h"
 #include "engine/physics/Collision.h"
 #include "engine/physics/CollisionListener.h"
-#include "engine/core/Log.h"
 #include "engine/physics/Rigidbody.h"
 
 #include <cmath>

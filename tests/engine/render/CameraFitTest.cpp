@@ -1,13 +1,13 @@
 #include "engine/content/ContentTestTypes.h"
 
+#include "engine/content/ContentLibrary.h"
+#include "engine/content/RegisterSceneHelpers.h"
+#include "engine/content/RegisterUI.h"
+#include "engine/core/Log.h"
+#include "engine/core/SceneObject.h"
+#include "engine/core/World.h"
 #include "engine/render/Camera.h"
 #include "engine/render/CameraFit.h"
-#include "engine/content/ContentLibrary.h"
-#include "engine/core/Log.h"
-#include "engine/content/RegisterSceneHelpers.h"
-#include "engine/core/SceneObject.h"
-#include "engine/content/RegisterUI.h"
-#include "engine/core/World.h"
 
 #include <gtest/gtest.h>
 

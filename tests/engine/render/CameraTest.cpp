@@ -1,8 +1,8 @@
 #include "engine/render/Camera.h"
-#include "engine/render/CommandList.h"
 #include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/World.h"
+#include "engine/render/CommandList.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "engine/render/Material.h"
-#include "engine/render/MeshRenderer.h"
 #include "engine/core/World.h"
+#include "engine/render/MeshRenderer.h"
 
 #include <gtest/gtest.h>
 

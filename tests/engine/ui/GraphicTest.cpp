@@ -1,13 +1,13 @@
 #include "engine/ui/Graphic.h"
-#include "engine/ui/Canvas.h"
-#include "engine/render/Font.h"
 #include "engine/core/Log.h"
+#include "engine/core/SceneObject.h"
+#include "engine/core/World.h"
+#include "engine/render/Font.h"
 #include "engine/render/Mesh.h"
 #include "engine/render/MeshBuilder.h"
+#include "engine/ui/Canvas.h"
 #include "engine/ui/RectTransform.h"
-#include "engine/core/SceneObject.h"
 #include "engine/ui/Text.h"
-#include "engine/core/World.h"
 
 #include <gtest/gtest.h>
 

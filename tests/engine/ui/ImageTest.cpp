@@ -1,10 +1,10 @@
 #include "engine/ui/Image.h"
+#include "engine/core/SceneObject.h"
+#include "engine/core/World.h"
 #include "engine/render/Mesh.h"
 #include "engine/render/Picture.h"
-#include "engine/ui/RectTransform.h"
-#include "engine/core/SceneObject.h"
 #include "engine/render/Texture.h"
-#include "engine/core/World.h"
+#include "engine/ui/RectTransform.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 #include "engine/ui/RectTransform.h"
-#include "engine/render/Camera.h"
 #include "engine/core/Reflection.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/World.h"
+#include "engine/render/Camera.h"
 
 #include <gtest/gtest.h>
 

@@ -1,12 +1,12 @@
 // The picture-carrying base graphic and its assign-if-changed helper.
 #include "guide/holemask/BaseImage.h"
-#include "engine/ui/Canvas.h"
+#include "engine/core/SceneObject.h"
+#include "engine/core/World.h"
 #include "engine/render/Mesh.h"
 #include "engine/render/Picture.h"
-#include "engine/ui/RectTransform.h"
-#include "engine/core/SceneObject.h"
 #include "engine/render/Texture.h"
-#include "engine/core/World.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/RectTransform.h"
 #include "guide/holemask/SetPropertyUtilityExt.h"
 
 #include <gtest/gtest.h>

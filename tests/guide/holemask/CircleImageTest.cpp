@@ -1,14 +1,14 @@
 // The ring and disc meshes, their UVs and colours, the per-frame thickness
 // clamp, and the touch test over the rims of the last build.
 #include "guide/holemask/CircleImage.h"
-#include "engine/ui/Canvas.h"
+#include "engine/core/SceneObject.h"
+#include "engine/core/World.h"
 #include "engine/render/Mesh.h"
 #include "engine/render/Picture.h"
-#include "engine/ui/RectTransform.h"
-#include "engine/core/SceneObject.h"
 #include "engine/render/Texture.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/RectTransform.h"
 #include "engine/ui/UISystem.h"
-#include "engine/core/World.h"
 
 #include <gtest/gtest.h>
 

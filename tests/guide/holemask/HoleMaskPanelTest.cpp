@@ -2,16 +2,16 @@
 // and its demo: a tap closes the hole around the target, and touches in the
 // hole reach the button behind it.
 #include "guide/holemask/HoleMaskPanel.h"
+#include "engine/core/Log.h"
+#include "engine/core/SceneObject.h"
+#include "engine/core/World.h"
+#include "engine/render/Picture.h"
+#include "engine/render/Texture.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
-#include "engine/core/Log.h"
-#include "engine/render/Picture.h"
 #include "engine/ui/RectTransform.h"
-#include "engine/core/SceneObject.h"
-#include "engine/render/Texture.h"
 #include "engine/ui/UISystem.h"
-#include "engine/core/World.h"
 #include "guide/holemask/CircleImage.h"
 #include "guide/holemask/HoleMaskDemo.h"
 

@@ -1,11 +1,11 @@
 #include "platform/headless/HeadlessRenderDevice.h"
+#include "engine/core/World.h"
+#include "engine/particles/ParticleEmitter.h"
 #include "engine/render/CommandList.h"
 #include "engine/render/LineRenderer.h"
 #include "engine/render/MeshFilter.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/Outline.h"
-#include "engine/particles/ParticleEmitter.h"
-#include "engine/core/World.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 #include "platform/headless/HeadlessRunner.h"
 #include "engine/core/Component.h"
+#include "engine/core/JsonText.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/World.h"
-#include "engine/core/JsonText.h"
 #include "platform/headless/InputScript.h"
 
 #include <gtest/gtest.h>

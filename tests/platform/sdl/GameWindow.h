@@ -9,8 +9,8 @@
 #include "GlTestSupport.h"
 
 #include "board/CompoundManager.h"
-#include "engine/ui/RectTransform.h"
 #include "engine/core/Settings.h"
+#include "engine/ui/RectTransform.h"
 #include "level/GameManager.h"
 #include "level/UiManager.h"
 #include "platform/sdl/PngFile.h"

@@ -3,8 +3,8 @@
 // is dragged, the counters' texts, and the first play's spotlight.
 #include "GameWindow.h"
 
-#include "engine/ui/Image.h"
 #include "engine/render/Outline.h"
+#include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
 #include "guide/GuideController.h"
 

@@ -3,19 +3,19 @@
 // so one unit is 100 pixels and the world origin is pixel (100, 100).
 #include "GlTestSupport.h"
 
-#include "engine/ui/Canvas.h"
-#include "engine/render/CommandList.h"
-#include "engine/ui/Image.h"
-#include "engine/render/LineRenderer.h"
+#include "engine/content/RegisterRender.h"
+#include "engine/content/RenderContent.h"
 #include "engine/core/Log.h"
+#include "engine/particles/ParticleEmitter.h"
+#include "engine/render/CommandList.h"
+#include "engine/render/LineRenderer.h"
 #include "engine/render/MeshFilter.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/Outline.h"
-#include "engine/particles/ParticleEmitter.h"
-#include "engine/ui/RectTransform.h"
-#include "engine/content/RenderContent.h"
-#include "engine/content/RegisterRender.h"
 #include "engine/render/SkinnedMeshRenderer.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 
 #include <glm/gtc/matrix_transform.hpp>

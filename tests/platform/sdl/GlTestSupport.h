@@ -3,12 +3,12 @@
 // drawn through it, helpers that build small scenes in code, and pixel reads.
 #pragma once
 
-#include "engine/render/Camera.h"
 #include "engine/content/ContentLibrary.h"
-#include "engine/render/Picture.h"
 #include "engine/core/SceneObject.h"
-#include "engine/render/SpriteRenderer.h"
 #include "engine/core/World.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Picture.h"
+#include "engine/render/SpriteRenderer.h"
 #include "platform/sdl/GlRenderDevice.h"
 #include "platform/sdl/SdlWindow.h"
 

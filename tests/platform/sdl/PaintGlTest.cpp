@@ -4,10 +4,10 @@
 // paint textures one world unit is 32 texels.
 #include "GlTestSupport.h"
 
+#include "engine/content/RegisterRender.h"
 #include "engine/physics/MeshCollider.h"
 #include "engine/render/MeshFilter.h"
 #include "engine/render/MeshRenderer.h"
-#include "engine/content/RegisterRender.h"
 #include "paint/PaintTarget.h"
 
 namespace {

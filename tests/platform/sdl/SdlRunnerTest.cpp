@@ -2,9 +2,9 @@
 // sees it, screenshots, and replays that end exactly as headless runs do.
 #include "GlTestSupport.h"
 
+#include "engine/content/StateDump.h"
 #include "engine/render/LineRenderer.h"
 #include "engine/ui/RectTransform.h"
-#include "engine/content/StateDump.h"
 #include "engine/ui/Text.h"
 #include "platform/headless/HeadlessRunner.h"
 #include "platform/sdl/PngFile.h"

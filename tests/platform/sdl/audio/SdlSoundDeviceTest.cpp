@@ -1,8 +1,8 @@
 // The SDL2_mixer sound device, heard through SDL's disk audio driver: what it
 // writes while voices play is what a speaker would have received.
 #include "platform/sdl/SdlSoundDevice.h"
-#include "engine/sound/AudioClip.h"
 #include "engine/core/Log.h"
+#include "engine/sound/AudioClip.h"
 #include "platform/sdl/audio/DiskAudio.h"
 
 #include <gtest/gtest.h>
