@@ -335,6 +335,26 @@ if(WL_BUILD_TESTS)
   # and the Java sources compiled against the stand-in Android classes.
   add_test(NAME android_package_check COMMAND ${PROJECT_SOURCE_DIR}/tools/check-android ${PROJECT_SOURCE_DIR})
   set_tests_properties(android_package_check PROPERTIES SKIP_RETURN_CODE 77)
+  # The fuzz targets, replayed by their own driver from the committed corpus
+  # and a fixed number of seeded mutations, in this build and its sanitizers
+  # (the coverage-guided search is the fuzz preset's, run by tools/fuzz).
+  if(NOT WL_FUZZ)
+    foreach(_target content settings script)
+      string(SUBSTRING ${_target} 0 1 _first)
+      string(TOUPPER ${_first} _first)
+      string(SUBSTRING ${_target} 1 -1 _rest)
+      add_executable(fuzz_replay_${_target} ${PROJECT_SOURCE_DIR}/tests/fuzz/Fuzz${_first}${_rest}.cpp
+        ${PROJECT_SOURCE_DIR}/tests/fuzz/ReplayMain.cpp)
+      target_include_directories(fuzz_replay_${_target} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
+      add_test(NAME fuzz_replay_${_target} COMMAND fuzz_replay_${_target} --runs 3000 --seed 1
+        --dict ${PROJECT_SOURCE_DIR}/tests/fuzz/${_target}.dict ${PROJECT_SOURCE_DIR}/tests/fuzz/corpus/${_target})
+      set_tests_properties(fuzz_replay_${_target} PROPERTIES LABELS fuzz)
+    endforeach()
+    target_sources(fuzz_replay_content PRIVATE ${PROJECT_SOURCE_DIR}/src/app/Registration.cpp)
+    target_link_libraries(fuzz_replay_content PRIVATE wl_game wl_paint wl_headless)
+    target_link_libraries(fuzz_replay_settings PRIVATE wl_engine)
+    target_link_libraries(fuzz_replay_script PRIVATE wl_headless)
+  endif()
   add_test(NAME layering_check COMMAND ${PROJECT_SOURCE_DIR}/tools/check-layering ${PROJECT_SOURCE_DIR})
   add_test(NAME architecture_picture_current COMMAND ${PROJECT_SOURCE_DIR}/tools/draw-architecture
     --check ${PROJECT_SOURCE_DIR}/docs/architecture.svg)
