@@ -1,3 +1,13 @@
+// SceneLoader: scene and template files into scene objects, with every error named by file and JSON pointer.
+//
+// Index of this file:
+//   [SECTION] Records of a load
+//   [SECTION] Scenes and templates
+//   [SECTION] Objects, transforms and components
+//   [SECTION] Layers
+//   [SECTION] References
+//   [SECTION] Checks and the finish
+
 #include "engine/content/SceneLoader.h"
 #include "engine/core/JsonText.h"
 
@@ -26,6 +36,10 @@ const char *const ReferenceForms =
 	"a reference: {\"ref\": \"Root/Child\"}, {\"template\": \"Name\"} or {\"template\": \"folder/file.json\"}, "
 	"with an optional \"ref\" path inside the template, \"component\" and \"index\"";
 } // namespace
+
+// -----------------------------------------------------------------------------
+// [SECTION] Records of a load
+// -----------------------------------------------------------------------------
 
 // One scene object built from a file, with where it was defined.
 struct SceneLoader::Node {
@@ -111,6 +125,10 @@ private:
 	const File &file;
 	std::string fields;
 };
+
+// -----------------------------------------------------------------------------
+// [SECTION] Scenes and templates
+// -----------------------------------------------------------------------------
 
 SceneLoader::SceneLoader(ContentLibrary &library, World &world)
 	: library(library), world(world), errorsBefore(library.Errors().size())
@@ -254,6 +272,10 @@ SceneLoader::File *SceneLoader::AdoptTemplate(const std::string &path, SceneObje
 	files[path] = std::move(owned);
 	return result;
 }
+
+// -----------------------------------------------------------------------------
+// [SECTION] Objects, transforms and components
+// -----------------------------------------------------------------------------
 
 SceneLoader::Node *SceneLoader::BuildObject(File &file, const Json &j, const std::string &pointer, Node *parent,
 	bool templateRoot)
@@ -443,6 +465,10 @@ void SceneLoader::LoadComponents(File &file, SceneObject &object, const Json &j,
 	}
 }
 
+// -----------------------------------------------------------------------------
+// [SECTION] Layers
+// -----------------------------------------------------------------------------
+
 void SceneLoader::LoadLayers(File &file, const Json &j)
 {
 	if(!j.is_object())
@@ -489,6 +515,10 @@ int SceneLoader::FindLayer(const std::string &name) const
 		return it->second;
 	return world.LayerIndex(name);
 }
+
+// -----------------------------------------------------------------------------
+// [SECTION] References
+// -----------------------------------------------------------------------------
 
 void SceneLoader::ResolveReferences(File &file)
 {
@@ -703,6 +733,10 @@ SceneLoader::Node *SceneLoader::WalkPath(File &file, const std::vector<Node *> &
 	}
 	return found;
 }
+
+// -----------------------------------------------------------------------------
+// [SECTION] Checks and the finish
+// -----------------------------------------------------------------------------
 
 void SceneLoader::CheckComponents()
 {

@@ -1,3 +1,12 @@
+// Reflection: JSON pointers, the field kinds loaded out of line, type information and the registry.
+//
+// Index of this file:
+//   [SECTION] Clone maps and JSON pointers
+//   [SECTION] Field kinds: vectors, colours, quaternions, content events
+//   [SECTION] Type information
+//   [SECTION] Type registry
+//   [SECTION] Loading and dumping fields
+
 #include "engine/core/Reflection.h"
 #include "engine/core/JsonText.h"
 
@@ -12,6 +21,10 @@
 #include <map>
 
 namespace eng {
+
+// -----------------------------------------------------------------------------
+// [SECTION] Clone maps and JSON pointers
+// -----------------------------------------------------------------------------
 
 void CloneMap::Seal()
 {
@@ -79,6 +92,10 @@ std::string NumberText(double value)
 		value == std::floor(value) && std::abs(value) < 1e15 ? Json(static_cast<long long>(value)) : Json(value))
 		.dump();
 }
+
+// -----------------------------------------------------------------------------
+// [SECTION] Field kinds: vectors, colours, quaternions, content events
+// -----------------------------------------------------------------------------
 
 void LoadFloats(float *out, int minCount, int maxCount, const Json &j, LoadContext &ctx, const std::string &p,
 	const char *what)
@@ -255,6 +272,10 @@ void ContentEvent::Invoke() const
 	}
 }
 
+// -----------------------------------------------------------------------------
+// [SECTION] Type information
+// -----------------------------------------------------------------------------
+
 bool TypeInfo::IsA(const TypeInfo &other) const
 {
 	for(const TypeInfo *t = this; t; t = t->base)
@@ -298,6 +319,10 @@ const OperationInfo *TypeInfo::FindOperation(const std::string &operationName) c
 	return nullptr;
 }
 
+// -----------------------------------------------------------------------------
+// [SECTION] Type registry
+// -----------------------------------------------------------------------------
+
 namespace {
 std::map<std::string, const TypeInfo *> &Types()
 {
@@ -326,6 +351,10 @@ std::vector<const TypeInfo *> TypeRegistry::All()
 		out.push_back(info);
 	return out;
 }
+
+// -----------------------------------------------------------------------------
+// [SECTION] Loading and dumping fields
+// -----------------------------------------------------------------------------
 
 void LoadFields(const TypeInfo &info, void *target, const Json &j, LoadContext &ctx, const std::string &p)
 {
