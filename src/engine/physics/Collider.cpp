@@ -13,6 +13,7 @@ namespace eng {
 void Collider::Describe(TypeBuilder<Collider> &t)
 {
 	t.Field("isTrigger", &Collider::isTrigger);
+	t.Field("bounciness", &Collider::bounciness, 0.0, 1.0);
 }
 ENG_DEFINE_COMPONENT(Collider)
 

@@ -35,6 +35,9 @@ class Collider : public Component {
 	ENG_COMPONENT(Collider, Component)
 public:
 	bool isTrigger = false;
+	// How much of its speed a body keeps when it strikes this collider, 0 to 1;
+	// two colliders that meet multiply theirs (0: no rebound).
+	float bounciness = 0;
 
 	Collider();
 	~Collider() override;

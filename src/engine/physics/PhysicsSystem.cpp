@@ -340,6 +340,7 @@ void PhysicsSystem::Enter(Collider &c, Rigidbody *body, const Collider::Placemen
 	}
 	o->setCollisionShape(c.shape.get());
 	o->setUserPointer(&c);
+	o->setRestitution(c.bounciness);
 	int flags = o->getCollisionFlags() &
 		~(btCollisionObject::CF_STATIC_OBJECT | btCollisionObject::CF_KINEMATIC_OBJECT |
 			btCollisionObject::CF_NO_CONTACT_RESPONSE);

@@ -25,10 +25,10 @@ TEST(PhysicsTypesTest, RegistrationOffersEveryTypeWithItsFields)
 		bool creatable;
 		std::vector<std::string> fields;
 	} cases[] = {
-		{"Collider", false, {"isTrigger"}},
-		{"BoxCollider", true, {"isTrigger", "center", "size"}},
-		{"SphereCollider", true, {"isTrigger", "center", "radius"}},
-		{"MeshCollider", true, {"isTrigger", "sharedMesh"}},
+		{"Collider", false, {"isTrigger", "bounciness"}},
+		{"BoxCollider", true, {"isTrigger", "bounciness", "center", "size"}},
+		{"SphereCollider", true, {"isTrigger", "bounciness", "center", "radius"}},
+		{"MeshCollider", true, {"isTrigger", "bounciness", "sharedMesh"}},
 		{"Rigidbody", true, {"mass", "useGravity", "isKinematic", "velocity", "drag", "angularDrag"}},
 	};
 	for(const Case &c : cases)

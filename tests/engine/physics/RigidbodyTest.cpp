@@ -363,3 +363,47 @@ TEST_F(RigidbodyTest, ANonPositiveMassIsReportedAndReplaced)
 }
 
 } // namespace
+
+// A ball dropped on a floor rebounds by the two colliders' bounciness
+// multiplied: with either at 0 it stays down, with both at 1 it climbs back
+// near the height it fell from, with 0.7 in between. Each case has a floor of
+// its own, far from the others.
+TEST_F(RigidbodyTest, ABallReboundsByTheBouncinessOfBothColliders)
+{
+	struct Case {
+		float ball, floor;
+		float lowestPeak, highestPeak; // the highest point after the first contact
+		eng::SphereCollider *sphere = nullptr;
+		ContactProbe *probe = nullptr;
+		float peak = -1.f;
+	} cases[] = {
+		{0.f, 1.f, -1.f, 0.7f},
+		{1.f, 0.f, -1.f, 0.7f},
+		{1.f, 1.f, 2.3f, 3.2f},
+		{0.7f, 1.f, 1.2f, 2.1f},
+	};
+	float x = 0;
+	for(Case &c : cases)
+	{
+		Box("Floor", {x, -0.5f, 0}, {10, 1, 10}).bounciness = c.floor;
+		c.sphere = &Sphere("Ball", {x, 3.1f, 0}, 0.5f);
+		c.sphere->bounciness = c.ball;
+		Body(*c.sphere);
+		c.probe = c.sphere->Object().AddComponent<ContactProbe>();
+		x += 30;
+	}
+	for(int frame = 0; frame < 240; ++frame)
+	{
+		world.Step(1.f / 60.f);
+		for(Case &c : cases)
+			if(c.probe->Begins() > 0)
+				c.peak = std::max(c.peak, c.sphere->Object().Position().y);
+	}
+	for(const Case &c : cases)
+	{
+		SCOPED_TRACE(::testing::Message() << "ball " << c.ball << ", floor " << c.floor);
+		ASSERT_GE(c.probe->Begins(), 1) << "the ball never reached the floor";
+		EXPECT_GE(c.peak, c.lowestPeak);
+		EXPECT_LE(c.peak, c.highestPeak);
+	}
+}
