@@ -164,14 +164,22 @@ std::string MovesHistogram(const StageSummary &s)
 
 } // namespace
 
-double Percentile(std::vector<double> values, double p)
+namespace {
+// The nearest-rank percentile of values already sorted.
+double PercentileOfSorted(const std::vector<double> &values, double p)
 {
 	if(values.empty())
 		return 0.0;
-	std::sort(values.begin(), values.end());
 	const double rank = std::ceil(p / 100.0 * static_cast<double>(values.size()));
 	const size_t index = static_cast<size_t>(std::clamp(rank, 1.0, static_cast<double>(values.size()))) - 1;
 	return values[index];
+}
+} // namespace
+
+double Percentile(std::vector<double> values, double p)
+{
+	std::sort(values.begin(), values.end());
+	return PercentileOfSorted(values, p);
 }
 
 std::vector<StageSummary> Summarise(std::vector<RunRecord> records)
@@ -217,12 +225,15 @@ std::vector<StageSummary> Summarise(std::vector<RunRecord> records)
 			earned += r.bombsEarned;
 			used += r.bombsUsed;
 		}
-		s.movesMedian = Percentile(moves, 50);
-		s.movesP10 = Percentile(moves, 10);
-		s.movesP90 = Percentile(moves, 90);
-		s.secondsMedian = Percentile(seconds, 50);
-		s.secondsP10 = Percentile(seconds, 10);
-		s.secondsP90 = Percentile(seconds, 90);
+		// Sorted once for all six figures (and no copies for the compiler to misjudge).
+		std::sort(moves.begin(), moves.end());
+		std::sort(seconds.begin(), seconds.end());
+		s.movesMedian = PercentileOfSorted(moves, 50);
+		s.movesP10 = PercentileOfSorted(moves, 10);
+		s.movesP90 = PercentileOfSorted(moves, 90);
+		s.secondsMedian = PercentileOfSorted(seconds, 50);
+		s.secondsP10 = PercentileOfSorted(seconds, 10);
+		s.secondsP90 = PercentileOfSorted(seconds, 90);
 		s.chainMean = chainCount ? static_cast<double>(chainTiles) / static_cast<double>(chainCount) : 0.0;
 		s.noWantedShare = allMoves ? static_cast<double>(noWanted) / static_cast<double>(allMoves) : 0.0;
 		s.bombsEarned = static_cast<double>(earned) / s.runs;

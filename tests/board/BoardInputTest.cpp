@@ -20,19 +20,27 @@ using wltest::BoardTable;
 
 using Cells = std::vector<glm::ivec2>;
 
-// Records where a tile was when it was hidden: the end of its flight.
+// Where and when a tile ended its flight. Kept by the test: a landed tile
+// may be freed at the end of its frame, its probe with it.
+struct Landing {
+	bool landed = false;
+	glm::vec3 at{0.f};
+	uint64_t frame = 0;
+};
+
+// Records into a Landing where a tile was when it was hidden: the end of its flight.
 class FlightProbe : public eng::Component {
 	ENG_COMPONENT(FlightProbe, eng::Component)
 public:
 	void OnDisable() override
 	{
-		landed = true;
-		at = Object().Position();
-		frame = GetWorld().FrameCount();
+		if(!landing || landing->landed)
+			return;
+		landing->landed = true;
+		landing->at = Object().Position();
+		landing->frame = GetWorld().FrameCount();
 	}
-	bool landed = false;
-	glm::vec3 at{0.f};
-	uint64_t frame = 0;
+	Landing *landing = nullptr;
 };
 void FlightProbe::Describe(eng::TypeBuilder<FlightProbe> &) {}
 ENG_DEFINE_COMPONENT(FlightProbe)
@@ -355,7 +363,9 @@ TEST_P(Flight, ACollectedTileLandsOnScreenOverItsTargetAfterOneSecondAndCounts)
 	const int slot = wl::SlotOf(kind);
 	wl::Item *a = table.At(4, 0);
 	wl::Item *b = table.At(4, 1);
-	FlightProbe *probes[] = {a->Object().AddComponent<FlightProbe>(), b->Object().AddComponent<FlightProbe>()};
+	Landing probes[2];
+	a->Object().AddComponent<FlightProbe>()->landing = &probes[0];
+	b->Object().AddComponent<FlightProbe>()->landing = &probes[1];
 	const float z[] = {a->Object().Position().z, b->Object().Position().z};
 	const wl::AnimParameters &record = table.Game().Game()._nowlevel->Stage().animParameters[static_cast<size_t>(slot)];
 	ASSERT_EQ(record._gotoRole, c.toRole);
@@ -372,11 +382,11 @@ TEST_P(Flight, ACollectedTileLandsOnScreenOverItsTargetAfterOneSecondAndCounts)
 	EXPECT_EQ(a->Object().LocalScale(), glm::vec3(0.3f)) << "frame 41";
 	EXPECT_EQ(b->Object().LocalScale(), glm::vec3(0.3f));
 	table.Step(17);
-	EXPECT_FALSE(probes[0]->landed) << "still flying after 59 frames";
+	EXPECT_FALSE(probes[0].landed) << "still flying after 59 frames";
 	EXPECT_EQ(table.Game().Game().Tally(slot), tally);
 	table.Step(1);
-	ASSERT_TRUE(probes[0]->landed && probes[1]->landed) << "landed after 60 frames";
-	EXPECT_EQ(probes[0]->frame, released + 59);
+	ASSERT_TRUE(probes[0].landed && probes[1].landed) << "landed after 60 frames";
+	EXPECT_EQ(probes[0].frame, released + 59);
 	EXPECT_EQ(table.Game().Game().Tally(slot), tally + 2);
 
 	// Where the target shows through the main camera, the tile shows through
@@ -389,7 +399,7 @@ TEST_P(Flight, ACollectedTileLandsOnScreenOverItsTargetAfterOneSecondAndCounts)
 	const glm::vec2 targetOnScreen = glm::vec2(main.WorldToScreenPoint(aim));
 	for(int i = 0; i < 2; ++i)
 	{
-		const glm::vec3 at = probes[i]->at;
+		const glm::vec3 at = probes[i].at;
 		EXPECT_NEAR(at.z, z[i], 1e-4f) << i;
 		const glm::vec2 onScreen = glm::vec2(ui.WorldToScreenPoint(at - glm::vec3(0.f, c.toRole ? 2.f : 0.f, 0.f)));
 		EXPECT_NEAR(onScreen.x, targetOnScreen.x, 0.5f) << i;
