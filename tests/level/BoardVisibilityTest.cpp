@@ -8,6 +8,7 @@
 #include "engine/render/Camera.h"
 #include "engine/ui/RectTransform.h"
 #include "level/GameManager.h"
+#include "level/GameSession.h"
 #include "level/UiManager.h"
 #include "platform/headless/HeadlessRunner.h"
 
@@ -20,12 +21,7 @@
 
 namespace {
 
-std::filesystem::path ContentFolder()
-{
-	if(const char *env = std::getenv("WL_CONTENT_DIR"); env && *env)
-		return env;
-	return std::filesystem::path(WL_SOURCE_DIR) / "content";
-}
+using wltest::ContentFolder;
 
 class BoardVisibilityTest : public ::testing::Test {
 protected:

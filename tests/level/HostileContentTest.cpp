@@ -5,6 +5,7 @@
 #include "app/Registration.h"
 #include "engine/content/ContentLibrary.h"
 #include "engine/core/JsonText.h"
+#include "level/GameSession.h"
 
 #include <gtest/gtest.h>
 
@@ -22,11 +23,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-fs::path ContentFolder()
-{
-	const char *dir = std::getenv("WL_CONTENT_DIR");
-	return dir ? fs::path(dir) : fs::path(WL_SOURCE_DIR) / "content";
-}
+using wltest::ContentFolder;
 
 std::string ReadText(const fs::path &p)
 {

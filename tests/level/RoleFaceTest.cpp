@@ -4,6 +4,7 @@
 #include "app/Registration.h"
 #include "engine/core/SceneObject.h"
 #include "level/GameManager.h"
+#include "level/GameSession.h"
 #include "level/LevelItem.h"
 #include "platform/headless/HeadlessRunner.h"
 
@@ -16,12 +17,7 @@
 
 namespace {
 
-std::filesystem::path ContentFolder()
-{
-	if(const char *env = std::getenv("WL_CONTENT_DIR"); env && *env)
-		return env;
-	return std::filesystem::path(WL_SOURCE_DIR) / "content";
-}
+using wltest::ContentFolder;
 
 struct Mood {
 	int level; // 0: the cat, 1: the sprout (which has a mouth and no brows)
