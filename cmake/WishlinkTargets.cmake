@@ -142,36 +142,37 @@ add_custom_target(splats COMMAND make_splats --out ${PROJECT_SOURCE_DIR}/content
 
 # --- game subsystems --------------------------------------------------------
 # The game's folders, each a target using only the engine and the targets
-# named after it; tools/check-layering checks their includes by these lines
-# as it does the engine's rooms. A name joined by "+" is one target over two
-# folders: the game controller builds the board and the board reports its
-# tallies and outcomes to the controller, so level and board use each other.
+# named after it, which must come earlier in this list; tools/check-layering
+# checks their includes by these lines as it does the engine's rooms.
+# shared/ holds what the game controller and the board both use (tile kinds,
+# the level records, the HUD); the board reaches the controller only through
+# the BoardHost interface it declares, which level implements, so board never
+# uses level.
 function(wl_game_target name)
-  string(REPLACE "+" ";" _folders ${name})
-  set(_sources)
-  foreach(_folder IN LISTS _folders)
-    wl_glob(_found ${PROJECT_SOURCE_DIR}/src/${_folder}/*.cpp)
-    list(APPEND _sources ${_found})
-  endforeach()
-  string(REPLACE "+" "_" _target ${name})
-  if(_target STREQUAL "level_board")
-    set(_target game)
-  endif()
-  add_library(wl_${_target} STATIC ${_sources} ${PROJECT_SOURCE_DIR}/cmake/empty.cpp)
-  target_link_libraries(wl_${_target} PUBLIC wl_engine)
+  wl_glob(_sources ${PROJECT_SOURCE_DIR}/src/${name}/*.cpp)
+  add_library(wl_${name} STATIC ${_sources} ${PROJECT_SOURCE_DIR}/cmake/empty.cpp)
+  target_link_libraries(wl_${name} PUBLIC wl_engine)
   foreach(_below IN LISTS ARGN)
     if(NOT TARGET wl_${_below})
       message(FATAL_ERROR "game target ${name} uses ${_below}, which is not a game target listed before it")
     endif()
-    target_link_libraries(wl_${_target} PUBLIC wl_${_below})
+    target_link_libraries(wl_${name} PUBLIC wl_${_below})
   endforeach()
-  set_property(GLOBAL APPEND PROPERTY WL_GAME_TARGETS wl_${_target})
+  add_dependencies(wl_${name} layering_rule)
+  set_property(GLOBAL APPEND PROPERTY WL_GAME_TARGETS wl_${name})
+  set_property(GLOBAL PROPERTY WL_GAME_USES_${name} ${ARGN})
 endfunction()
 
 wl_game_target(audio)
 wl_game_target(guide)
 wl_game_target(paint)
-wl_game_target(level+board audio guide)
+wl_game_target(shared)
+wl_game_target(board shared audio guide)
+wl_game_target(level board shared audio guide)
+
+# The whole game (the level controller and all it stands on), for the app and the tests.
+add_library(wl_game INTERFACE)
+target_link_libraries(wl_game INTERFACE wl_level)
 
 # --- app ----------------------------------------------------------------------
 wl_glob(WL_APP_SOURCES ${PROJECT_SOURCE_DIR}/src/app/*.cpp)
@@ -191,6 +192,7 @@ if(WL_BUILD_TESTS)
   gtest_discover_tests(engine_tests DISCOVERY_TIMEOUT 60 PROPERTIES ENVIRONMENT "WL_CONTENT_DIR=${PROJECT_SOURCE_DIR}/content")
 
   wl_glob(WL_GAME_TESTS ${PROJECT_SOURCE_DIR}/tests/level/*.cpp ${PROJECT_SOURCE_DIR}/tests/board/*.cpp
+    ${PROJECT_SOURCE_DIR}/tests/shared/*.cpp
     ${PROJECT_SOURCE_DIR}/tests/guide/*.cpp ${PROJECT_SOURCE_DIR}/tests/audio/*.cpp ${PROJECT_SOURCE_DIR}/tests/paint/*.cpp)
   if(WL_GAME_TESTS)
     add_executable(game_tests ${WL_GAME_TESTS} ${PROJECT_SOURCE_DIR}/src/app/Registration.cpp)
@@ -384,9 +386,11 @@ endif()
 
 # --- the dependency rule --------------------------------------------------------
 # No engine room and no game target may link a window, GL or audio library, a
-# backend or the JNI bridge: those belong to src/platform/.
+# backend or the JNI bridge: those belong to src/platform/. A game target links
+# only the engine and the game targets its wl_game_target() line names, so the
+# links stay one-way (board never links level) whatever is added elsewhere.
 get_property(_game_targets GLOBAL PROPERTY WL_GAME_TARGETS)
-set(_checked wl_engine ${_game_targets})
+set(_checked wl_engine wl_game ${_game_targets})
 foreach(_room IN LISTS _rooms)
   list(APPEND _checked wl_engine_${_room})
 endforeach()
@@ -398,6 +402,17 @@ foreach(_t IN LISTS _checked)
   foreach(_l IN LISTS _libs)
     if(_l MATCHES "SDL|[Ee]poxy|OpenGL|GL$|imgui|mixer|openal|JNI|jvm|wl_android_bridge|wl_sdl|wl_headless")
       message(FATAL_ERROR "${_t} may not link ${_l}: window, GL and audio libraries belong to src/platform/")
+    endif()
+  endforeach()
+endforeach()
+foreach(_t IN LISTS _game_targets)
+  string(REGEX REPLACE "^wl_" "" _name ${_t})
+  get_property(_uses GLOBAL PROPERTY WL_GAME_USES_${_name})
+  get_target_property(_libs ${_t} LINK_LIBRARIES)
+  foreach(_l IN LISTS _libs)
+    string(REGEX REPLACE "^wl_" "" _used "${_l}")
+    if(_l MATCHES "^wl_" AND NOT _l STREQUAL "wl_engine" AND NOT _used IN_LIST _uses)
+      message(FATAL_ERROR "${_t} may not link ${_l}: its wl_game_target() line names only: ${_uses}")
     endif()
   endforeach()
 endforeach()

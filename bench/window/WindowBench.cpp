@@ -25,10 +25,10 @@
 #include "engine/core/Settings.h"
 #include "engine/ui/RectTransform.h"
 #include "level/GameManager.h"
-#include "level/UiManager.h"
 #include "platform/sdl/GlRenderDevice.h"
 #include "platform/sdl/SdlRunner.h"
 #include "platform/sdl/SdlWindow.h"
+#include "shared/UiManager.h"
 
 #include <benchmark/benchmark.h>
 

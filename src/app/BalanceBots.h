@@ -16,7 +16,7 @@
 #pragma once
 
 #include "engine/core/Random.h"
-#include "level/Type.h"
+#include "shared/Type.h"
 
 #include <array>
 #include <string>

@@ -9,8 +9,8 @@
 #include "engine/ui/RectTransform.h"
 #include "guide/GuideController.h"
 #include "level/GameManager.h"
-#include "level/UiManager.h"
 #include "platform/headless/HeadlessRunner.h"
+#include "shared/UiManager.h"
 
 #include <algorithm>
 #include <cmath>

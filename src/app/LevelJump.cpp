@@ -1,7 +1,7 @@
 #include "app/LevelJump.h"
 
 #include "level/GameManager.h"
-#include "level/UiManager.h"
+#include "shared/UiManager.h"
 
 bool JumpToLevel(wl::GameManager &gm, int level, int stage)
 {

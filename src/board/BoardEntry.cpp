@@ -1,11 +1,11 @@
 // The board's entry and exit slides and the encouragement popup.
 #include "board/CompoundManager.h"
 
+#include "board/BoardHost.h"
 #include "engine/core/World.h"
 #include "engine/render/Camera.h"
 #include "guide/GuideController.h"
-#include "level/GameManager.h"
-#include "level/UiManager.h"
+#include "shared/UiManager.h"
 
 namespace wl {
 
@@ -26,7 +26,7 @@ void CompoundManager::EntryCompletion()
 	hud._dedemandMenu->Object().SetActive(true);
 	if(!IsTutorialBoard())
 		return;
-	eng::Camera &ui = *GameManager::THIS->_uiCamera;
+	eng::Camera &ui = *BoardHost::Of(GetWorld()).UiCamera();
 	Item &target = *_items.at(5);
 	const glm::vec3 p = ui.ScreenToWorldPoint(ui.WorldToScreenPoint(target.Object().Position()));
 	eng::SceneObject &marker = hud._itemMove->Object();
@@ -41,11 +41,12 @@ void CompoundManager::EntryCompletion()
 
 void CompoundManager::GameClear()
 {
-	GetWorld().GetTweens().Move(*_itemsParent, {_itemsParentPosX, -22.f, 0.f}, 1.0f, [] {
-		LevelItem &level = *GameManager::THIS->_nowlevel;
+	eng::World *world = &GetWorld();
+	world->GetTweens().Move(*_itemsParent, {_itemsParentPosX, -22.f, 0.f}, 1.0f, [world] {
+		LevelItem &level = *BoardHost::Of(*world).NowLevel();
 		level.AnimContinue();
 		level.AnimClose(level._moveParaName.at(static_cast<size_t>(level._leveNum)));
-		level.Animopen(GameManager::THIS->_levelParaName);
+		level.Animopen(BoardHost::Of(*world).LevelParaName());
 	});
 }
 

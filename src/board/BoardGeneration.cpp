@@ -1,10 +1,10 @@
 // Board set-up, building a board, refilling a collected tile, and the re-deals.
 #include "board/CompoundManager.h"
 
+#include "board/BoardHost.h"
 #include "engine/core/Settings.h"
 #include "engine/core/World.h"
 #include "engine/render/Camera.h"
-#include "level/GameManager.h"
 
 #include <algorithm>
 
@@ -14,7 +14,7 @@ void CompoundManager::OnFirstFrame()
 {
 	_isFirstPlay = GetWorld().GetSettings().GetInt("FirstPlay", 0);
 	_canTouch = true;
-	eng::Camera &ui = *GameManager::THIS->_uiCamera;
+	eng::Camera &ui = *BoardHost::Of(GetWorld()).UiCamera();
 	_gamePos = ui.WorldToScreenPoint(_itemsParent->Position());
 	const float x0 = ui.ScreenToWorldPoint(_gamePos).x;
 	_fallItem.clear();
@@ -35,7 +35,8 @@ void CompoundManager::OnFirstFrame()
 
 bool CompoundManager::IsTutorialBoard() const
 {
-	return GameManager::THIS->_levelNum == 0 && GameManager::THIS->_nowlevel->_leveNum == 0 && _isFirstPlay == 0;
+	const BoardHost &host = BoardHost::Of(GetWorld());
+	return host.LevelNum() == 0 && host.NowLevel()->_leveNum == 0 && _isFirstPlay == 0;
 }
 
 Item &CompoundManager::CloneTile()
@@ -87,7 +88,7 @@ void CompoundManager::CreateGame()
 	}
 
 	const bool tutorial = IsTutorialBoard();
-	const std::vector<Type> &preset = GameManager::THIS->_levelSetting;
+	const std::vector<Type> &preset = BoardHost::Of(GetWorld()).LevelSetting();
 	for(int i = 0; i < _row; ++i)
 		for(int j = 0; j < _col; ++j)
 		{

@@ -3,14 +3,14 @@
 #include "board/CompoundManager.h"
 
 #include "audio/VibratorManager.h"
+#include "board/BoardHost.h"
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
 #include "engine/physics/PhysicsSystem.h"
 #include "engine/render/Camera.h"
 #include "engine/ui/UISystem.h"
 #include "guide/GuideController.h"
-#include "level/GameManager.h"
-#include "level/UiManager.h"
+#include "shared/UiManager.h"
 
 #include <algorithm>
 #include <cmath>
@@ -36,7 +36,7 @@ eng::Color CompoundManager::ChainColor() const
 void CompoundManager::HoldStep()
 {
 	eng::World &world = GetWorld();
-	eng::Camera &ui = *GameManager::THIS->_uiCamera;
+	eng::Camera &ui = *BoardHost::Of(GetWorld()).UiCamera();
 	const glm::vec2 pointer = world.GetInput().PointerPosition();
 	const eng::Ray ray = ui.ScreenPointToRay(pointer);
 	const int mask = 1 << world.LayerIndex("Item");
@@ -166,7 +166,7 @@ void CompoundManager::CollectChain()
 	}
 
 	eng::World &world = GetWorld();
-	eng::Camera &ui = *GameManager::THIS->_uiCamera;
+	eng::Camera &ui = *BoardHost::Of(GetWorld()).UiCamera();
 	eng::Camera *main = eng::Camera::Main(world);
 	UiManager &hud = *UiManager::THIS;
 	for(size_t n = 0; n < _selectItems.size(); ++n)
@@ -212,7 +212,7 @@ void CompoundManager::CollectChain()
 void CompoundManager::Arrive(Item &tile, Type kind)
 {
 	tile.Object().SetActive(false);
-	GameManager &gm = *GameManager::THIS;
+	BoardHost &gm = BoardHost::Of(GetWorld());
 	gm.Tally(SlotOf(kind)) += 1;
 	gm.WinOrFailNumShow();
 	bool stepProp = true;

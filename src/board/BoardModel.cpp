@@ -1,7 +1,8 @@
 // The board controller's declaration, state and small lookups.
 #include "board/CompoundManager.h"
 
-#include "level/GameManager.h"
+#include "board/BoardHost.h"
+#include "engine/core/World.h"
 
 #include <algorithm>
 
@@ -98,7 +99,7 @@ void CompoundManager::AddMoveItem(Item &item)
 
 LevelItem &CompoundManager::Level() const
 {
-	return *GameManager::THIS->_nowlevel;
+	return *BoardHost::Of(GetWorld()).NowLevel();
 }
 
 ClearCondition &CompoundManager::Stage() const

@@ -1,9 +1,9 @@
 // The win and fail sequences of a stage.
 #include "board/CompoundManager.h"
 
+#include "board/BoardHost.h"
 #include "engine/core/World.h"
-#include "level/GameManager.h"
-#include "level/UiManager.h"
+#include "shared/UiManager.h"
 
 #include <algorithm>
 
@@ -101,7 +101,8 @@ eng::Sequence CompoundManager::NextLevel()
 	eng::Ref<CompoundManager> self(this);
 	co_await eng::WaitUntil{[self] { return self->_moveItem.empty(); }};
 	co_await eng::WaitSeconds{0.1f};
-	co_await eng::WaitUntil{[] { return AllIdle(GameManager::THIS->StartOver()); }};
+	eng::World *world = &GetWorld();
+	co_await eng::WaitUntil{[world] { return AllIdle(BoardHost::Of(*world).StartOver()); }};
 
 	UiManager &hud = *UiManager::THIS;
 	hud._winEffect->SetActive(true);
@@ -154,7 +155,7 @@ eng::Sequence CompoundManager::NextLevel()
 		co_await eng::WaitSeconds{4.f};
 		UiManager::THIS->_winMenu->SetActive(true);
 		Level()._leveNum = 0;
-		GameManager::THIS->NextLevel();
+		BoardHost::Of(*world).NextLevel();
 	}
 	else
 	{
@@ -166,7 +167,7 @@ eng::Sequence CompoundManager::NextLevel()
 		const std::string endParameter = s0._endParaName;
 		next.AddListener([self, endParameter] {
 			self->Level().AnimClose(endParameter);
-			self->StartSequence(GameManager::THIS->GameStart());
+			self->StartSequence(BoardHost::Of(self->GetWorld()).GameStart());
 		});
 	}
 	Level()._winEffect->SetActive(false);
@@ -175,7 +176,11 @@ eng::Sequence CompoundManager::NextLevel()
 
 eng::Sequence CompoundManager::GameOver(int i)
 {
-	co_await eng::WaitUntil{[] { return AllIdle(GameManager::THIS->StartOver()) && GameManager::THIS->WinAnimOver(); }};
+	eng::World *world = &GetWorld();
+	co_await eng::WaitUntil{[world] {
+		BoardHost &host = BoardHost::Of(*world);
+		return AllIdle(host.StartOver()) && host.WinAnimOver();
+	}};
 
 	const ClearCondition cc = Stage();
 	const AnimParameters &s0 = cc.animParameters.at(0);

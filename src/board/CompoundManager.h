@@ -19,8 +19,8 @@
 #include "engine/core/Component.h"
 #include "engine/core/Sequence.h"
 #include "engine/render/LineRenderer.h"
-#include "level/ClearCondition.h"
-#include "level/Type.h"
+#include "shared/ClearCondition.h"
+#include "shared/Type.h"
 
 #include <glm/glm.hpp>
 

@@ -1,6 +1,7 @@
 #include "board/Item.h"
 
-#include "level/GameManager.h"
+#include "board/BoardHost.h"
+#include "engine/core/World.h"
 
 #include <cmath>
 #include <cstdio>
@@ -48,7 +49,7 @@ void Item::TypeChange()
 	if(_itemType != Type::Red && _itemType != Type::Green && _itemType != Type::Blue)
 		return;
 	const AnimParameters &slot =
-		GameManager::THIS->_nowlevel->Stage().animParameters.at(static_cast<size_t>(SlotOf(_itemType)));
+		BoardHost::Of(GetWorld()).NowLevel()->Stage().animParameters.at(static_cast<size_t>(SlotOf(_itemType)));
 	_thisLine->SetOutlineColor(slot._color);
 	_sBgR->sprite = slot._itemBgImage;
 	_sR->sprite = slot._itemImage;

@@ -12,7 +12,7 @@
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/Outline.h"
 #include "engine/render/SpriteRenderer.h"
-#include "level/Type.h"
+#include "shared/Type.h"
 
 #include <glm/glm.hpp>
 

@@ -5,7 +5,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Settings.h"
 #include "engine/core/World.h"
-#include "level/UiManager.h"
+#include "shared/UiManager.h"
 
 namespace wl {
 
@@ -57,6 +57,7 @@ int32_t &GameManager::Tally(int slot)
 void GameManager::OnCreate()
 {
 	THIS = this;
+	BoardHost::Publish(*this);
 	_startTime = {0, 0, 0};
 	_startOver = {true, true, true};
 	_winAnimOver = true;

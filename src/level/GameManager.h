@@ -1,5 +1,5 @@
 // GameManager: the game controller. One per scene, published in THIS on
-// creation. It owns the level templates, the current level copy and the
+// creation, and there also as the BoardHost the board asks. It owns the level templates, the current level copy and the
 // level index kept in stored settings; wires the HUD's start and next-level
 // buttons; runs every stage's start sequence (GameStart); offers the reload
 // operations (GameReStart, Back, NextLevel); and keeps the three tallies and
@@ -7,13 +7,14 @@
 // PropAnimShow, WinAnimShow).
 #pragma once
 
+#include "board/BoardHost.h"
 #include "engine/core/Component.h"
 #include "engine/core/Sequence.h"
 #include "engine/physics/MeshCollider.h"
 #include "engine/render/Camera.h"
 #include "engine/render/SkinnedMeshRenderer.h"
-#include "level/LevelItem.h"
-#include "level/Type.h"
+#include "shared/LevelItem.h"
+#include "shared/Type.h"
 
 #include <array>
 #include <string>
@@ -25,7 +26,7 @@ class CompoundManager;
 class Item;
 class UiManager;
 
-class GameManager : public eng::Component {
+class GameManager : public eng::Component, public BoardHost {
 	ENG_COMPONENT(GameManager, eng::Component)
 public:
 	static eng::Ref<GameManager> THIS;
@@ -48,8 +49,15 @@ public:
 	bool _winAnimOver = true;
 
 	// The reaction flags the outcome sequences wait on.
-	std::array<bool, 3> &StartOver() { return _startOver; }
-	bool WinAnimOver() const { return _winAnimOver; }
+	std::array<bool, 3> &StartOver() override { return _startOver; }
+	bool WinAnimOver() const override { return _winAnimOver; }
+
+	// What the board and the level records read (BoardHost).
+	eng::Ref<LevelItem> NowLevel() const override { return _nowlevel; }
+	int32_t LevelNum() const override { return _levelNum; }
+	eng::Ref<eng::Camera> UiCamera() const override { return _uiCamera; }
+	const std::vector<Type> &LevelSetting() const override { return _levelSetting; }
+	const std::string &LevelParaName() const override { return _levelParaName; }
 
 	void OnCreate() override;
 	void OnFirstFrame() override;
@@ -59,25 +67,25 @@ public:
 	void CheckContent(eng::ContentCheck &check) const override;
 
 	// The start sequence of a stage: resets tallies and HUD, builds the board, plays the opening.
-	eng::Sequence GameStart();
+	eng::Sequence GameStart() override;
 	// Reloads the current level after a fail or from the menu (content events).
 	void GameReStart();
 	void Back();
 	// After the last stage: re-wires the start button, shows the win menu, advances the level index.
-	void NextLevel();
+	void NextLevel() override;
 	// Bakes the role's current pose into its collider.
 	void UpdateMesh();
 
 	// Shows the tallies as "n/10" and, while the board takes touch, judges the stage.
-	void WinOrFailNumShow();
+	void WinOrFailNumShow() override;
 	void JudgeWinOrFail();
 	// Steps the prop of the arrived tile's slot by tenths up to the tally.
-	eng::Sequence PropAnimShow(Item *item);
+	eng::Sequence PropAnimShow(Item *item) override;
 	// Steps the level's win clip by tenths up to the wanted tally.
-	eng::Sequence WinAnimShow();
+	eng::Sequence WinAnimShow() override;
 
 	// The tally of a slot (0, 1, 2).
-	int32_t &Tally(int slot);
+	int32_t &Tally(int slot) override;
 
 private:
 	void LoadCurrentLevel();

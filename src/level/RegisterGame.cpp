@@ -12,13 +12,13 @@
 #include "level/BoardVisibility.h"
 #include "level/CameraAutoFix.h"
 #include "level/GameManager.h"
-#include "level/LevelItem.h"
 #include "level/ProceduralQuad.h"
 #include "level/ShowEffect.h"
 #include "level/StageProgress.h"
 #include "level/TallScreenCamera.h"
-#include "level/UiManager.h"
 #include "level/mesh.h"
+#include "shared/LevelItem.h"
+#include "shared/UiManager.h"
 
 namespace wl {
 

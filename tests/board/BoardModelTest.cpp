@@ -4,7 +4,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
 #include "level/GameManager.h"
-#include "level/LevelItem.h"
+#include "shared/LevelItem.h"
 
 #include <gtest/gtest.h>
 
@@ -151,6 +151,7 @@ TEST_P(ItemsSynthesisTest, RaisesTheLastKindByTheChainLength)
 		level->_clearConditions[0].animParameters[static_cast<size_t>(slot)]._color = eng::Color(0.f, 0.f, slot / 2.f);
 	gm->_nowlevel = level;
 	wl::GameManager::THIS = gm;
+	wl::BoardHost::Publish(*gm);
 
 	for(int i = 0; i < c.length; ++i)
 	{

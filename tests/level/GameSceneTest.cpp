@@ -13,8 +13,8 @@
 #include "engine/ui/UISystem.h"
 #include "guide/GuideController.h"
 #include "level/GameManager.h"
-#include "level/UiManager.h"
 #include "platform/headless/HeadlessRunner.h"
+#include "shared/UiManager.h"
 
 #include <gtest/gtest.h>
 

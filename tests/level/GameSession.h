@@ -10,8 +10,8 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/RectTransform.h"
 #include "level/GameManager.h"
-#include "level/UiManager.h"
 #include "platform/headless/HeadlessRunner.h"
+#include "shared/UiManager.h"
 
 #include <gtest/gtest.h>
 

@@ -16,8 +16,8 @@
 #include "engine/render/Mesh.h"
 #include "level/FlowRig.h"
 #include "level/GameManager.h"
-#include "level/LevelItem.h"
 #include "level/RegisterGame.h"
+#include "shared/LevelItem.h"
 
 #include <gtest/gtest.h>
 
@@ -408,6 +408,7 @@ TEST_P(LevelTemplate, AnimContinueResumesTheLevelsPausedState)
 	game.SetActive(false);
 	wl::GameManager *manager = game.AddComponent<wl::GameManager>();
 	wl::GameManager::THIS = manager;
+	wl::BoardHost::Publish(*manager);
 	manager->_levelNum = GetParam().levelIndex;
 
 	eng::AnimationState *state = w.level->_anim->GetState(GetParam().pausedState);

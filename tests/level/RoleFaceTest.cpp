@@ -5,8 +5,8 @@
 #include "engine/core/SceneObject.h"
 #include "level/GameManager.h"
 #include "level/GameSession.h"
-#include "level/LevelItem.h"
 #include "platform/headless/HeadlessRunner.h"
+#include "shared/LevelItem.h"
 
 #include <gtest/gtest.h>
 

@@ -9,8 +9,8 @@
 #include "engine/ui/RectTransform.h"
 #include "level/GameManager.h"
 #include "level/GameSession.h"
-#include "level/UiManager.h"
 #include "platform/headless/HeadlessRunner.h"
+#include "shared/UiManager.h"
 
 #include <gtest/gtest.h>
 

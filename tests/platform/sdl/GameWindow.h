@@ -12,10 +12,10 @@
 #include "engine/core/Settings.h"
 #include "engine/ui/RectTransform.h"
 #include "level/GameManager.h"
-#include "level/UiManager.h"
 #include "platform/sdl/PngFile.h"
 #include "platform/sdl/SdlRunner.h"
 #include "platform/sdl/SdlWindow.h"
+#include "shared/UiManager.h"
 
 #include <cstdlib>
 #include <functional>

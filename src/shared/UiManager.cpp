@@ -1,8 +1,8 @@
-#include "level/UiManager.h"
+#include "shared/UiManager.h"
 
 #include "engine/core/World.h"
 #include "engine/render/Camera.h"
-#include "level/GameManager.h"
+#include "shared/LevelHost.h"
 
 namespace wl {
 
@@ -53,7 +53,7 @@ void UiManager::OnFirstFrame()
 
 void UiManager::OnFrame()
 {
-	_dedemandMenu->sprite = GameManager::THIS->_nowlevel->_dialogImg;
+	_dedemandMenu->sprite = LevelHost::Of(GetWorld()).NowLevel()->_dialogImg;
 }
 
 void UiManager::DedemandPosMove()
@@ -62,7 +62,7 @@ void UiManager::DedemandPosMove()
 	if(!main)
 		throw eng::MissingReference("there is no main camera");
 	const glm::vec3 screen = main->WorldToScreenPoint(_demandPos->Position());
-	const glm::vec3 world = GameManager::THIS->_uiCamera->ScreenToWorldPoint(screen);
+	const glm::vec3 world = LevelHost::Of(GetWorld()).UiCamera()->ScreenToWorldPoint(screen);
 	eng::SceneObject &bubble = _dedemandMenu->Object();
 	glm::vec3 p = bubble.Position();
 	p.x = world.x;

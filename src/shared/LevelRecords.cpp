@@ -1,5 +1,5 @@
-#include "level/AnimParameters.h"
-#include "level/ClearCondition.h"
+#include "shared/AnimParameters.h"
+#include "shared/ClearCondition.h"
 
 namespace wl {
 

@@ -1,7 +1,8 @@
-#include "level/LevelItem.h"
+#include "shared/LevelItem.h"
 
 #include "engine/core/Log.h"
-#include "level/GameManager.h"
+#include "engine/core/World.h"
+#include "shared/LevelHost.h"
 
 namespace wl {
 
@@ -47,7 +48,7 @@ void LevelItem::AnimPlay()
 
 void LevelItem::AnimContinue()
 {
-	const std::string state = "Level-" + std::to_string(GameManager::THIS->_levelNum) + "1";
+	const std::string state = "Level-" + std::to_string(LevelHost::Of(GetWorld()).LevelNum()) + "1";
 	eng::AnimationState *s = _anim->GetState(state);
 	if(!s)
 		throw eng::MissingReference("the level clip player has no state " + state);

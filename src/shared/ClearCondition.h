@@ -3,7 +3,7 @@
 // tiles also step the level's win clip.
 #pragma once
 
-#include "level/AnimParameters.h"
+#include "shared/AnimParameters.h"
 
 #include <vector>
 

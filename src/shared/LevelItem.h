@@ -13,7 +13,7 @@
 #include "engine/physics/MeshCollider.h"
 #include "engine/render/Picture.h"
 #include "engine/render/SkinnedMeshRenderer.h"
-#include "level/ClearCondition.h"
+#include "shared/ClearCondition.h"
 
 #include <string>
 #include <vector>
