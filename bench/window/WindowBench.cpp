@@ -340,7 +340,7 @@ public:
 	glm::vec2 StartButton()
 	{
 		const eng::RectTransform &start =
-			*wl::UiManager::THIS->_gameStartButtons->Object().GetComponent<eng::RectTransform>();
+			*wl::UiManager::THIS(runner->GetWorld())->_gameStartButtons->Object().GetComponent<eng::RectTransform>();
 		std::array<glm::vec3, 4> corners;
 		start.GetWorldCorners(corners);
 		return glm::vec2(Camera().WorldToScreenPoint((corners[0] + corners[2]) * 0.5f));
@@ -369,8 +369,9 @@ public:
 			Frame();
 	}
 	eng::Input &Input() { return runner->GetWorld().GetInput(); }
-	eng::Camera &Camera() { return *wl::GameManager::THIS->_uiCamera; }
-	wl::CompoundManager &Board() { return *wl::GameManager::THIS->_compoundManager; }
+	wl::GameManager &Manager() { return *wl::GameManager::THIS(runner->GetWorld()); }
+	eng::Camera &Camera() { return *Manager()._uiCamera; }
+	wl::CompoundManager &Board() { return *Manager()._compoundManager; }
 	glm::vec2 ScreenOf(const wl::Item &tile)
 	{
 		return glm::vec2(Camera().WorldToScreenPoint(tile.Object().Position()));
@@ -478,7 +479,7 @@ void RefillFrame(benchmark::State &state)
 		state.SkipWithError("the game did not start");
 		return;
 	}
-	wl::GameManager &manager = *wl::GameManager::THIS;
+	wl::GameManager &manager = game.Manager();
 	uint64_t refills = 0, allocations = 0;
 	for(auto _ : state)
 	{
@@ -539,7 +540,7 @@ ScriptedRun PlayScriptedGame()
 	Game game(false);
 	if(!game.IsLoaded())
 		return run;
-	wl::GameManager &manager = *wl::GameManager::THIS;
+	wl::GameManager &manager = game.Manager();
 	std::vector<wl::Item *> chain;
 	size_t next = 0;
 	int wait = 0;

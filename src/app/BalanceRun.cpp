@@ -54,7 +54,7 @@ public:
 	void Play(RunRecord &record)
 	{
 		runner.Step(1);
-		GameManager &gm = *GameManager::THIS;
+		GameManager &gm = *GameManager::THIS(World());
 		if(task.level != 0 || task.stage != 0)
 			JumpToLevel(gm, task.level, task.stage);
 		CompoundManager &board = *gm._compoundManager;
@@ -63,7 +63,7 @@ public:
 		Tap(StartButtonPoint());
 		Until([&] { return BoardReady(board); }, 20 * 60);
 		// The tutorial's overlay takes touch only inside its spotlight, once it has closed in.
-		if(wl::GuideController *guide = wl::GuideController::THIS.Get())
+		if(wl::GuideController *guide = wl::GuideController::THIS(World()).Get())
 			Until([&] { return !guide->m_IsScaling; }, 5 * 60);
 
 		Bot bot(task.style, Mix(task.seed ^ 0x5bd1e995ull));
@@ -154,7 +154,7 @@ private:
 		runner.Step(1);
 		if(judged)
 			return;
-		const GameManager &gm = *GameManager::THIS;
+		const GameManager &gm = *GameManager::THIS(World());
 		const std::array<int, 3> t = Tallies(gm);
 		if(gm._compoundManager->_canTouch || std::none_of(t.begin(), t.end(), [](int n) { return n >= 10; }))
 			return;
@@ -206,16 +206,16 @@ private:
 
 	glm::vec2 ScreenOf(const Item &tile)
 	{
-		return glm::vec2(GameManager::THIS->_uiCamera->WorldToScreenPoint(tile.Object().Position()));
+		return glm::vec2(GameManager::THIS(World())->_uiCamera->WorldToScreenPoint(tile.Object().Position()));
 	}
 
 	glm::vec2 StartButtonPoint()
 	{
-		const eng::Button &button = *wl::UiManager::THIS->_gameStartButtons;
+		const eng::Button &button = *wl::UiManager::THIS(World())->_gameStartButtons;
 		const eng::RectTransform *rect = button.Object().GetComponent<eng::RectTransform>();
 		std::array<glm::vec3, 4> corners;
 		rect->GetWorldCorners(corners);
-		return glm::vec2(GameManager::THIS->_uiCamera->WorldToScreenPoint((corners[0] + corners[2]) * 0.5f));
+		return glm::vec2(GameManager::THIS(World())->_uiCamera->WorldToScreenPoint((corners[0] + corners[2]) * 0.5f));
 	}
 
 	void Tap(glm::vec2 point)
@@ -237,7 +237,7 @@ private:
 			Frames(FramesPerTile);
 		}
 		std::vector<Item *> chain;
-		for(const eng::Ref<Item> &t : GameManager::THIS->_compoundManager->_selectItems)
+		for(const eng::Ref<Item> &t : GameManager::THIS(World())->_compoundManager->_selectItems)
 			chain.push_back(t.Get());
 		return chain;
 	}
@@ -312,12 +312,12 @@ int CountLevels(const RunSetup &setup, std::vector<std::string> &errors)
 			errors.push_back(e.Text());
 		return 0;
 	}
-	if(!GameManager::THIS)
+	if(!GameManager::THIS(runner.GetWorld()))
 	{
 		errors.push_back(setup.scene + ": the scene has no game controller");
 		return 0;
 	}
-	return static_cast<int>(GameManager::THIS->_levelItems.size());
+	return static_cast<int>(GameManager::THIS(runner.GetWorld())->_levelItems.size());
 }
 
 uint64_t RunSeed(uint64_t seed, int level, int stage, BotStyle style, int run)

@@ -72,7 +72,7 @@ bool LiveReload::CheckAndReload()
 	}
 	library->ClearErrors();
 
-	const wl::GameManager *game = wl::GameManager::THIS.Get();
+	const wl::GameManager *game = wl::GameManager::THIS(world).Get();
 	const int level = game ? game->_levelNum : 0;
 	// Everything goes: the objects, the templates, what runs on them.
 	while(!world.Roots().empty())
@@ -95,7 +95,7 @@ bool LiveReload::CheckAndReload()
 	current = std::move(library);
 	errors.clear();
 	++reloads;
-	if(wl::GameManager *reloaded = wl::GameManager::THIS.Get(); reloaded && level != reloaded->_levelNum)
+	if(wl::GameManager *reloaded = wl::GameManager::THIS(world).Get(); reloaded && level != reloaded->_levelNum)
 		JumpToLevel(*reloaded, level, 0);
 	eng::Log::Info("Content reload: " + scene + " loaded again at level " + std::to_string(level));
 	return true;

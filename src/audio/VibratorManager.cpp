@@ -3,6 +3,7 @@
 #include "audio/AndroidTaptic.h"
 #include "engine/core/Log.h"
 #include "engine/core/Settings.h"
+#include "engine/core/WorldInstance.h"
 
 #include <cctype>
 #include <string>
@@ -14,14 +15,17 @@ namespace {
 const char *const StoredKey = "VibratorEnable";
 } // namespace
 
-eng::Ref<VibratorManager> VibratorManager::Instance;
+eng::Ref<VibratorManager> VibratorManager::Instance(const eng::World &world)
+{
+	return eng::WorldInstance<VibratorManager>::Find(world);
+}
 
 void VibratorManager::Describe(eng::TypeBuilder<VibratorManager> &) {}
 ENG_DEFINE_COMPONENT(VibratorManager)
 
 void VibratorManager::OnCreate()
 {
-	Instance = this;
+	eng::WorldInstance<VibratorManager>::Set(*this);
 	eng::World &world = GetWorld();
 	VibratorEnable(world, world.GetSettings().GetInt(StoredKey, 1) == 1);
 }
@@ -79,15 +83,15 @@ void VibratorManager::UpdateTrigger(eng::World &world, int level, float interval
 	s._lastTriggerTime = static_cast<float>(now);
 }
 
-void VibratorManager::Trigger(int level)
+void VibratorManager::Trigger(const eng::Component &caller, int level)
 {
-	if(VibratorManager *manager = Instance.Get())
+	if(VibratorManager *manager = Instance(caller.GetWorld()).Get())
 		Trigger(manager->GetWorld(), level);
 }
 
-void VibratorManager::UpdateTrigger(int level, float interval)
+void VibratorManager::UpdateTrigger(const eng::Component &caller, int level, float interval)
 {
-	if(VibratorManager *manager = Instance.Get())
+	if(VibratorManager *manager = Instance(caller.GetWorld()).Get())
 		UpdateTrigger(manager->GetWorld(), level, interval);
 }
 

@@ -3,11 +3,10 @@
 // listening to it, and the trigger that plays a haptic pattern while it is on.
 //
 // One sits in the scene; on creation it restores the stored switch and
-// becomes Instance. Its state is shared by the whole run (held by the world,
-// see State), so the static operations take the world; Trigger and
-// UpdateTrigger also come without one, for the board, and then use the world
-// of Instance (with no manager in the scene the switch reads off and they do
-// nothing). Trigger never lets a failure escape: whatever goes wrong on the
+// becomes its world's Instance. Its state is shared by the whole run (held by
+// the world, see State), so the static operations take the world; Trigger
+// and UpdateTrigger also come in a form for the board, given the calling
+// component, which plays only while its world has a manager (Instance). Trigger never lets a failure escape: whatever goes wrong on the
 // way to the vibrator is written to the engine log.
 #pragma once
 
@@ -35,8 +34,8 @@ public:
 		float _lastTriggerTime = 0; // game time of the last rate-limited trigger
 	};
 
-	// The manager in the scene, set on creation.
-	static eng::Ref<VibratorManager> Instance;
+	// The manager in the scene of `world`, set on creation.
+	static eng::Ref<VibratorManager> Instance(const eng::World &world);
 
 	// Restores the stored switch (default on).
 	void OnCreate() override;
@@ -55,9 +54,9 @@ public:
 	static void Trigger(eng::World &world, int level);
 	// Trigger, at most once per `interval` seconds of game time.
 	static void UpdateTrigger(eng::World &world, int level, float interval);
-	// The same, in the world of Instance.
-	static void Trigger(int level);
-	static void UpdateTrigger(int level, float interval);
+	// The same, in the world of `caller`, only while that world has a manager.
+	static void Trigger(const eng::Component &caller, int level);
+	static void UpdateTrigger(const eng::Component &caller, int level, float interval);
 
 	// True when the device model contains "Pad" or "Pod" (case-sensitive).
 	static bool IsiPadOriPod(eng::World &world);

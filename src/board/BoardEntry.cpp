@@ -22,7 +22,7 @@ void CompoundManager::GameStart()
 
 void CompoundManager::EntryCompletion()
 {
-	UiManager &hud = *UiManager::THIS;
+	UiManager &hud = *UiManager::THIS(GetWorld());
 	hud._dedemandMenu->Object().SetActive(true);
 	if(!IsTutorialBoard())
 		return;
@@ -32,7 +32,7 @@ void CompoundManager::EntryCompletion()
 	eng::SceneObject &marker = hud._itemMove->Object();
 	marker.SetPosition({p.x, p.y, marker.Position().z});
 	eng::RectTransform *markerRect = marker.GetComponent<eng::RectTransform>();
-	GuideController &guide = *GuideController::THIS;
+	GuideController &guide = *GuideController::THIS(GetWorld());
 	guide.Guide(markerRect, false, 1.1f, 1.0f);
 	guide._hand->Object().SetActive(true);
 	eng::RectTransform &hand = *guide._hand->Object().GetComponent<eng::RectTransform>();
@@ -52,7 +52,7 @@ void CompoundManager::GameClear()
 
 eng::Sequence CompoundManager::HeartenShow()
 {
-	UiManager &hud = *UiManager::THIS;
+	UiManager &hud = *UiManager::THIS(GetWorld());
 	hud._hearten->SetActive(true);
 	const size_t n = _selectItems.size();
 	if(n == 3)

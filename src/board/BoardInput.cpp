@@ -58,7 +58,7 @@ void CompoundManager::HoldStep()
 				AddItem(t);
 				t.AnimPlay();
 				t._thisLine->SetMode(eng::OutlineMode::OutlineAll);
-				VibratorManager::Trigger(1);
+				VibratorManager::Trigger(*this, 1);
 			}
 		}
 		else
@@ -72,7 +72,7 @@ void CompoundManager::HoldStep()
 				const bool isNew = std::none_of(_selectItems.begin(), _selectItems.end(),
 					[&](const eng::Ref<Item> &r) { return r == &t; });
 				if(isNew)
-					VibratorManager::Trigger(1);
+					VibratorManager::Trigger(*this, 1);
 				AddItem(t);
 				t._isSelect = true;
 				t.AnimPlay();
@@ -143,7 +143,7 @@ void CompoundManager::ReleaseStep()
 	{
 		if(_fallItem.empty())
 			CollectChain();
-		GuideController &guide = *GuideController::THIS;
+		GuideController &guide = *GuideController::THIS(GetWorld());
 		guide.m_Image->SetEnabled(false);
 		guide._hand->Object().SetActive(false);
 		for(const eng::Ref<Item> &t : _items)
@@ -168,7 +168,7 @@ void CompoundManager::CollectChain()
 	eng::World &world = GetWorld();
 	eng::Camera &ui = *BoardHost::Of(GetWorld()).UiCamera();
 	eng::Camera *main = eng::Camera::Main(world);
-	UiManager &hud = *UiManager::THIS;
+	UiManager &hud = *UiManager::THIS(GetWorld());
 	for(size_t n = 0; n < _selectItems.size(); ++n)
 	{
 		Item &t = *_selectItems[n];

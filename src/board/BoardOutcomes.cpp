@@ -104,7 +104,7 @@ eng::Sequence CompoundManager::NextLevel()
 	eng::World *world = &GetWorld();
 	co_await eng::WaitUntil{[world] { return AllIdle(BoardHost::Of(*world).StartOver()); }};
 
-	UiManager &hud = *UiManager::THIS;
+	UiManager &hud = *UiManager::THIS(GetWorld());
 	hud._winEffect->SetActive(true);
 	const ClearCondition cc = Stage();
 	const AnimParameters &s0 = cc.animParameters.at(0);
@@ -153,7 +153,7 @@ eng::Sequence CompoundManager::NextLevel()
 	if(Level()._leveNum == 2)
 	{
 		co_await eng::WaitSeconds{4.f};
-		UiManager::THIS->_winMenu->SetActive(true);
+		UiManager::THIS(GetWorld())->_winMenu->SetActive(true);
 		Level()._leveNum = 0;
 		BoardHost::Of(*world).NextLevel();
 	}
@@ -161,7 +161,7 @@ eng::Sequence CompoundManager::NextLevel()
 	{
 		co_await eng::WaitSeconds{2.f};
 		Level()._leveNum += 1;
-		eng::Button &next = *UiManager::THIS->_nextButtion;
+		eng::Button &next = *UiManager::THIS(GetWorld())->_nextButtion;
 		next.Object().SetActive(true);
 		next.RemoveAllListeners();
 		const std::string endParameter = s0._endParaName;
@@ -171,7 +171,7 @@ eng::Sequence CompoundManager::NextLevel()
 		});
 	}
 	Level()._winEffect->SetActive(false);
-	UiManager::THIS->_winEffect->SetActive(false);
+	UiManager::THIS(GetWorld())->_winEffect->SetActive(false);
 }
 
 eng::Sequence CompoundManager::GameOver(int i)
@@ -185,7 +185,7 @@ eng::Sequence CompoundManager::GameOver(int i)
 	const ClearCondition cc = Stage();
 	const AnimParameters &s0 = cc.animParameters.at(0);
 	const AnimParameters &si = cc.animParameters.at(static_cast<size_t>(i));
-	UiManager &hud = *UiManager::THIS;
+	UiManager &hud = *UiManager::THIS(GetWorld());
 	hud._win->Object().SetActive(false);
 	if(i == 1)
 		hud._otherFail->Object().SetActive(false);
@@ -217,7 +217,7 @@ eng::Sequence CompoundManager::GameOver(int i)
 		}
 	}
 	co_await eng::WaitSeconds{2.f};
-	UiManager::THIS->_failMenu->SetActive(true);
+	UiManager::THIS(GetWorld())->_failMenu->SetActive(true);
 	Level()._failEffect->SetActive(false);
 }
 

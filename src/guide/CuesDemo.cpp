@@ -37,55 +37,55 @@ eng::RectTransform *CuesDemo::Current() const
 
 void CuesDemo::HandDown()
 {
-	GuideController &g = *GuideController::THIS;
+	GuideController &g = *GuideController::THIS(GetWorld());
 	g.StartSequence(g.Hand_Down_Start(Current()));
 }
 
 void CuesDemo::HandUp()
 {
-	GuideController &g = *GuideController::THIS;
+	GuideController &g = *GuideController::THIS(GetWorld());
 	g.StartSequence(g.HandStart(Current()));
 }
 
 void CuesDemo::HandRight()
 {
-	GuideController &g = *GuideController::THIS;
+	GuideController &g = *GuideController::THIS(GetWorld());
 	g.StartSequence(g.HandRightStart(Current()));
 }
 
 void CuesDemo::ArrowUp()
 {
-	GuideController &g = *GuideController::THIS;
+	GuideController &g = *GuideController::THIS(GetWorld());
 	g.StartSequence(g.ArrowMarkStart(Current()));
 }
 
 void CuesDemo::ArrowDown()
 {
-	GuideController &g = *GuideController::THIS;
+	GuideController &g = *GuideController::THIS(GetWorld());
 	g.StartSequence(g.ArrowMark_Down_Start(Current()));
 }
 
 void CuesDemo::HandPulse()
 {
-	GuideController &g = *GuideController::THIS;
+	GuideController &g = *GuideController::THIS(GetWorld());
 	g.StartSequence(g.HandScale(Current()));
 }
 
 void CuesDemo::TextAbove()
 {
-	GuideController &g = *GuideController::THIS;
+	GuideController &g = *GuideController::THIS(GetWorld());
 	g.StartSequence(g.TextShow(Current(), true));
 }
 
 void CuesDemo::TextBelow()
 {
-	GuideController &g = *GuideController::THIS;
+	GuideController &g = *GuideController::THIS(GetWorld());
 	g.StartSequence(g.TextShow(Current(), false));
 }
 
 void CuesDemo::KillArrow()
 {
-	GuideController::THIS->Kill();
+	GuideController::THIS(GetWorld())->Kill();
 }
 
 void CuesDemo::SwitchTarget()
@@ -95,7 +95,7 @@ void CuesDemo::SwitchTarget()
 
 void CuesDemo::HideGuide()
 {
-	GuideController &g = *GuideController::THIS;
+	GuideController &g = *GuideController::THIS(GetWorld());
 	g.m_Image->SetEnabled(false);
 	// The guide has no way to stop a hand cue; the demo ends the loops by dropping their tweens.
 	GetWorld().GetTweens().Kill(g._hand->Object());
@@ -113,7 +113,7 @@ void CuesDemo::OnCreate()
 
 void CuesDemo::OnFrame()
 {
-	GuideController &g = *GuideController::THIS;
+	GuideController &g = *GuideController::THIS(GetWorld());
 	if(GetWorld().GetInput().KeyPressed("D"))
 		g._daily->SetActive(!g._daily->ActiveSelf());
 	clock += GetWorld().DeltaTime();

@@ -1,12 +1,16 @@
 #include "guide/GuideController.h"
 
 #include "engine/core/World.h"
+#include "engine/core/WorldInstance.h"
 
 #include <algorithm>
 
 namespace wl {
 
-eng::Ref<GuideController> GuideController::THIS;
+eng::Ref<GuideController> GuideController::THIS(const eng::World &world)
+{
+	return eng::WorldInstance<GuideController>::Find(world);
+}
 
 void GuideController::Describe(eng::TypeBuilder<GuideController> &t)
 {
@@ -36,7 +40,7 @@ ENG_DEFINE_COMPONENT(GuideController)
 
 void GuideController::OnCreate()
 {
-	THIS = this;
+	eng::WorldInstance<GuideController>::Set(*this);
 	_dailyHadShow = true;
 	_hand->Object().SetActive(false);
 	eng::SceneObject *camera = GetWorld().Find("UiCamera");

@@ -4,7 +4,7 @@
 // spotlight from an enlarged size onto the target, and filters touches:
 // while it shrinks no touch gets through; then a hard guide lets through
 // only touches inside the target, a soft guide every touch. One per scene,
-// published in THIS on creation. The hand, arrow and text cues are
+// published in its world (THIS) on creation. The hand, arrow and text cues are
 // operations of the same component.
 #pragma once
 
@@ -27,7 +27,8 @@ namespace wl {
 class GuideController : public eng::Component, public eng::RaycastFilter {
 	ENG_COMPONENT(GuideController, eng::Component)
 public:
-	static eng::Ref<GuideController> THIS;
+	// The guide published in `world` (none before one is created there).
+	static eng::Ref<GuideController> THIS(const eng::World &world);
 
 	std::vector<std::shared_ptr<eng::Picture>> _arrowUi;
 	eng::Ref<eng::SceneObject> _daily;

@@ -5,6 +5,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Settings.h"
 #include "engine/core/World.h"
+#include "engine/core/WorldInstance.h"
 #include "shared/UiManager.h"
 
 namespace wl {
@@ -24,7 +25,16 @@ private:
 };
 } // namespace
 
-eng::Ref<GameManager> GameManager::THIS;
+eng::Ref<GameManager> GameManager::THIS(const eng::World &world)
+{
+	return eng::WorldInstance<GameManager>::Find(world);
+}
+
+void GameManager::Publish()
+{
+	eng::WorldInstance<GameManager>::Set(*this);
+	BoardHost::Publish(*this);
+}
 
 void GameManager::Describe(eng::TypeBuilder<GameManager> &t)
 {
@@ -56,8 +66,7 @@ int32_t &GameManager::Tally(int slot)
 
 void GameManager::OnCreate()
 {
-	THIS = this;
-	BoardHost::Publish(*this);
+	Publish();
 	_startTime = {0, 0, 0};
 	_startOver = {true, true, true};
 	_winAnimOver = true;

@@ -1,5 +1,6 @@
-// GameManager: the game controller. One per scene, published in THIS on
-// creation, and there also as the BoardHost the board asks. It owns the level templates, the current level copy and the
+// GameManager: the game controller. One per scene, published in its world
+// on creation: THIS(world) finds it, and so does the board, as the BoardHost
+// it asks. It owns the level templates, the current level copy and the
 // level index kept in stored settings; wires the HUD's start and next-level
 // buttons; runs every stage's start sequence (GameStart); offers the reload
 // operations (GameReStart, Back, NextLevel); and keeps the three tallies and
@@ -29,7 +30,10 @@ class UiManager;
 class GameManager : public eng::Component, public BoardHost {
 	ENG_COMPONENT(GameManager, eng::Component)
 public:
-	static eng::Ref<GameManager> THIS;
+	// The controller published in `world` (none before one is created there).
+	static eng::Ref<GameManager> THIS(const eng::World &world);
+	// Publishes this controller in its world: THIS, and the host the board and the level records ask.
+	void Publish();
 
 	eng::Ref<eng::Camera> _uiCamera;
 	eng::Ref<UiManager> _uiManager;

@@ -15,7 +15,7 @@ ENG_DEFINE_COMPONENT(ShowEffect)
 
 void ShowEffect::ShowWinEffect()
 {
-	GameManager::THIS->_nowlevel->_winEffect->SetActive(true);
+	GameManager::THIS(GetWorld())->_nowlevel->_winEffect->SetActive(true);
 }
 
 void ShowEffect::ShowThisEffect()

@@ -22,7 +22,7 @@ ENG_DEFINE_COMPONENT(StageProgress)
 
 void StageProgress::OnFrame()
 {
-	const GameManager *game = GameManager::THIS.Get();
+	const GameManager *game = GameManager::THIS(GetWorld()).Get();
 	if(!game || !game->_nowlevel)
 		return;
 	const int stage = game->_nowlevel->_leveNum;

@@ -18,7 +18,6 @@ glm::vec4 PaintTarget::scores{0.f};
 std::shared_ptr<eng::RenderTexture> PaintTarget::RT256;
 std::shared_ptr<eng::RenderTexture> PaintTarget::RT4;
 std::shared_ptr<eng::Texture> PaintTarget::Tex4;
-eng::Ref<eng::SceneObject> PaintTarget::splatObject;
 
 namespace {
 
@@ -60,7 +59,20 @@ bool SameWorld(const eng::SceneObject *object, const eng::World &world)
 	return object && &object->GetWorld() == &world;
 }
 
+// Where a world keeps its splat frame.
+class SplatFrame : public eng::WorldSystem {
+public:
+	explicit SplatFrame(eng::World &) {}
+	eng::Ref<eng::SceneObject> object;
+};
+
 } // namespace
+
+eng::Ref<eng::SceneObject> PaintTarget::splatObject(const eng::World &world)
+{
+	const SplatFrame *slot = world.FindSystem<SplatFrame>();
+	return slot ? slot->object : eng::Ref<eng::SceneObject>();
+}
 
 void PaintTarget::Describe(eng::TypeBuilder<PaintTarget> &t)
 {
@@ -250,11 +262,11 @@ void PaintTarget::PaintObject(PaintTarget *target, const glm::vec3 &point, const
 	if(!target || !target->validTarget)
 		return;
 	eng::World &world = target->GetWorld();
-	eng::SceneObject *frame = splatObject.Get();
+	eng::SceneObject *frame = splatObject(world).Get();
 	if(!SameWorld(frame, world))
 	{
 		frame = &world.CreateObject("splatObject");
-		splatObject = frame;
+		world.System<SplatFrame>().object = frame;
 	}
 	frame->SetPosition(point);
 	const glm::vec3 f = glm::cross(normal, glm::vec3(0.f, 1.f, 0.f));

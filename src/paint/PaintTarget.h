@@ -71,7 +71,8 @@ public:
 	static std::shared_ptr<eng::RenderTexture> RT256;
 	static std::shared_ptr<eng::RenderTexture> RT4;
 	static std::shared_ptr<eng::Texture> Tex4;
-	static eng::Ref<eng::SceneObject> splatObject;
+	// The splat frame of `world`, made by the first splat there (one per world), or none.
+	static eng::Ref<eng::SceneObject> splatObject(const eng::World &world);
 
 	// --- operations of a target ---
 	void PaintSplat(const Paint &paint);

@@ -1,12 +1,16 @@
 #include "shared/UiManager.h"
 
 #include "engine/core/World.h"
+#include "engine/core/WorldInstance.h"
 #include "engine/render/Camera.h"
 #include "shared/LevelHost.h"
 
 namespace wl {
 
-eng::Ref<UiManager> UiManager::THIS;
+eng::Ref<UiManager> UiManager::THIS(const eng::World &world)
+{
+	return eng::WorldInstance<UiManager>::Find(world);
+}
 
 void UiManager::Describe(eng::TypeBuilder<UiManager> &t)
 {
@@ -38,7 +42,7 @@ ENG_DEFINE_COMPONENT(UiManager)
 
 void UiManager::OnFirstFrame()
 {
-	THIS = this;
+	eng::WorldInstance<UiManager>::Set(*this);
 	_winEffect->SetActive(false);
 	_itemMove->Object().SetActive(false);
 	_nextButtion->Object().SetActive(false);

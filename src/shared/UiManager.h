@@ -1,5 +1,5 @@
-// UiManager: the HUD. One per scene, published in THIS before the first
-// frame. It holds the widgets the game shows, hides and fills (counters,
+// UiManager: the HUD. One per scene, published in its world (THIS) before
+// the first frame. It holds the widgets the game shows, hides and fills (counters,
 // demand bubble, start / next-level / next-stage buttons, win and fail
 // menus, encouragement popup, HUD win effect), hides them before the first
 // frame, keeps the bubble's picture in step with the current level, and
@@ -21,7 +21,8 @@ namespace wl {
 class UiManager : public eng::Component {
 	ENG_COMPONENT(UiManager, eng::Component)
 public:
-	static eng::Ref<UiManager> THIS;
+	// The HUD published in `world` (none before its first frame).
+	static eng::Ref<UiManager> THIS(const eng::World &world);
 
 	eng::Ref<eng::SceneObject> _failMenu;
 	eng::Ref<eng::SceneObject> _winMenu;

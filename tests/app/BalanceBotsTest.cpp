@@ -55,7 +55,7 @@ public:
 			}
 	}
 
-	wl::CompoundManager &board() { return *wl::GameManager::THIS->_compoundManager; }
+	wl::CompoundManager &board() { return *wl::GameManager::THIS(runner.GetWorld())->_compoundManager; }
 	Item &At(int r, int c) { return *board().GetItem({static_cast<float>(r), static_cast<float>(c)}); }
 	bool loaded = false;
 

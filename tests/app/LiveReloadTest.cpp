@@ -65,7 +65,7 @@ public:
 	}
 	uint64_t Now() { return runner->GetWorld().FrameCount(); }
 
-	wl::GameManager &Manager() { return *wl::GameManager::THIS; }
+	wl::GameManager &Manager() { return *wl::GameManager::THIS(runner->GetWorld()); }
 	fs::path File(const std::string &path) { return folder / "content" / path; }
 
 	// Rewrites a JSON file of the copy with a change.
@@ -184,7 +184,7 @@ TEST(LiveReload, F5ReloadsOnTheFrameItIsPressed)
 	EXPECT_EQ(game.Now(), 8u);
 	EXPECT_EQ(game.reload->Reloads(), 1);
 	EXPECT_FALSE(before);
-	ASSERT_TRUE(wl::GameManager::THIS);
+	ASSERT_TRUE(wl::GameManager::THIS(game.runner->GetWorld()));
 	EXPECT_EQ(game.Manager()._levelNum, 0);
 	game.To(8 + LiveReload::PollFrames * 2);
 	EXPECT_EQ(game.reload->Reloads(), 1) << "no file changed";

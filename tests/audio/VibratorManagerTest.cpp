@@ -103,17 +103,33 @@ TEST_F(VibratorFixture, TriggerBeforeAnyManagerExistsDoesNothing)
 	EXPECT_TRUE(bridge.journal.empty());
 }
 
-TEST_F(VibratorFixture, BoardFormWithoutAWorldUsesTheManagerInTheScene)
+// The board's form plays in the caller's world while that world has a
+// manager: another world's manager, switched on, does not count.
+TEST_F(VibratorFixture, BoardFormPlaysOnlyWhileTheCallersWorldHasAManager)
 {
+	const ToggleProbe &caller = *world.CreateObject("Board").AddComponent<ToggleProbe>();
+	eng::Settings otherSettings;
+	FakeAndroidBridge otherBridge;
+	eng::World other;
+	other.SetSettings(&otherSettings);
+	other.SetAndroid(&otherBridge);
+	other.GetDeviceInfo().operatingSystem = Api26;
+	other.CreateObject("Vibrator").AddComponent<VibratorManager>();
+	ASSERT_TRUE(VibratorManager::VibratorEnable(other));
+	VibratorManager::Trigger(caller, 1);
+	EXPECT_EQ(VibrateCalls(), 0);
+	EXPECT_TRUE(otherBridge.journal.empty());
+
 	VibratorManager &manager = CreateManager();
-	VibratorManager::Trigger(1);
+	VibratorManager::Trigger(caller, 1);
 	world.Step(0.2f);
-	VibratorManager::UpdateTrigger(1, 0.1f);
+	VibratorManager::UpdateTrigger(caller, 1, 0.1f);
 	EXPECT_EQ(VibrateCalls(), 2);
 	world.Destroy(manager.Object());
-	VibratorManager::Trigger(1);
-	VibratorManager::UpdateTrigger(1, 0.f);
+	VibratorManager::Trigger(caller, 1);
+	VibratorManager::UpdateTrigger(caller, 1, 0.f);
 	EXPECT_EQ(VibrateCalls(), 2);
+	EXPECT_TRUE(otherBridge.journal.empty());
 }
 
 TEST(AudioTypes, RegistersTheVibrationSwitchForContent)

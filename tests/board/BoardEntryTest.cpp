@@ -77,7 +77,7 @@ TEST(BoardEntryTest, OnTheFirstPlayTheSpotlightAndTheHandAimAtTheSixthTile)
 	BoardTable table("{}");
 	wl::CompoundManager &board = table.Board();
 	wl::UiManager &hud = table.Game().Hud();
-	wl::GuideController &guide = *wl::GuideController::THIS;
+	wl::GuideController &guide = *wl::GuideController::THIS(table.Game().World());
 	eng::SceneObject &marker = hud._itemMove->Object();
 	eng::RectTransform &markerRect = *marker.GetComponent<eng::RectTransform>();
 	eng::RectTransform &handRect = *guide._hand->Object().GetComponent<eng::RectTransform>();
@@ -137,7 +137,7 @@ TEST_P(EntryGuide, OnlyTheFirstStageOfTheFirstLevelOnTheFirstPlayIsGuided)
 	BoardTable table("{}");
 	table.Start();
 	wl::CompoundManager &board = table.Board();
-	wl::GuideController &guide = *wl::GuideController::THIS;
+	wl::GuideController &guide = *wl::GuideController::THIS(table.Game().World());
 	guide.m_Image->SetEnabled(false);
 	guide._hand->Object().SetActive(false);
 	table.Game().Hud()._dedemandMenu->Object().SetActive(false);

@@ -241,7 +241,7 @@ TEST(BoardInputTest, OverTheUiAHeldPointerPicksNothingButTheReleaseStillCollects
 	table.Start();
 	table.Lay(JoinLayout);
 	wl::CompoundManager &board = table.Board();
-	wl::GuideController &guide = *wl::GuideController::THIS;
+	wl::GuideController &guide = *wl::GuideController::THIS(table.Game().World());
 	// A hard guide on the start button: the overlay catches every touch on the board.
 	eng::RectTransform *elsewhere = table.Game().Hud()._gameStartButtons->Object().GetComponent<eng::RectTransform>();
 	guide.Guide(elsewhere, false, 1.f, 0.f);

@@ -150,8 +150,7 @@ TEST_P(ItemsSynthesisTest, RaisesTheLastKindByTheChainLength)
 	for(int slot = 0; slot < 3; ++slot)
 		level->_clearConditions[0].animParameters[static_cast<size_t>(slot)]._color = eng::Color(0.f, 0.f, slot / 2.f);
 	gm->_nowlevel = level;
-	wl::GameManager::THIS = gm;
-	wl::BoardHost::Publish(*gm);
+	gm->Publish();
 
 	for(int i = 0; i < c.length; ++i)
 	{
@@ -170,7 +169,6 @@ TEST_P(ItemsSynthesisTest, RaisesTheLastKindByTheChainLength)
 		? last._color[3]
 		: level->_clearConditions[0].animParameters[static_cast<size_t>(c.expected)]._color;
 	EXPECT_EQ(last._thisLine->OutlineColor(), outline);
-	wl::GameManager::THIS = nullptr;
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, ItemsSynthesisTest,

@@ -48,7 +48,7 @@ protected:
 
 TEST_F(CuesDemoScene, AButtonStartsItsCueOnTheTarget)
 {
-	wl::GuideController &guide = *wl::GuideController::THIS;
+	wl::GuideController &guide = *wl::GuideController::THIS(runner.GetWorld());
 	EXPECT_FALSE(guide._hand->Object().ActiveSelf());
 	Tap("BHandDown"); // the starter runs in the frame after the release
 	runner.Step();
@@ -64,7 +64,7 @@ TEST_F(CuesDemoScene, AButtonStartsItsCueOnTheTarget)
 
 TEST_F(CuesDemoScene, DHoldsNewCuesUntilThePanelCloses)
 {
-	wl::GuideController &guide = *wl::GuideController::THIS;
+	wl::GuideController &guide = *wl::GuideController::THIS(runner.GetWorld());
 	runner.Key("D");
 	runner.Step();
 	ASSERT_TRUE(guide._daily->ActiveSelf());
@@ -89,7 +89,7 @@ TEST_F(CuesDemoScene, TheSecondTargetSwings)
 
 TEST_F(CuesDemoScene, HideGuideEndsTheLoops)
 {
-	wl::GuideController &guide = *wl::GuideController::THIS;
+	wl::GuideController &guide = *wl::GuideController::THIS(runner.GetWorld());
 	Tap("BHandDown");
 	runner.Step(10);
 	Tap("BHideGuide");

@@ -29,16 +29,16 @@ void UntilGuided(BoardTable &table)
 {
 	table.Game().Press(*table.Game().Hud()._gameStartButtons);
 	int guard = 0;
-	while(!wl::GuideController::THIS->m_Image->Enabled() && guard++ < 600)
+	while(!wl::GuideController::THIS(table.Game().World())->m_Image->Enabled() && guard++ < 600)
 		table.Step();
-	ASSERT_TRUE(wl::GuideController::THIS->m_Image->Enabled());
+	ASSERT_TRUE(wl::GuideController::THIS(table.Game().World())->m_Image->Enabled());
 }
 
 TEST(GuideSpotlightTest, TheSpotlightClosesOnTheTargetOverSixtyFramesAndLandsExactlyOnIt)
 {
 	BoardTable table("{}");
 	UntilGuided(table);
-	wl::GuideController &guide = *wl::GuideController::THIS;
+	wl::GuideController &guide = *wl::GuideController::THIS(table.Game().World());
 	const float w = guide.m_Width, h = guide.m_Height;
 	ASSERT_GT(w, 1.f);
 	ASSERT_GT(h, 1.f);
@@ -72,7 +72,7 @@ TEST(GuideSpotlightTest, WhileItClosesNoTouchReachesTheBoardAfterwardsOnlyTouche
 	BoardTable table("{}");
 	UntilGuided(table);
 	wl::CompoundManager &board = table.Board();
-	wl::GuideController &guide = *wl::GuideController::THIS;
+	wl::GuideController &guide = *wl::GuideController::THIS(table.Game().World());
 	const glm::vec2 inside = table.Game().ScreenOf(*board._items[5]);
 	const glm::vec2 outsideButPickable = table.Game().ScreenOf(*board._items[6]);
 	ASSERT_TRUE(guide.m_IsScaling);
@@ -108,7 +108,7 @@ TEST(GuideSpotlightTest, AReleaseWhileTilesFallStillEndsTheGuideAndUnlocksEveryC
 	table.Start();
 	table.Lay({"GBGBGB", "BGBGBG", "RRGBGB", "BGBGBG", "GBGBGB", "BGBGBG"});
 	wl::CompoundManager &board = table.Board();
-	wl::GuideController &guide = *wl::GuideController::THIS;
+	wl::GuideController &guide = *wl::GuideController::THIS(table.Game().World());
 	table.Drag({{2, 0}, {2, 1}});
 	ASSERT_FALSE(board._fallItem.empty());
 	ASSERT_EQ(board._selectItems.size(), 2u);
@@ -142,7 +142,7 @@ TEST_P(GuideWithoutTime, StopsARunningShrinkAndFollowsTheModeAtOnce)
 {
 	BoardTable table;
 	table.Start();
-	wl::GuideController &guide = *wl::GuideController::THIS;
+	wl::GuideController &guide = *wl::GuideController::THIS(table.Game().World());
 	wl::CompoundManager &board = table.Board();
 	eng::RectTransform *target = table.Game().Hud()._itemMove->Object().GetComponent<eng::RectTransform>();
 	guide.Guide(target, true, 1.5f, 1.0f);
@@ -171,7 +171,7 @@ TEST(GuideSpotlightTest, AScaleBelowOneStartsAtTheExactSizeAndANewAimRestartsThe
 {
 	BoardTable table;
 	table.Start();
-	wl::GuideController &guide = *wl::GuideController::THIS;
+	wl::GuideController &guide = *wl::GuideController::THIS(table.Game().World());
 	eng::RectTransform *target = table.Game().Hud()._itemMove->Object().GetComponent<eng::RectTransform>();
 	guide.Guide(target, false, 0.5f, 0.5f);
 	EXPECT_EQ(SliderX(guide), guide.m_Width);
@@ -191,7 +191,7 @@ TEST(GuideSpotlightTest, AShrinkShorterThanItsLastFrameStillEndsExactlyOnTheTarg
 {
 	BoardTable table;
 	table.Start();
-	wl::GuideController &guide = *wl::GuideController::THIS;
+	wl::GuideController &guide = *wl::GuideController::THIS(table.Game().World());
 	eng::RectTransform *target = table.Game().Hud()._itemMove->Object().GetComponent<eng::RectTransform>();
 	// 0.04 s: the third frame of 1/60 s goes past its end.
 	guide.Guide(target, false, 2.f, 0.04f);
@@ -208,7 +208,7 @@ TEST(GuideSpotlightTest, AGuideWithoutATargetShowsTheOverlayAndKeepsTheOldSpotli
 {
 	BoardTable table;
 	table.Start();
-	wl::GuideController &guide = *wl::GuideController::THIS;
+	wl::GuideController &guide = *wl::GuideController::THIS(table.Game().World());
 	eng::RectTransform *target = table.Game().Hud()._itemMove->Object().GetComponent<eng::RectTransform>();
 	guide.Guide(target, false, 1.f, 0.f);
 	const glm::vec3 centre = guide.m_Center;

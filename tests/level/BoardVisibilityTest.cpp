@@ -36,14 +36,14 @@ protected:
 		runner->GetSettings().SetInt("FirstPlay", 1);
 		ASSERT_TRUE(runner->LoadScene("scenes/game.json"));
 		runner->Step();
-		camera = wl::GameManager::THIS->_uiCamera.Get();
+		camera = wl::GameManager::THIS(runner->GetWorld())->_uiCamera.Get();
 		item = runner->GetWorld().LayerIndex("Item");
 		ASSERT_GE(item, 0);
 	}
 
 	bool DrawsBoard() const { return camera->DrawsLayer(item); }
 	bool DrawsHud() const { return camera->DrawsLayer(runner->GetWorld().LayerIndex("UI")); }
-	float BoardY() { return wl::GameManager::THIS->_compoundManager->_itemsParent->Position().y; }
+	float BoardY() { return wl::GameManager::THIS(runner->GetWorld())->_compoundManager->_itemsParent->Position().y; }
 	void Tap(eng::Button &button)
 	{
 		std::array<glm::vec3, 4> corners;
@@ -69,7 +69,7 @@ TEST_F(BoardVisibilityTest, TheHiddenBoardIsNotDrawnAndTheMovingOneIs)
 	EXPECT_TRUE(DrawsHud());
 
 	// The button's click starts the slide after this frame's check: the board shows from the next frame.
-	Tap(*wl::UiManager::THIS->_gameStartButtons);
+	Tap(*wl::UiManager::THIS(runner->GetWorld())->_gameStartButtons);
 	EXPECT_GT(BoardY(), -22.f);
 	EXPECT_FALSE(DrawsBoard());
 	runner->Step();
@@ -78,8 +78,8 @@ TEST_F(BoardVisibilityTest, TheHiddenBoardIsNotDrawnAndTheMovingOneIs)
 	EXPECT_TRUE(DrawsBoard()) << "resting in play";
 
 	// A won stage slides the board out; it stops being drawn the frame after it arrives.
-	wl::GameManager::THIS->_winNum = 10;
-	wl::GameManager::THIS->WinOrFailNumShow();
+	wl::GameManager::THIS(runner->GetWorld())->_winNum = 10;
+	wl::GameManager::THIS(runner->GetWorld())->WinOrFailNumShow();
 	ASSERT_TRUE(runner->RunUntil([&] { return BoardY() < -21.9f; }, 3600));
 	ASSERT_TRUE(runner->RunUntil([&] { return BoardY() == -22.f; }, 120));
 	EXPECT_TRUE(DrawsBoard()) << "drawn on the frame the slide lands";
@@ -87,7 +87,7 @@ TEST_F(BoardVisibilityTest, TheHiddenBoardIsNotDrawnAndTheMovingOneIs)
 	EXPECT_FALSE(DrawsBoard()) << "and left out from the next";
 	EXPECT_TRUE(DrawsHud());
 
-	eng::Button &next = *wl::UiManager::THIS->_nextButtion;
+	eng::Button &next = *wl::UiManager::THIS(runner->GetWorld())->_nextButtion;
 	ASSERT_TRUE(runner->RunUntil([&] { return next.Object().ActiveInHierarchy(); }, 3600));
 	EXPECT_FALSE(DrawsBoard()) << "out of sight while the next stage is offered";
 	Tap(next);

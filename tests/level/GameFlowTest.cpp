@@ -77,7 +77,7 @@ TEST(GameFlowTest, AFreshInstallPlaysTheTutorial)
 		EXPECT_EQ(t._itemType, preset[n]) << n;
 		EXPECT_EQ(GameSession::Pickable(t), n == 4 || n == 5 || n == 6) << n;
 	}
-	wl::GuideController &guide = *wl::GuideController::THIS;
+	wl::GuideController &guide = *wl::GuideController::THIS(game.World());
 	EXPECT_TRUE(guide.m_Image->Enabled());
 	EXPECT_TRUE(GameSession::Shown(*guide._hand));
 	EXPECT_FALSE(guide.m_IsScaling) << "the spotlight should have closed in within the opening";

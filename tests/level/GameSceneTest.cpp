@@ -70,10 +70,10 @@ public:
 
 	eng::HeadlessRunner &Runner() { return *runner; }
 	eng::World &World() { return runner->GetWorld(); }
-	wl::GameManager &Game() { return *wl::GameManager::THIS; }
-	wl::UiManager &Hud() { return *wl::UiManager::THIS; }
+	wl::GameManager &Game() { return *wl::GameManager::THIS(World()); }
+	wl::UiManager &Hud() { return *wl::UiManager::THIS(World()); }
 	wl::CompoundManager &Board() { return *Game()._compoundManager; }
-	wl::GuideController &Guide() { return *wl::GuideController::THIS; }
+	wl::GuideController &Guide() { return *wl::GuideController::THIS(World()); }
 	eng::Camera &UiCamera() { return *Game()._uiCamera; }
 
 	// The screen point of a world position as the UI camera sees it.

@@ -46,8 +46,8 @@ public:
 	bool Loaded() const { return loaded; }
 	eng::HeadlessRunner &Runner() { return runner; }
 	eng::World &World() { return runner.GetWorld(); }
-	wl::GameManager &Game() { return *wl::GameManager::THIS; }
-	wl::UiManager &Hud() { return *wl::UiManager::THIS; }
+	wl::GameManager &Game() { return *wl::GameManager::THIS(World()); }
+	wl::UiManager &Hud() { return *wl::UiManager::THIS(World()); }
 	wl::CompoundManager &Board() { return *Game()._compoundManager; }
 
 	void Step(int frames = 1) { runner.Step(frames); }

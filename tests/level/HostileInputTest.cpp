@@ -136,14 +136,14 @@ TEST(UntilIdle, TheGuidesShrinkIsRunningWork)
 	bool wasScaling = false, shrank = false;
 	for(int f = 0; f < 600 && !game.Runner().IsIdle(); ++f)
 	{
-		wasScaling = wl::GuideController::THIS->m_IsScaling;
+		wasScaling = wl::GuideController::THIS(game.World())->m_IsScaling;
 		shrank = shrank || wasScaling;
 		game.Step(1);
 	}
 	ASSERT_TRUE(game.Runner().IsIdle());
 	EXPECT_TRUE(shrank) << "the tutorial's spotlight never shrank";
 	// At rest on the very frame the shrink ends, not before.
-	EXPECT_FALSE(wl::GuideController::THIS->m_IsScaling);
+	EXPECT_FALSE(wl::GuideController::THIS(game.World())->m_IsScaling);
 	EXPECT_TRUE(wasScaling);
 }
 

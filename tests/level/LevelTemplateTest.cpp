@@ -407,8 +407,7 @@ TEST_P(LevelTemplate, AnimContinueResumesTheLevelsPausedState)
 	eng::SceneObject &game = w.world.CreateObject("Game");
 	game.SetActive(false);
 	wl::GameManager *manager = game.AddComponent<wl::GameManager>();
-	wl::GameManager::THIS = manager;
-	wl::BoardHost::Publish(*manager);
+	manager->Publish();
 	manager->_levelNum = GetParam().levelIndex;
 
 	eng::AnimationState *state = w.level->_anim->GetState(GetParam().pausedState);
@@ -427,7 +426,6 @@ TEST_P(LevelTemplate, AnimContinueResumesTheLevelsPausedState)
 	eng::LogCapture log;
 	EXPECT_THROW(w.level->AnimContinue(), eng::MissingReference);
 	EXPECT_TRUE(log.Contains("unknown state"));
-	wl::GameManager::THIS = nullptr;
 }
 
 // --- the scene as the main camera sees it --------------------------------------------

@@ -48,7 +48,7 @@ TEST_P(RoleFaceTest, EachStateShowsItsMood)
 	runner.GetSettings().SetInt("GameLevelNum", mood.level);
 	ASSERT_TRUE(runner.LoadScene("scenes/game.json"));
 	runner.Step();
-	wl::LevelItem &level = *wl::GameManager::THIS->_nowlevel;
+	wl::LevelItem &level = *wl::GameManager::THIS(runner.GetWorld())->_nowlevel;
 	eng::SceneObject &role = *level._role;
 	const std::string head = mood.level == 0 ? "Body/Head/" : "Stem/Top/";
 	eng::SceneObject *mouth = role.FindPath(head + "Mouth");

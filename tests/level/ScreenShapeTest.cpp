@@ -100,7 +100,7 @@ TEST_P(ScreenShapes, TheBoardTheHudTheSceneAndTheSpotlightAllFit)
 	wltest::GameSession game(7, {}, s.screen);
 	ASSERT_TRUE(game.Loaded());
 	game.StartStage();
-	ASSERT_FALSE(wl::GuideController::THIS->m_IsScaling);
+	ASSERT_FALSE(wl::GuideController::THIS(game.World())->m_IsScaling);
 	const glm::vec2 screen(s.screen);
 	const float margin = 0.02f * screen.x;
 

@@ -43,7 +43,7 @@ protected:
 		runner->Step();
 	}
 
-	wl::GameManager &Game() { return *wl::GameManager::THIS; }
+	wl::GameManager &Game() { return *wl::GameManager::THIS(runner->GetWorld()); }
 	eng::Image &Dot(int i) { return *progress->_dots[static_cast<size_t>(i)]; }
 	float DotScale(int i) { return Dot(i).Object().LocalScale().x; }
 	glm::vec2 CentreOf(eng::Button &button)
@@ -91,7 +91,7 @@ TEST_F(StageProgressTest, NamesTheLevelAndLightsTheStageInPlay)
 
 TEST_F(StageProgressTest, AStageFillsWhenWonAndStaysFilledIntoTheNextStage)
 {
-	Tap(CentreOf(*wl::UiManager::THIS->_gameStartButtons));
+	Tap(CentreOf(*wl::UiManager::THIS(runner->GetWorld())->_gameStartButtons));
 	runner->Step(40);
 	Game()._winNum = 9;
 	runner->Step();
@@ -104,7 +104,7 @@ TEST_F(StageProgressTest, AStageFillsWhenWonAndStaysFilledIntoTheNextStage)
 	EXPECT_EQ(Dots(), "wpa") << "the won stage fills on the frame its tally reaches ten";
 
 	// The level moves on to the next stage and offers its button: one dot stays filled, not two.
-	eng::Button &next = *wl::UiManager::THIS->_nextButtion;
+	eng::Button &next = *wl::UiManager::THIS(runner->GetWorld())->_nextButtion;
 	ASSERT_TRUE(runner->RunUntil([&] { return next.Object().ActiveInHierarchy(); }, 3600));
 	EXPECT_EQ(Game()._nowlevel->_leveNum, 1);
 	EXPECT_EQ(Dots(), "wpa");

@@ -176,8 +176,8 @@ TEST_F(PaintTargetTest, SplatFrameSitsAtThePointWithItsYAlongTheNormalAndItsScal
 	EXPECT_EQ(p.channelMask, glm::vec4(0, 1, 0, 0));
 	EXPECT_EQ(p.scaleBias, glm::vec4(1, 1, 0, 0));
 	EXPECT_EQ(p.brush, &brush);
-	ASSERT_NE(wl::PaintTarget::splatObject.Get(), nullptr);
-	EXPECT_EQ(wl::PaintTarget::splatObject->Name(), "splatObject");
+	ASSERT_NE(wl::PaintTarget::splatObject(world).Get(), nullptr);
+	EXPECT_EQ(wl::PaintTarget::splatObject(world)->Name(), "splatObject");
 }
 
 TEST_F(PaintTargetTest, ANormalAlongUpGivesNoTurnBeforeTheTurnsAboutTheNormal)
@@ -232,7 +232,7 @@ TEST_F(PaintTargetTest, AMissingOrInvalidTargetTakesNoSplat)
 {
 	wl::Brush brush = SteadyBrush();
 	wl::PaintTarget::PaintObject(nullptr, glm::vec3(0.f), glm::vec3(0, 1, 0), brush);
-	EXPECT_EQ(wl::PaintTarget::splatObject.Get() && &wl::PaintTarget::splatObject->GetWorld() == &world, false);
+	EXPECT_EQ(wl::PaintTarget::splatObject(world).Get(), nullptr);
 }
 
 // --- set-up ---------------------------------------------------------------------------

@@ -1,13 +1,15 @@
 // WorldInstance<T>: the one T a world publishes, such as its game controller,
-// its HUD or an interface one of them implements. A component publishes
-// itself in its own world (usually on creation), replacing the one before;
-// code finds it through a world, so two worlds in one process never see
-// each other's. The slot keeps a Ref to the component, so once that is
-// destroyed it reads as none, and it goes away with its world.
+// its HUD or an interface one of them implements. A component (or scene
+// object) publishes itself in its own world, usually on creation, replacing
+// the one before; code finds it through a world, so two worlds in one
+// process never see each other's. The slot keeps a Ref to the object, so
+// once that is destroyed it reads as none, and it goes away with its world.
 #pragma once
 
-#include "engine/core/Component.h"
+#include "engine/core/Object.h"
 #include "engine/core/World.h"
+
+#include <type_traits>
 
 namespace eng {
 
@@ -16,14 +18,14 @@ class WorldInstance : public WorldSystem {
 public:
 	explicit WorldInstance(World &) {}
 
-	// Publishes `component` (a component that is a T) in its world.
+	// Publishes `object` (a component or scene object that is a T) in its world.
 	template <class C>
-	static void Set(C &component)
+	static void Set(C &object)
 	{
-		static_assert(std::is_base_of_v<Component, C> && std::is_base_of_v<T, C>);
-		WorldInstance &slot = component.GetWorld().template System<WorldInstance>();
-		slot.owner = &component;
-		slot.object = &component;
+		static_assert(std::is_base_of_v<EngineObject, C> && std::is_base_of_v<T, C>);
+		WorldInstance &slot = object.GetWorld().template System<WorldInstance>();
+		slot.owner = &object;
+		slot.object = &object;
 	}
 
 	// The T published in `world`; null when none was, or once it is destroyed.
@@ -34,7 +36,7 @@ public:
 	}
 
 private:
-	Ref<Component> owner;
+	Ref<EngineObject> owner;
 	T *object = nullptr;
 };
 

@@ -21,7 +21,9 @@ void HoleMaskDemo::OnFrame()
 {
 	if(!GetWorld().GetInput().PointerPressed())
 		return;
-	HoleMaskPanel::Instance()->DoScaleFromTo(target->AnchoredPosition(), 0.f, 0.95f, 0.8f).OnComplete(onTweenComplete);
+	HoleMaskPanel::Instance(GetWorld())
+		->DoScaleFromTo(target->AnchoredPosition(), 0.f, 0.95f, 0.8f)
+		.OnComplete(onTweenComplete);
 }
 
 } // namespace wl

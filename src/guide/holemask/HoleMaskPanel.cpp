@@ -2,10 +2,14 @@
 
 #include "engine/core/SceneObject.h"
 #include "engine/core/World.h"
+#include "engine/core/WorldInstance.h"
 
 namespace wl {
 
-eng::Ref<HoleMaskPanel> HoleMaskPanel::instance;
+HoleMaskPanel *HoleMaskPanel::Instance(const eng::World &world)
+{
+	return eng::WorldInstance<HoleMaskPanel>::Find(world);
+}
 
 namespace {
 constexpr float DoneWithin = 1e-5f; // seconds
@@ -35,7 +39,7 @@ void HoleMaskPanel::OnCreate()
 	_holeMaskRect = child ? child->GetComponent<eng::RectTransform>() : nullptr;
 	_circleImage = child ? child->GetComponent<CircleImage>() : nullptr;
 	_fullThickness = _holeMaskRect->sizeDelta.x * 0.5f;
-	instance = this;
+	eng::WorldInstance<HoleMaskPanel>::Set(*this);
 }
 
 HoleMaskPanel &HoleMaskPanel::DoScaleFromTo(glm::vec2 anchorPos, float fromScale, float toScale, float duration)

@@ -4,7 +4,7 @@
 // closed hole. DoScaleTo moves the ring's centre and animates its thickness
 // linearly to the target scale over a duration, starting from whatever
 // thickness the ring has; the last frame lands exactly on the target and
-// calls the completion action. One panel per scene, published in Instance.
+// calls the completion action. One panel per scene, published in its world (Instance).
 #pragma once
 
 #include "engine/core/Component.h"
@@ -20,7 +20,8 @@ namespace wl {
 class HoleMaskPanel : public eng::Component {
 	ENG_COMPONENT(HoleMaskPanel, eng::Component)
 public:
-	static HoleMaskPanel *Instance() { return instance.Get(); }
+	// The panel published in `world`, or null.
+	static HoleMaskPanel *Instance(const eng::World &world);
 
 	eng::Ref<eng::RectTransform> _holeMaskRect;
 	eng::Ref<CircleImage> _circleImage;
@@ -41,9 +42,6 @@ public:
 
 	void OnCreate() override;
 	void OnFrame() override;
-
-private:
-	static eng::Ref<HoleMaskPanel> instance;
 };
 
 } // namespace wl

@@ -23,7 +23,7 @@ TEST(HoleMaskDemoScene, ATapClosesTheHoleAndATapInTheHoleReachesTheButton)
 	ASSERT_TRUE(runner.LoadScene("scenes/holemask-demo.json"));
 	eng::LogCapture log;
 	runner.Step(5);
-	wl::HoleMaskPanel &panel = *wl::HoleMaskPanel::Instance();
+	wl::HoleMaskPanel &panel = *wl::HoleMaskPanel::Instance(runner.GetWorld());
 	eng::SceneObject &hit = *runner.GetWorld().Find("/Canvas/Hit");
 	ASSERT_FALSE(hit.ActiveSelf());
 

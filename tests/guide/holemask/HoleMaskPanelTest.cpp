@@ -71,7 +71,7 @@ protected:
 
 TEST_F(HoleMaskTest, CreationFindsTheHoleMaskChildAndPublishesThePanel)
 {
-	EXPECT_EQ(wl::HoleMaskPanel::Instance(), panel);
+	EXPECT_EQ(wl::HoleMaskPanel::Instance(world), panel);
 	EXPECT_EQ(panel->_holeMaskRect.Get(), ringRect);
 	EXPECT_EQ(panel->_circleImage.Get(), ring);
 	EXPECT_EQ(panel->_fullThickness, 200.f);

@@ -75,8 +75,8 @@ public:
 
 	sdl::SdlRunner &Runner() { return *runner; }
 	eng::World &World() { return runner->GetWorld(); }
-	wl::GameManager &Game() { return *wl::GameManager::THIS; }
-	wl::UiManager &Hud() { return *wl::UiManager::THIS; }
+	wl::GameManager &Game() { return *wl::GameManager::THIS(World()); }
+	wl::UiManager &Hud() { return *wl::UiManager::THIS(World()); }
 	wl::CompoundManager &Board() { return *Game()._compoundManager; }
 	eng::Camera &UiCamera() { return *Game()._uiCamera; }
 

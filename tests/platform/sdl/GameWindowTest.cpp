@@ -139,7 +139,7 @@ TEST(GameWindow, TheFirstPlayDarkensAllButTheSpotlight)
 	GameWindow game(false);
 	ASSERT_EQ(game.Problem(), "");
 	ASSERT_TRUE(game.StartStage());
-	wl::GuideController &guide = *wl::GuideController::THIS;
+	wl::GuideController &guide = *wl::GuideController::THIS(game.World());
 	ASSERT_TRUE(guide.m_Image->Enabled());
 	ASSERT_TRUE(game.Until([&] { return !guide.m_IsScaling; }, 3.f));
 	game.Step(1);

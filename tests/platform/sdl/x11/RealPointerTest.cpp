@@ -130,7 +130,7 @@ TEST_F(RealPointerTest, TheTutorialChainIsDrawnAndCollectedWithTheRealPointer)
 	Button(game, true);
 	Button(game, false);
 	ASSERT_TRUE(game.Until([&] { return game.BoardReady(); })) << "the start button did not take the click";
-	ASSERT_TRUE(game.Until([&] { return !wl::GuideController::THIS->m_IsScaling; }, 3.f));
+	ASSERT_TRUE(game.Until([&] { return !wl::GuideController::THIS(game.World())->m_IsScaling; }, 3.f));
 
 	// The tutorial's chain: cell 4 to cell 5, through the middle of the way.
 	const glm::vec2 from = game.ScreenOf(*game.Board()._items[4]), to = game.ScreenOf(*game.Board()._items[5]);
