@@ -38,13 +38,7 @@ public:
 	virtual void NextLevel() = 0;
 
 	// The host published in `world`; throws MissingReference when there is none.
-	static BoardHost &Of(const eng::World &world)
-	{
-		BoardHost *host = eng::WorldInstance<BoardHost>::Find(world);
-		if(!host)
-			throw eng::MissingReference("reference is null");
-		return *host;
-	}
+	static BoardHost &Of(const eng::World &world) { return eng::WorldInstance<BoardHost>::Get(world); }
 	// Publishes `host`, a component that is a BoardHost, in its world, also as its LevelHost.
 	template <class C>
 	static void Publish(C &host)

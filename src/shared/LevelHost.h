@@ -23,13 +23,7 @@ public:
 	virtual eng::Ref<eng::Camera> UiCamera() const = 0;
 
 	// The host published in `world`; throws MissingReference when there is none.
-	static LevelHost &Of(const eng::World &world)
-	{
-		LevelHost *host = eng::WorldInstance<LevelHost>::Find(world);
-		if(!host)
-			throw eng::MissingReference("reference is null");
-		return *host;
-	}
+	static LevelHost &Of(const eng::World &world) { return eng::WorldInstance<LevelHost>::Get(world); }
 	// Publishes `host`, a component that is a LevelHost, in its world.
 	template <class C>
 	static void Publish(C &host)

@@ -34,6 +34,14 @@ public:
 		const WorldInstance *slot = world.FindSystem<WorldInstance>();
 		return slot && slot->owner ? slot->object : nullptr;
 	}
+	// The same, where there must be one: throws MissingReference, as a null Ref does, when there is none.
+	static T &Get(const World &world)
+	{
+		T *found = Find(world);
+		if(!found)
+			throw MissingReference("reference is null");
+		return *found;
+	}
 
 private:
 	Ref<EngineObject> owner;

@@ -1,8 +1,8 @@
 // The one object of a kind a world publishes: found through its own world
 // only, replaced by a later one, none once destroyed, gone with its world.
+#include "engine/core/WorldInstance.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/World.h"
-#include "engine/core/WorldInstance.h"
 
 #include <gtest/gtest.h>
 
@@ -65,6 +65,10 @@ TEST(WorldInstance, ALaterObjectReplacesTheFirstAndADestroyedOneReadsNone)
 	EXPECT_EQ(eng::WorldInstance<Named>::Find(world), nullptr) << "the slot does not fall back to the first";
 	world.FreeDestroyed();
 	EXPECT_EQ(eng::WorldInstance<Named>::Find(world), nullptr);
+	// Where there must be one, none throws as a null reference does, for the world to log.
+	EXPECT_THROW(eng::WorldInstance<Named>::Get(world), eng::MissingReference);
+	eng::WorldInstance<Named>::Set(first);
+	EXPECT_EQ(eng::WorldInstance<Named>::Get(world).Number(), 1);
 }
 
 TEST(WorldInstance, DestroyingOneWorldLeavesTheOthersObjectInPlace)
