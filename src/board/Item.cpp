@@ -1,5 +1,6 @@
 #include "board/Item.h"
 
+#include "engine/render/SortingGroup.h"
 #include "level/GameManager.h"
 
 #include <cmath>
@@ -52,6 +53,15 @@ void Item::TypeChange()
 	_thisLine->SetOutlineColor(slot._color);
 	_sBgR->sprite = slot._itemBgImage;
 	_sR->sprite = slot._itemImage;
+}
+
+void Item::SetFlying(bool flying)
+{
+	if(auto *group = Object().GetComponent<eng::SortingGroup>())
+	{
+		group->sortingOrder = flying ? FlightOrder : 0;
+		group->clipped = !flying;
+	}
 }
 
 void Item::CheckContent(eng::ContentCheck &check) const

@@ -3,6 +3,7 @@
 // is dragged, the counters' texts, and the first play's spotlight.
 #include "GameWindow.h"
 
+#include "engine/render/ClipArea.h"
 #include "engine/render/Outline.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
@@ -154,6 +155,62 @@ TEST(GameWindow, TheFirstPlayDarkensAllButTheSpotlight)
 	const Rgba bright = Texel(shaded, uv);
 	EXPECT_LT(dark.x + dark.y + dark.z, (bright.x + bright.y + bright.z) * 2 / 3)
 		<< testing::PrintToString(dark) << " against " << testing::PrintToString(bright);
+}
+
+// The refill: a new tile starts one cell above the board, beyond the clip at
+// the board's top edge, and shows only as it falls in.
+TEST(GameWindow, ANewTileShowsOnlyWhereItHasFallenIntoTheBoard)
+{
+	GameWindow game(true);
+	ASSERT_EQ(game.Problem(), "");
+	ASSERT_TRUE(game.StartStage());
+	std::vector<wl::Item *> chain;
+	for(wl::Type kind : {wl::Type::Red, wl::Type::Green, wl::Type::Blue})
+		if(chain.empty())
+			chain = game.FindChain(kind, 3, 3);
+	ASSERT_EQ(chain.size(), 3u) << "no chain of three on this board";
+	game.Hold(chain);
+	game.Read();
+	std::vector<uint8_t> before = game.pixels;
+	game.Release(game.ScreenOf(*chain.back()));
+	game.Step(1);
+	game.Read();
+	game.Save("refill");
+
+	std::array<glm::vec3, 4> edge;
+	game.Board()._itemsParent->GetComponent<eng::ClipArea>()->WorldCorners(edge.data());
+	const float top = gltest::ToPixel(game.UiCamera(), edge[2]).y;
+	std::vector<wl::Item *> fresh;
+	for(const eng::Ref<wl::Item> &t : game.Board()._items)
+		if(t->Object().LocalPosition().y > 0.5f)
+			fresh.push_back(t.Get());
+	ASSERT_EQ(fresh.size(), 3u);
+	const glm::vec2 side(0.12f, 0.5f);
+	for(wl::Item *t : fresh)
+	{
+		const glm::vec2 p = SpritePoint(game.UiCamera(), *t->_sBgR, side);
+		ASSERT_GT(p.y, top + 4.f);
+		const Rgba seen = game.Pixel(p);
+		EXPECT_FALSE(Near(seen, Texel(*t->_sBgR, side), 24)) << t->Object().Name() << " shows above the board";
+		game.pixels.swap(before);
+		const Rgba was = game.Pixel(p);
+		game.pixels.swap(before);
+		EXPECT_PRED3(Near, seen, was, 24) << "what was behind " << t->Object().Name() << " still shows";
+	}
+
+	// Half way in: its lower part shows, its upper part is still cut.
+	wl::Item &t = *fresh.front();
+	const glm::vec2 low(0.25f, 0.3f), high(0.25f, 0.7f);
+	ASSERT_TRUE(game.Until(
+		[&] {
+			return SpritePoint(game.UiCamera(), *t._sBgR, low).y < top - 3.f &&
+				SpritePoint(game.UiCamera(), *t._sBgR, high).y > top + 3.f;
+		},
+		1.f));
+	game.Read();
+	game.Save("refill-half");
+	EXPECT_PRED3(Near, game.Pixel(SpritePoint(game.UiCamera(), *t._sBgR, low)), Texel(*t._sBgR, low), 24);
+	EXPECT_FALSE(Near(game.Pixel(SpritePoint(game.UiCamera(), *t._sBgR, high)), Texel(*t._sBgR, high), 24));
 }
 
 } // namespace
