@@ -213,4 +213,45 @@ TEST(GameWindow, ANewTileShowsOnlyWhereItHasFallenIntoTheBoard)
 	EXPECT_FALSE(Near(game.Pixel(SpritePoint(game.UiCamera(), *t._sBgR, high)), Texel(*t._sBgR, high), 24));
 }
 
+// The room reaches past every edge of the main camera's view, on 16 : 9 and
+// on 19.5 : 9 screens alike: no background shows above the wall or the sky.
+struct ScreenCase {
+	const char *name;
+	glm::ivec2 window;
+	int level;
+};
+
+void PrintTo(const ScreenCase &c, std::ostream *os)
+{
+	*os << c.name;
+}
+
+class RoomFillsTheScreen : public ::testing::TestWithParam<ScreenCase> {};
+
+TEST_P(RoomFillsTheScreen, NoBackgroundShowsAboveTheRoom)
+{
+	const ScreenCase &c = GetParam();
+	GameWindow game(true, c.window, 11, false, c.level);
+	ASSERT_EQ(game.Problem(), "");
+	eng::Camera *main = eng::Camera::Main(game.World());
+	ASSERT_NE(main, nullptr);
+	main->backgroundColor = {1, 0, 1, 1}; // magenta, which nothing in the rooms is
+	game.Step(1);
+	game.Read();
+	game.Save(std::string("room-") + c.name);
+	int background = 0;
+	for(int y = game.size.y - 1; y >= game.size.y * 3 / 4; y -= 3)
+		for(int x = 0; x < game.size.x; x += 5)
+		{
+			const Rgba p = game.Pixel({x, y});
+			background += p.x > p.y + 80 && p.z > p.y + 80;
+		}
+	EXPECT_EQ(background, 0) << "pixels of the background in the top quarter";
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, RoomFillsTheScreen,
+	::testing::Values(ScreenCase{"Room16x9", {540, 960}, 0}, ScreenCase{"RoomTall", {540, 1170}, 0},
+		ScreenCase{"Garden16x9", {540, 960}, 1}, ScreenCase{"GardenTall", {540, 1170}, 1}),
+	[](const auto &info) { return std::string(info.param.name); });
+
 } // namespace
