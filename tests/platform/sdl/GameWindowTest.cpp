@@ -213,6 +213,33 @@ TEST(GameWindow, ANewTileShowsOnlyWhereItHasFallenIntoTheBoard)
 	EXPECT_FALSE(Near(game.Pixel(SpritePoint(game.UiCamera(), *t._sBgR, high)), Texel(*t._sBgR, high), 24));
 }
 
+// A collected tile in flight draws over the tiles of the board, though they
+// come later in the drawing order (a refill's new tiles always do).
+TEST(GameWindow, AFlyingTileDrawsOverTheTileItPassesAndARestingOneDoesNot)
+{
+	GameWindow game(true);
+	ASSERT_EQ(game.Problem(), "");
+	ASSERT_TRUE(game.StartStage());
+	wl::Item &flying = *game.Board().GetItem({5, 0});
+	wl::Item &below = *game.Board().GetItem({5, 1}); // made after it
+	flying._itemType = wl::Type::Red;
+	flying.TypeChange();
+	below._itemType = wl::Type::Blue;
+	below.TypeChange();
+	ASSERT_NE(flying._sBgR->sprite, below._sBgR->sprite);
+	flying.Object().SetLocalPosition(below.Object().LocalPosition());
+	const glm::vec2 side(0.12f, 0.5f);
+	game.Step(1);
+	game.Read();
+	const glm::vec2 p = SpritePoint(game.UiCamera(), *below._sBgR, side);
+	EXPECT_PRED3(Near, game.Pixel(p), Texel(*below._sBgR, side), 24) << "on the board the later tile is on top";
+	flying.SetFlying(true);
+	game.Step(1);
+	game.Read();
+	game.Save("flying-over");
+	EXPECT_PRED3(Near, game.Pixel(p), Texel(*flying._sBgR, side), 24) << "the flying tile is on top";
+}
+
 // The room reaches past every edge of the main camera's view, on 16 : 9 and
 // on 19.5 : 9 screens alike: no background shows above the wall or the sky.
 struct ScreenCase {
