@@ -30,6 +30,16 @@ glm::vec2 SpritePoint(const eng::Camera &camera, const eng::SpriteRenderer &spri
 	return gltest::ToPixel(camera, sprite.Object().TransformPoint({local, 0.f}));
 }
 
+// A chain of three tiles of any one kind on the board, or none.
+std::vector<wl::Item *> ChainOfThree(GameWindow &game)
+{
+	std::vector<wl::Item *> chain;
+	for(wl::Type kind : {wl::Type::Red, wl::Type::Green, wl::Type::Blue})
+		if(chain.empty())
+			chain = game.FindChain(kind, 3, 3);
+	return chain;
+}
+
 TEST(GameWindow, TheBoardShowsEachTileInItsCell)
 {
 	GameWindow game(true);
@@ -57,10 +67,7 @@ TEST(GameWindow, ADraggedChainShowsItsLineAndOutlines)
 	GameWindow game(true);
 	ASSERT_EQ(game.Problem(), "");
 	ASSERT_TRUE(game.StartStage());
-	std::vector<wl::Item *> chain;
-	for(wl::Type kind : {wl::Type::Red, wl::Type::Green, wl::Type::Blue})
-		if(chain.empty())
-			chain = game.FindChain(kind, 3, 3);
+	const std::vector<wl::Item *> chain = ChainOfThree(game);
 	ASSERT_EQ(chain.size(), 3u) << "no chain of three on this board";
 	game.Hold(chain);
 	game.Step(2);
@@ -164,10 +171,7 @@ TEST(GameWindow, ANewTileShowsOnlyWhereItHasFallenIntoTheBoard)
 	GameWindow game(true);
 	ASSERT_EQ(game.Problem(), "");
 	ASSERT_TRUE(game.StartStage());
-	std::vector<wl::Item *> chain;
-	for(wl::Type kind : {wl::Type::Red, wl::Type::Green, wl::Type::Blue})
-		if(chain.empty())
-			chain = game.FindChain(kind, 3, 3);
+	const std::vector<wl::Item *> chain = ChainOfThree(game);
 	ASSERT_EQ(chain.size(), 3u) << "no chain of three on this board";
 	game.Hold(chain);
 	game.Read();
