@@ -168,6 +168,7 @@ void CompoundManager::ResetItem(Item &item)
 	// The tile is dealt again as a new one: its flight and shrink end here,
 	// or they would carry it away from the cell it is given.
 	GetWorld().GetTweens().Kill(item.Object());
+	item.SetFlying(false);
 	item.Object().SetLocalScale(glm::vec3(0.8f));
 	item.Object().SetActive(true);
 	if(item._isBomb)

@@ -189,6 +189,7 @@ void CompoundManager::CollectChain()
 			continue;
 		}
 		t.AnimStop();
+		t.SetFlying(true);
 
 		const AnimParameters &slot = Stage().animParameters.at(static_cast<size_t>(SlotOf(kind)));
 		const glm::vec3 aim = slot._gotoRole ? Level()._role->Position() : slot._propAnim->Object().Position();

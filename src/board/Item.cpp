@@ -2,6 +2,7 @@
 
 #include "board/BoardHost.h"
 #include "engine/core/World.h"
+#include "engine/render/SortingGroup.h"
 
 #include <cmath>
 #include <cstdio>
@@ -53,6 +54,15 @@ void Item::TypeChange()
 	_thisLine->SetOutlineColor(slot._color);
 	_sBgR->sprite = slot._itemBgImage;
 	_sR->sprite = slot._itemImage;
+}
+
+void Item::SetFlying(bool flying)
+{
+	if(auto *group = Object().GetComponent<eng::SortingGroup>())
+	{
+		group->sortingOrder = flying ? FlightOrder : 0;
+		group->clipped = !flying;
+	}
 }
 
 void Item::CheckContent(eng::ContentCheck &check) const

@@ -43,6 +43,10 @@ public:
 	void AnimStop();
 	// Makes the look follow _itemType.
 	void TypeChange();
+	// A tile in flight leaves the board's clip and draws over the tiles on the
+	// board, falling ones included (through the tile's SortingGroup, when it has one).
+	void SetFlying(bool flying);
+	static constexpr int FlightOrder = 10;
 
 	int Row() const { return static_cast<int>(_pos.x); }
 	int Column() const { return static_cast<int>(_pos.y); }

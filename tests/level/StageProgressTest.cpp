@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdlib>
 #include <filesystem>
@@ -128,6 +129,58 @@ TEST_F(StageProgressTest, TheNewlyWonDotPopsForItsPopTime)
 	EXPECT_NEAR(DotScale(0), 1.f, 1e-3f) << "back to its size 24 frames after it filled";
 	runner->Step(10);
 	EXPECT_FLOAT_EQ(DotScale(0), 1.f);
+}
+
+// The reward for a won stage: from the frame the Next button shows, stars
+// and sparks burst out of the "Stage complete!" text for 1.1 s, each ending
+// on a ring around the text, and then fade away; the next win plays it again.
+TEST_F(StageProgressTest, AWonStageBurstsStarsOutOfItsTextAndTheyFadeAway)
+{
+	eng::SceneObject *burst = runner->GetWorld().Find("Canvas/Hud/NextStageButton/Burst");
+	ASSERT_NE(burst, nullptr);
+	std::vector<eng::SceneObject *> rays;
+	for(eng::SceneObject *ray : burst->Children())
+		rays.push_back(ray);
+	ASSERT_EQ(rays.size(), 12u);
+	const auto spark = [](eng::SceneObject *ray) -> eng::Image & {
+		return *ray->Children().front()->GetComponent<eng::Image>();
+	};
+	const auto maxAlpha = [&] {
+		float a = 0.f;
+		for(eng::SceneObject *ray : rays)
+			a = std::max(a, spark(ray).color.a);
+		return a;
+	};
+	eng::Button &next = *wl::UiManager::THIS(runner->GetWorld())->_nextButtion;
+	const eng::SceneObject &done = *next.Object().FindChild("Done");
+
+	Tap(CentreOf(*wl::UiManager::THIS(runner->GetWorld())->_gameStartButtons));
+	for(int stage = 0; stage < 2; ++stage)
+	{
+		runner->Step(40);
+		Game()._winNum = 10;
+		Game().WinOrFailNumShow();
+		ASSERT_TRUE(runner->RunUntil([&] { return next.Object().ActiveInHierarchy(); }, 3600)) << stage;
+		EXPECT_LT(rays[0]->LocalScale().x, 0.3f) << "it starts at the text, stage " << stage;
+		EXPECT_LT(maxAlpha(), 0.5f);
+		runner->Step(27); // 0.45 s
+		const glm::vec3 centre = burst->Position();
+		std::array<glm::vec3, 4> text;
+		done.GetComponent<eng::RectTransform>()->GetWorldCorners(text);
+		const glm::vec2 half = glm::vec2(text[2] - text[0]) * 0.5f;
+		for(eng::SceneObject *ray : rays)
+		{
+			EXPECT_NEAR(ray->LocalScale().x, 1.f, 0.05f) << ray->Name();
+			EXPECT_FLOAT_EQ(spark(ray).color.a, 1.f) << ray->Name();
+			// Out on a ring around the text: beyond its middle, within its reach plus a margin.
+			const glm::vec2 d = glm::abs(glm::vec2(spark(ray).Object().Position() - centre));
+			EXPECT_GT(d.x / half.x + d.y / half.y, 0.6f) << ray->Name();
+			EXPECT_LT(d.x, half.x * 1.25f) << ray->Name();
+		}
+		runner->Step(39); // 1.1 s
+		EXPECT_EQ(maxAlpha(), 0.f) << "gone after 1.1 s";
+		Tap(CentreOf(next));
+	}
 }
 
 } // namespace

@@ -3,11 +3,13 @@
 #include "engine/content/ContentLibrary.h"
 #include "engine/content/RenderContent.h"
 #include "engine/particles/ParticleEmitter.h"
+#include "engine/render/ClipArea.h"
 #include "engine/render/LineRenderer.h"
 #include "engine/render/MeshFilter.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/Outline.h"
 #include "engine/render/SkinnedMeshRenderer.h"
+#include "engine/render/SortingGroup.h"
 #include "engine/render/SpriteRenderer.h"
 
 namespace eng {
@@ -22,6 +24,8 @@ void RegisterRenderTypes()
 	TypeRegistry::Register(ParticleEmitter::StaticTypeInfo());
 	TypeRegistry::Register(Outline::StaticTypeInfo());
 	TypeRegistry::Register(SpriteRenderer::StaticTypeInfo());
+	TypeRegistry::Register(ClipArea::StaticTypeInfo());
+	TypeRegistry::Register(SortingGroup::StaticTypeInfo());
 
 	ContentLibrary::RegisterSuffix(".mesh.json", Mesh::AssetKind);
 	ContentLibrary::RegisterSuffix(".mat.json", Material::AssetKind);

@@ -139,6 +139,7 @@ void GlPass::Execute(GLuint maskFramebuffer, GLuint maskTexture, glm::ivec2 mask
 			Draw(run, light, cache, maskTexture, maskSize);
 	}
 	glDisable(GL_CULL_FACE);
+	glDisable(GL_SCISSOR_TEST);
 	glBindVertexArray(0);
 }
 
@@ -215,6 +216,18 @@ void GlPass::Apply(const Run &run, const PassView &view, GlTextureCache &texture
 			glFrontFace(s.cull == CullMode::Clockwise ? GL_CCW : GL_CW);
 		}
 		cache.cull = static_cast<int>(s.cull);
+	}
+	if(cache.clip != s.clip)
+	{
+		// Outline masks keep their slots' scissor: their runs never carry a clip.
+		if(s.clip.z < 0)
+			glDisable(GL_SCISSOR_TEST);
+		else
+		{
+			glEnable(GL_SCISSOR_TEST);
+			glScissor(s.clip.x, s.clip.y, s.clip.z, s.clip.w);
+		}
+		cache.clip = s.clip;
 	}
 
 	const StandardUniforms &u = program.Standard();

@@ -56,7 +56,8 @@ struct RunState {
 	float round = 0.f;           // particles: draw soft dots
 	glm::vec4 outlineColor{0.f}; // outline rims
 	float outlineWidth = 0.f;
-	glm::vec2 maskOffset{0.f}; // outline rims: from target pixels to the silhouette in the mask
+	glm::vec2 maskOffset{0.f};     // outline rims: from target pixels to the silhouette in the mask
+	glm::ivec4 clip{0, 0, -1, -1}; // drawn only inside x, y, width, height of the target; none while width < 0
 	bool operator==(const RunState &) const = default;
 };
 
@@ -114,6 +115,7 @@ private:
 	struct StateCache {
 		const GlProgram *program = nullptr;
 		int blend = -1, depthTest = -1, depthWrite = -1, cull = -1;
+		glm::ivec4 clip{0, 0, -1, -1}; // the scissor test is off while no run asks for a clip
 	};
 	// Draws one batch or mesh run.
 	void Draw(const Run &run, const SceneLight &light, StateCache &cache, GLuint maskTexture, glm::ivec2 maskSize);

@@ -18,11 +18,13 @@
 #include "engine/particles/ParticleEmitter.h"
 #include "engine/render/Camera.h"
 #include "engine/render/CameraRegistry.h"
+#include "engine/render/ClipArea.h"
 #include "engine/render/CommandList.h"
 #include "engine/render/LineRenderer.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/Outline.h"
 #include "engine/render/SkinnedMeshRenderer.h"
+#include "engine/render/SortingGroup.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Graphic.h"
@@ -168,17 +170,30 @@ void GlRenderDevice::Gather(eng::World &value)
 	outlines.clear();
 	uint32_t sequence = 0;
 	for(const eng::SceneObject *root : value.Roots())
-		GatherObject(*root, sequence);
+		GatherObject(*root, sequence, GatherScope());
 	if(auto *system = value.FindSystem<eng::UISystem>())
 		system->DrawList(ui);
 	else
 		ui.clear();
 }
 
-void GlRenderDevice::GatherObject(const eng::SceneObject &object, uint32_t &sequence)
+void GlRenderDevice::GatherObject(const eng::SceneObject &object, uint32_t &sequence, GatherScope scope)
 {
 	if(!object.ActiveSelf() || object.IsDestroyed())
 		return;
+	for(const auto &c : object.Components())
+	{
+		if(c->IsDestroyed() || !c->Enabled())
+			continue;
+		if(auto *area = dynamic_cast<const eng::ClipArea *>(c.get()))
+			scope.clip = area;
+		else if(auto *group = dynamic_cast<const eng::SortingGroup *>(c.get()))
+		{
+			scope.order += group->sortingOrder;
+			if(!group->clipped)
+				scope.clip = nullptr;
+		}
+	}
 	for(const auto &c : object.Components())
 	{
 		if(c->IsDestroyed() || !c->Enabled())
@@ -223,11 +238,13 @@ void GlRenderDevice::GatherObject(const eng::SceneObject &object, uint32_t &sequ
 				outlines.push_back(outline);
 			continue;
 		}
+		item.order += scope.order;
+		item.clip = scope.clip;
 		item.sequence = sequence++;
 		items.push_back(item);
 	}
 	for(const eng::SceneObject *child : object.Children())
-		GatherObject(*child, sequence);
+		GatherObject(*child, sequence, scope);
 }
 
 void GlRenderDevice::ActiveCameras(eng::World &value)
@@ -344,7 +361,11 @@ void GlRenderDevice::RecordScene(eng::Camera &camera)
 		return a.sequence < b.sequence;
 	});
 	for(uint32_t i : order)
+	{
+		itemClip = items[i].clip ? ClipRect(*items[i].clip) : glm::ivec4(0, 0, -1, -1);
 		RecordItem(items[i]);
+	}
+	itemClip = glm::ivec4(0, 0, -1, -1);
 	for(eng::Outline *outline : outlines)
 		if(camera.DrawsLayer(outline->Object().Layer()))
 			RecordOutline(*outline, camera);
@@ -371,6 +392,7 @@ RunState GlRenderDevice::PlainState(const eng::Texture *texture, const glm::vec4
 	state.program = &programs.Builtin(BuiltinProgram::Textured);
 	state.texture = textures.Get(texture).texture;
 	state.tint = tint;
+	state.clip = itemClip;
 	return state;
 }
 
@@ -388,7 +410,28 @@ bool GlRenderDevice::ContentState(const eng::Material &material, int passIndex, 
 	state.blend = p.blend || transparent ? BlendMode::Alpha : BlendMode::Off;
 	state.depthTest = p.depthTest;
 	state.depthWrite = p.depthWrite && !transparent;
+	state.clip = itemClip;
 	return true;
+}
+
+glm::ivec4 GlRenderDevice::ClipRect(const eng::ClipArea &area) const
+{
+	const PassView &view = pass.View();
+	glm::vec3 corners[4];
+	area.WorldCorners(corners);
+	glm::vec2 lo(1e30f), hi(-1e30f);
+	for(const glm::vec3 &corner : corners)
+	{
+		const glm::vec4 clip = view.viewProjection * glm::vec4(corner, 1.f);
+		if(clip.w <= 1e-6f)
+			return {0, 0, -1, -1}; // behind the camera: no cut
+		const glm::vec2 px = (glm::vec2(clip) / clip.w * 0.5f + 0.5f) * glm::vec2(view.size);
+		lo = glm::min(lo, px);
+		hi = glm::max(hi, px);
+	}
+	const glm::ivec2 a = glm::clamp(glm::ivec2(glm::round(lo)), glm::ivec2(0), view.size);
+	const glm::ivec2 b = glm::clamp(glm::ivec2(glm::round(hi)), glm::ivec2(0), view.size);
+	return {a.x, a.y, std::max(b.x - a.x, 0), std::max(b.y - a.y, 0)};
 }
 
 // -----------------------------------------------------------------------------

@@ -45,6 +45,7 @@
 
 namespace eng {
 class Camera;
+class ClipArea;
 class LineRenderer;
 class Mesh;
 class Outline;
@@ -107,7 +108,13 @@ private:
 		float depth = 0;       // along the current camera's forward axis
 		eng::Component *component = nullptr;
 		const eng::SceneObject *object = nullptr;
-		const void *material = nullptr; // first material, for grouping opaque draws
+		const void *material = nullptr;      // first material, for grouping opaque draws
+		const eng::ClipArea *clip = nullptr; // the clip area it is drawn inside, if any
+	};
+	// What the objects above pass down to a gathered renderer: its clip area and its groups' sorting order.
+	struct GatherScope {
+		const eng::ClipArea *clip = nullptr;
+		int order = 0;
 	};
 	struct Baked {
 		std::unique_ptr<eng::Mesh> mesh;
@@ -117,7 +124,7 @@ private:
 	// --- gathering ---
 	void Begin(eng::World &world);
 	void Gather(eng::World &world);
-	void GatherObject(const eng::SceneObject &object, uint32_t &sequence);
+	void GatherObject(const eng::SceneObject &object, uint32_t &sequence, GatherScope scope);
 	void ActiveCameras(eng::World &world);
 
 	// --- a camera's pass ---
@@ -142,6 +149,8 @@ private:
 	// back faces of a closed mesh seen from outside; none otherwise.
 	CullMode CullFor(const eng::Renderer &renderer, const eng::Mesh &mesh, const GlMesh &uploaded,
 		const glm::mat4 &model) const;
+	// A clip area's bounds on the current pass's target, as a scissor rectangle.
+	glm::ivec4 ClipRect(const eng::ClipArea &area) const;
 	// The built-in textured state for a plain (shader-less) material and texture.
 	RunState PlainState(const eng::Texture *texture, const glm::vec4 &tint);
 	// A content pass's state; false when the pass cannot draw.
@@ -162,6 +171,7 @@ private:
 	glm::ivec2 screen{1, 1};
 	uint64_t frame = 0;
 	std::vector<DrawItem> items;
+	glm::ivec4 itemClip{0, 0, -1, -1}; // the clip of the item being recorded (states take it)
 	std::vector<eng::Outline *> outlines;
 	std::vector<uint32_t> order; // scratch: indices into items for one camera
 	std::vector<eng::Camera *> cameras;

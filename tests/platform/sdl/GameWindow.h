@@ -26,8 +26,9 @@ namespace gltest {
 
 class GameWindow {
 public:
-	// A fresh install, or one that has played before (the tutorial is over).
-	GameWindow(bool playedBefore, glm::ivec2 window = {540, 960}, uint64_t seed = 11, bool visible = false)
+	// A fresh install, or one that has played before (the tutorial is over) and reached `level`.
+	GameWindow(bool playedBefore, glm::ivec2 window = {540, 960}, uint64_t seed = 11, bool visible = false,
+		int level = 0)
 		: folder(std::filesystem::temp_directory_path() /
 			  ("wishlink-game-" + std::to_string(getpid()) + "-" + std::to_string(++count)))
 	{
@@ -39,6 +40,7 @@ public:
 		{
 			eng::Settings settings = eng::Settings::OpenFile(folder / "settings.json");
 			settings.SetInt("FirstPlay", 1);
+			settings.SetInt("GameLevelNum", level);
 		}
 		sdl::SdlRunOptions o;
 		o.content = ContentFolder();

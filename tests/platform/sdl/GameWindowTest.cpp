@@ -3,6 +3,7 @@
 // is dragged, the counters' texts, and the first play's spotlight.
 #include "GameWindow.h"
 
+#include "engine/render/ClipArea.h"
 #include "engine/render/Outline.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
@@ -27,6 +28,16 @@ glm::vec2 SpritePoint(const eng::Camera &camera, const eng::SpriteRenderer &spri
 {
 	const glm::vec2 local = (uv - sprite.sprite->pivot) * sprite.Size();
 	return gltest::ToPixel(camera, sprite.Object().TransformPoint({local, 0.f}));
+}
+
+// A chain of three tiles of any one kind on the board, or none.
+std::vector<wl::Item *> ChainOfThree(GameWindow &game)
+{
+	std::vector<wl::Item *> chain;
+	for(wl::Type kind : {wl::Type::Red, wl::Type::Green, wl::Type::Blue})
+		if(chain.empty())
+			chain = game.FindChain(kind, 3, 3);
+	return chain;
 }
 
 TEST(GameWindow, TheBoardShowsEachTileInItsCell)
@@ -56,10 +67,7 @@ TEST(GameWindow, ADraggedChainShowsItsLineAndOutlines)
 	GameWindow game(true);
 	ASSERT_EQ(game.Problem(), "");
 	ASSERT_TRUE(game.StartStage());
-	std::vector<wl::Item *> chain;
-	for(wl::Type kind : {wl::Type::Red, wl::Type::Green, wl::Type::Blue})
-		if(chain.empty())
-			chain = game.FindChain(kind, 3, 3);
+	const std::vector<wl::Item *> chain = ChainOfThree(game);
 	ASSERT_EQ(chain.size(), 3u) << "no chain of three on this board";
 	game.Hold(chain);
 	game.Step(2);
@@ -155,5 +163,126 @@ TEST(GameWindow, TheFirstPlayDarkensAllButTheSpotlight)
 	EXPECT_LT(dark.x + dark.y + dark.z, (bright.x + bright.y + bright.z) * 2 / 3)
 		<< testing::PrintToString(dark) << " against " << testing::PrintToString(bright);
 }
+
+// The refill: a new tile starts one cell above the board, beyond the clip at
+// the board's top edge, and shows only as it falls in.
+TEST(GameWindow, ANewTileShowsOnlyWhereItHasFallenIntoTheBoard)
+{
+	GameWindow game(true);
+	ASSERT_EQ(game.Problem(), "");
+	ASSERT_TRUE(game.StartStage());
+	const std::vector<wl::Item *> chain = ChainOfThree(game);
+	ASSERT_EQ(chain.size(), 3u) << "no chain of three on this board";
+	game.Hold(chain);
+	game.Read();
+	std::vector<uint8_t> before = game.pixels;
+	game.Release(game.ScreenOf(*chain.back()));
+	game.Step(1);
+	game.Read();
+	game.Save("refill");
+
+	std::array<glm::vec3, 4> edge;
+	game.Board()._itemsParent->GetComponent<eng::ClipArea>()->WorldCorners(edge.data());
+	const float top = gltest::ToPixel(game.UiCamera(), edge[2]).y;
+	std::vector<wl::Item *> fresh;
+	for(const eng::Ref<wl::Item> &t : game.Board()._items)
+		if(t->Object().LocalPosition().y > 0.5f)
+			fresh.push_back(t.Get());
+	ASSERT_EQ(fresh.size(), 3u);
+	const glm::vec2 side(0.12f, 0.5f);
+	for(wl::Item *t : fresh)
+	{
+		const glm::vec2 p = SpritePoint(game.UiCamera(), *t->_sBgR, side);
+		ASSERT_GT(p.y, top + 4.f);
+		const Rgba seen = game.Pixel(p);
+		EXPECT_FALSE(Near(seen, Texel(*t->_sBgR, side), 24)) << t->Object().Name() << " shows above the board";
+		game.pixels.swap(before);
+		const Rgba was = game.Pixel(p);
+		game.pixels.swap(before);
+		EXPECT_PRED3(Near, seen, was, 24) << "what was behind " << t->Object().Name() << " still shows";
+	}
+
+	// Half way in: its lower part shows, its upper part is still cut.
+	wl::Item &t = *fresh.front();
+	const glm::vec2 low(0.25f, 0.3f), high(0.25f, 0.7f);
+	ASSERT_TRUE(game.Until(
+		[&] {
+			return SpritePoint(game.UiCamera(), *t._sBgR, low).y < top - 3.f &&
+				SpritePoint(game.UiCamera(), *t._sBgR, high).y > top + 3.f;
+		},
+		1.f));
+	game.Read();
+	game.Save("refill-half");
+	EXPECT_PRED3(Near, game.Pixel(SpritePoint(game.UiCamera(), *t._sBgR, low)), Texel(*t._sBgR, low), 24);
+	EXPECT_FALSE(Near(game.Pixel(SpritePoint(game.UiCamera(), *t._sBgR, high)), Texel(*t._sBgR, high), 24));
+}
+
+// A collected tile in flight draws over the tiles of the board, though they
+// come later in the drawing order (a refill's new tiles always do).
+TEST(GameWindow, AFlyingTileDrawsOverTheTileItPassesAndARestingOneDoesNot)
+{
+	GameWindow game(true);
+	ASSERT_EQ(game.Problem(), "");
+	ASSERT_TRUE(game.StartStage());
+	wl::Item &flying = *game.Board().GetItem({5, 0});
+	wl::Item &below = *game.Board().GetItem({5, 1}); // made after it
+	flying._itemType = wl::Type::Red;
+	flying.TypeChange();
+	below._itemType = wl::Type::Blue;
+	below.TypeChange();
+	ASSERT_NE(flying._sBgR->sprite, below._sBgR->sprite);
+	flying.Object().SetLocalPosition(below.Object().LocalPosition());
+	const glm::vec2 side(0.12f, 0.5f);
+	game.Step(1);
+	game.Read();
+	const glm::vec2 p = SpritePoint(game.UiCamera(), *below._sBgR, side);
+	EXPECT_PRED3(Near, game.Pixel(p), Texel(*below._sBgR, side), 24) << "on the board the later tile is on top";
+	flying.SetFlying(true);
+	game.Step(1);
+	game.Read();
+	game.Save("flying-over");
+	EXPECT_PRED3(Near, game.Pixel(p), Texel(*flying._sBgR, side), 24) << "the flying tile is on top";
+}
+
+// The room reaches past every edge of the main camera's view, on 16 : 9 and
+// on 19.5 : 9 screens alike: no background shows above the wall or the sky.
+struct ScreenCase {
+	const char *name;
+	glm::ivec2 window;
+	int level;
+};
+
+void PrintTo(const ScreenCase &c, std::ostream *os)
+{
+	*os << c.name;
+}
+
+class RoomFillsTheScreen : public ::testing::TestWithParam<ScreenCase> {};
+
+TEST_P(RoomFillsTheScreen, NoBackgroundShowsAboveTheRoom)
+{
+	const ScreenCase &c = GetParam();
+	GameWindow game(true, c.window, 11, false, c.level);
+	ASSERT_EQ(game.Problem(), "");
+	eng::Camera *main = eng::Camera::Main(game.World());
+	ASSERT_NE(main, nullptr);
+	main->backgroundColor = {1, 0, 1, 1}; // magenta, which nothing in the rooms is
+	game.Step(1);
+	game.Read();
+	game.Save(std::string("room-") + c.name);
+	int background = 0;
+	for(int y = game.size.y - 1; y >= game.size.y * 3 / 4; y -= 3)
+		for(int x = 0; x < game.size.x; x += 5)
+		{
+			const Rgba p = game.Pixel({x, y});
+			background += p.x > p.y + 80 && p.z > p.y + 80;
+		}
+	EXPECT_EQ(background, 0) << "pixels of the background in the top quarter";
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, RoomFillsTheScreen,
+	::testing::Values(ScreenCase{"Room16x9", {540, 960}, 0}, ScreenCase{"RoomTall", {540, 1170}, 0},
+		ScreenCase{"Garden16x9", {540, 960}, 1}, ScreenCase{"GardenTall", {540, 1170}, 1}),
+	[](const auto &info) { return std::string(info.param.name); });
 
 } // namespace
