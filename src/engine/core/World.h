@@ -83,6 +83,12 @@ public:
 	// the end of the frame. Destroying twice is harmless.
 	void Destroy(SceneObject &object);
 	void Destroy(Component &component);
+	// Destroys a tree made by Instantiate as Destroy does (every Ref to it
+	// reads none at once, it leaves the scene and its steps stop), but keeps
+	// its memory after the end of the frame: the next Instantiate of the same
+	// original fills it in again, with new ids and components made anew,
+	// instead of allocating a new tree. Anything else is simply destroyed.
+	void DestroyForReuse(SceneObject &object);
 	// Frees everything destroyed so far (the end-of-frame step).
 	void FreeDestroyed();
 
@@ -165,6 +171,11 @@ private:
 	friend class SceneObject;
 	void RunCreationSteps(SceneObject &object);
 	// Instantiate's copy of one object and those below it (components empty, noted in map and pairs).
+	// A kept tree copied from original whose shape still matches it, or null.
+	SceneObject *TakeKeptCopy(const SceneObject &original);
+	// Fills a kept tree in again from original, as CloneTree fills a new one.
+	void RefillTree(const SceneObject &src, SceneObject &o, CloneMap &map,
+		std::vector<std::pair<const Component *, Component *>> &pairs);
 	SceneObject &CloneTree(const SceneObject &source, SceneObject *into, CloneMap &map,
 		std::vector<std::pair<const Component *, Component *>> &pairs);
 	void UpdateEnableState(Component &component);
@@ -181,8 +192,12 @@ private:
 	std::vector<SceneObject *> roots;
 	std::vector<SceneObject *> templates;
 	std::vector<SceneObject *> destroyedObjects;
+	std::vector<SceneObject *> keepForReuse;                 // destroyed by DestroyForReuse in this frame
+	std::vector<SceneObject *> keptForReuse;                 // ready for the next copy of their original
+	std::vector<std::unique_ptr<SceneObject>> objectsMoving; // scratch of a reuse, kept
 	std::vector<Component *> destroyedComponents;
 	std::vector<Component *> updateList; // creation order; destroyed entries removed at cleanup
+	std::vector<Component *> frameList;  // the part of updateList whose type has an OnFrame step
 	std::vector<Component *> firstFrameList;
 	std::vector<Component *> firstFramePending; // scratch of the first-frame step, reused
 	std::vector<RunningSequence> sequences;
