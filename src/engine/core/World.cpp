@@ -364,6 +364,28 @@ void World::DestroyForReuse(SceneObject &object)
 	}
 }
 
+void World::KeepCopiesForReuse(const SceneObject &original, size_t count)
+{
+	if(original.IsDestroyed())
+		return;
+	const auto ofOriginal = [&](const SceneObject *o) { return o->copiedFrom == original.Id(); };
+	const size_t kept = static_cast<size_t>(std::count_if(keepForReuse.begin(), keepForReuse.end(), ofOriginal) +
+		std::count_if(keptForReuse.begin(), keptForReuse.end(), ofOriginal));
+	CloneMap map;
+	std::vector<std::pair<const Component *, Component *>> pairs;
+	for(size_t i = kept; i < count; ++i)
+	{
+		CreationHold hold;
+		// Its fields are filled in when it is taken; until then it is only memory.
+		SceneObject &copy = CloneTree(original, nullptr, map, pairs);
+		copy.copiedFrom = original.Id();
+		std::erase(roots, &copy);
+		copy.MarkSubtreeDestroyed();
+		copy.MarkSubtreeKept(true);
+		keepForReuse.push_back(&copy);
+	}
+}
+
 void SceneObject::MarkSubtreeKept(bool value)
 {
 	keptForReuse = value;
@@ -397,7 +419,7 @@ void World::Destroy(Component &component)
 
 void World::FreeDestroyed()
 {
-	if(destroyedObjects.empty() && destroyedComponents.empty())
+	if(destroyedObjects.empty() && destroyedComponents.empty() && keepForReuse.empty())
 		return;
 	auto gone = [](Component *c) { return c->IsDestroyed(); };
 	std::erase_if(updateList, gone);

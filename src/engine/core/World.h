@@ -89,6 +89,11 @@ public:
 	// original fills it in again, with new ids and components made anew,
 	// instead of allocating a new tree. Anything else is simply destroyed.
 	void DestroyForReuse(SceneObject &object);
+	// Makes enough copies of original, kept for reuse from the end of the
+	// frame on, that count of them are kept; they never take part (no
+	// lifecycle step runs on them), so the first copies made later need no
+	// allocation either.
+	void KeepCopiesForReuse(const SceneObject &original, size_t count);
 	// Frees everything destroyed so far (the end-of-frame step).
 	void FreeDestroyed();
 
@@ -97,6 +102,10 @@ public:
 	SceneObject *Find(const std::string &nameOrPath) const;
 	template <class T>
 	std::vector<T *> FindComponents(bool includeInactive = false) const;
+	// The same components in the same order, handed to visit one by one without a list;
+	// visit returns true to stop there. True when it stopped.
+	template <class T, class Visit>
+	bool VisitComponents(Visit &&visit, bool includeInactive = false) const;
 	// Marks a tree as a template: stored for cloning, never part of the game.
 	void MakeTemplate(SceneObject &root);
 	const std::vector<SceneObject *> &Templates() const { return templates; }
@@ -249,6 +258,18 @@ template <class T>
 std::vector<T *> World::FindComponents(bool includeInactive) const
 {
 	std::vector<T *> out;
+	VisitComponents<T>(
+		[&](T *t) {
+			out.push_back(t);
+			return false;
+		},
+		includeInactive);
+	return out;
+}
+
+template <class T, class Visit>
+bool World::VisitComponents(Visit &&visit, bool includeInactive) const
+{
 	for(const auto &o : objects)
 	{
 		if(o->IsDestroyed() || o->IsTemplate())
@@ -258,9 +279,10 @@ std::vector<T *> World::FindComponents(bool includeInactive) const
 		for(const auto &c : o->Components())
 			if(!c->IsDestroyed())
 				if(T *t = dynamic_cast<T *>(c.get()))
-					out.push_back(t);
+					if(visit(t))
+						return true;
 	}
-	return out;
+	return false;
 }
 
 template <class Device>

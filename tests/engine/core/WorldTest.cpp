@@ -1,11 +1,12 @@
 // The world's bookkeeping of objects: active flags kept along the hierarchy,
 // the frame's step list, and copies destroyed for reuse.
+#include "engine/core/World.h"
 #include "engine/core/Component.h"
 #include "engine/core/SceneObject.h"
-#include "engine/core/World.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -90,15 +91,19 @@ TEST_F(WorldTest, ActiveInHierarchyFollowsOwnFlagsParentsAndMoves)
 		{"C off under an inactive A", [&] { c.SetActive(false); }, false, false, false},
 		{"A on, C still off", [&] { a.SetActive(true); }, true, true, false},
 		{"C on", [&] { c.SetActive(true); }, true, true, true},
-		{"Other off, B moved under it", [&] {
-			 other.SetActive(false);
-			 b.SetParent(&other);
-		 }, true, false, false},
+		{"Other off, B moved under it",
+			[&] {
+				other.SetActive(false);
+				b.SetParent(&other);
+			},
+			true, false, false},
 		{"Other on", [&] { other.SetActive(true); }, true, true, true},
-		{"B back to the top level, Other off", [&] {
-			 b.SetParent(nullptr);
-			 other.SetActive(false);
-		 }, true, true, true},
+		{"B back to the top level, Other off",
+			[&] {
+				b.SetParent(nullptr);
+				other.SetActive(false);
+			},
+			true, true, true},
 		{"B destroyed", [&] { world.Destroy(b); }, true, false, false},
 	};
 	for(const Step &s : steps)
@@ -219,6 +224,41 @@ TEST_F(WorldTest, AKeptCopyWaitsForTheEndOfTheFrameAndForAnUnchangedOriginal)
 	EXPECT_TRUE(plain.IsDestroyed());
 	world.Step(1.f / 60.f);
 	EXPECT_EQ(world.Find("Plain"), nullptr);
+}
+
+TEST_F(WorldTest, CopiesKeptAheadNeverTakePartAndAreUsedFromTheNextFrameOn)
+{
+	eng::SceneObject &tmpl = world.CreateObject("Tile");
+	tmpl.AddComponent<Counter>()->count = 3;
+	world.MakeTemplate(tmpl);
+	log.clear();
+	const std::vector<eng::SceneObject *> rootsBefore = world.Roots();
+	world.KeepCopiesForReuse(tmpl, 2);
+	world.KeepCopiesForReuse(tmpl, 2); // already two: none more
+	EXPECT_TRUE(log.empty()) << "no lifecycle step runs on a kept copy";
+	EXPECT_EQ(world.Roots(), rootsBefore);
+	EXPECT_TRUE(world.FindComponents<Counter>(true).empty());
+	world.Step(1.f / 60.f);
+
+	std::vector<eng::SceneObject *> made;
+	for(int i = 0; i < 3; ++i)
+		made.push_back(&world.Instantiate(tmpl));
+	EXPECT_EQ(made[0]->GetComponent<Counter>()->count, 3);
+	world.Step(1.f / 60.f);
+	const std::vector<std::string> expected = {"Tile:create", "Tile:enable", "Tile:create", "Tile:enable",
+		"Tile:create", "Tile:enable", "Tile:first", "Tile:first", "Tile:first", "Tile:frame", "Tile:frame",
+		"Tile:frame"};
+	EXPECT_EQ(log, expected);
+	// Two came from the kept ones, the third is new: destroying them all for reuse keeps three.
+	for(eng::SceneObject *o : made)
+		world.DestroyForReuse(*o);
+	world.Step(1.f / 60.f);
+	std::vector<eng::SceneObject *> again;
+	for(int i = 0; i < 3; ++i)
+		again.push_back(&world.Instantiate(tmpl));
+	std::sort(made.begin(), made.end());
+	std::sort(again.begin(), again.end());
+	EXPECT_EQ(again, made);
 }
 
 } // namespace
