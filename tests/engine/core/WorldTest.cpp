@@ -121,6 +121,7 @@ TEST_F(WorldTest, ACopyTakesTheActiveFlagsOfItsNewParent)
 	hidden.SetActive(false);
 	eng::SceneObject &tmpl = world.CreateObject("T");
 	world.CreateObject("Inner", &tmpl).AddComponent<Counter>();
+	world.CreateObject("Off", &tmpl).SetActive(false);
 	world.MakeTemplate(tmpl);
 	eng::SceneObject &copy = world.Instantiate(tmpl, &hidden);
 	EXPECT_FALSE(copy.ActiveInHierarchy());
@@ -128,6 +129,11 @@ TEST_F(WorldTest, ACopyTakesTheActiveFlagsOfItsNewParent)
 	EXPECT_FALSE(copy.FindChild("Inner")->GetComponent<Counter>()->IsActiveAndEnabled());
 	hidden.SetActive(true);
 	EXPECT_TRUE(copy.FindChild("Inner")->GetComponent<Counter>()->IsActiveAndEnabled());
+	EXPECT_FALSE(copy.FindChild("Off")->ActiveInHierarchy()) << "its own flag came from the original";
+	eng::SceneObject &top = world.Instantiate(tmpl);
+	EXPECT_TRUE(top.FindChild("Inner")->ActiveInHierarchy());
+	EXPECT_FALSE(top.FindChild("Off")->ActiveInHierarchy());
+	EXPECT_FALSE(world.Instantiate(*tmpl.FindChild("Off")).ActiveInHierarchy());
 }
 
 TEST_F(WorldTest, OnlyTypesWithAFrameStepLeaveOutNoneThatHaveOne)
@@ -182,6 +188,7 @@ TEST_F(WorldTest, ACopyDestroyedForReuseIsFilledInAgainAsANewCopy)
 	EXPECT_EQ(again.Parent(), nullptr);
 	ASSERT_NE(again.FindChild("Inner"), nullptr);
 	EXPECT_TRUE(again.FindChild("Inner")->ActiveSelf());
+	EXPECT_TRUE(again.FindChild("Inner")->ActiveInHierarchy());
 	Counter &ac = *again.GetComponent<Counter>();
 	EXPECT_EQ(ac.count, 7);
 	EXPECT_EQ(ac.frames, 0) << "nothing of the earlier life stays";
