@@ -17,14 +17,19 @@ struct CreationHold {
 	~CreationHold() { --suspendCreation; }
 };
 
+// Visits root and then, depth first, the children each object had when it was visited.
+// scratch holds those lists one after the other (a step may change the hierarchy, and
+// walks started from a step add theirs behind); it keeps its capacity from walk to walk.
 template <class F>
-void ForSubtree(SceneObject &root, F &&fn)
+void ForSubtree(std::vector<SceneObject *> &scratch, SceneObject &root, F &&fn)
 {
 	fn(root);
-	// Copy: a step may change the hierarchy.
-	std::vector<SceneObject *> kids = root.Children();
-	for(SceneObject *c : kids)
-		ForSubtree(*c, fn);
+	const size_t start = scratch.size();
+	scratch.insert(scratch.end(), root.Children().begin(), root.Children().end());
+	const size_t end = scratch.size();
+	for(size_t i = start; i < end; ++i)
+		ForSubtree(scratch, *scratch[i], fn);
+	scratch.resize(start);
 }
 } // namespace
 
@@ -244,7 +249,7 @@ void World::RunCreationSteps(SceneObject &root)
 {
 	if(suspendCreation > 0 || root.IsTemplate() || root.IsDestroyed())
 		return;
-	ForSubtree(root, [&](SceneObject &o) {
+	ForSubtree(subtreeScratch, root, [&](SceneObject &o) {
 		if(!o.ActiveInHierarchy())
 			return;
 		for(size_t i = 0; i < o.components.size(); ++i)
@@ -312,7 +317,7 @@ void World::OnActivationChanged(SceneObject &object)
 		RunCreationSteps(object);
 	else
 	{
-		ForSubtree(object, [&](SceneObject &o) {
+		ForSubtree(subtreeScratch, object, [&](SceneObject &o) {
 			for(auto &c : o.components)
 				if(!c->IsDestroyed())
 					UpdateEnableState(*c);
@@ -331,7 +336,7 @@ void World::Destroy(SceneObject &object)
 {
 	if(object.IsDestroyed())
 		return;
-	ForSubtree(object, [&](SceneObject &o) {
+	ForSubtree(subtreeScratch, object, [&](SceneObject &o) {
 		for(auto &c : o.components)
 			if(!c->IsDestroyed() && c->enableSent)
 			{
@@ -342,7 +347,7 @@ void World::Destroy(SceneObject &object)
 	if(object.IsDestroyed())
 		return;
 	object.MarkSubtreeDestroyed();
-	ForSubtree(object, [&](SceneObject &o) {
+	ForSubtree(subtreeScratch, object, [&](SceneObject &o) {
 		for(auto &c : o.components)
 			for(auto &[type, system] : systems)
 				system->OnComponentDestroyed(*c);
@@ -488,7 +493,7 @@ void World::MakeTemplate(SceneObject &root)
 		root.SetParent(nullptr, false);
 	roots.erase(std::remove(roots.begin(), roots.end(), &root), roots.end());
 	templates.push_back(&root);
-	ForSubtree(root, [](SceneObject &o) { o.isTemplate = true; });
+	ForSubtree(subtreeScratch, root, [](SceneObject &o) { o.isTemplate = true; });
 }
 
 int World::LayerIndex(const std::string &name) const

@@ -204,6 +204,7 @@ private:
 	std::vector<SceneObject *> keepForReuse;                 // destroyed by DestroyForReuse in this frame
 	std::vector<SceneObject *> keptForReuse;                 // ready for the next copy of their original
 	std::vector<std::unique_ptr<SceneObject>> objectsMoving; // scratch of a reuse, kept
+	std::vector<SceneObject *> subtreeScratch;               // the children lists of the walks under way
 	std::vector<Component *> destroyedComponents;
 	std::vector<Component *> updateList; // creation order; destroyed entries removed at cleanup
 	std::vector<Component *> frameList;  // the part of updateList whose type has an OnFrame step
