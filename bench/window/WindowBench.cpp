@@ -305,7 +305,7 @@ class Game {
 public:
 	static constexpr uint64_t Seed = 1;
 
-	explicit Game(bool start = true)
+	explicit Game(bool start = true, uint64_t seed = Seed)
 		: folder(fs::temp_directory_path() / ("wishlink-bench-" + std::to_string(getpid())))
 	{
 		RegisterAllTypes();
@@ -319,7 +319,7 @@ public:
 		options.vsync = false;
 		options.sound = false;
 		options.hidden = true;
-		options.seed = Seed;
+		options.seed = seed;
 		runner = std::make_unique<sdl::SdlRunner>(options);
 		if(!runner->IsOpen() || !runner->LoadScene("scenes/game.json"))
 			return;
@@ -534,10 +534,12 @@ struct ScriptedRun {
 	std::string script;
 };
 
-ScriptedRun PlayScriptedGame()
+// With a seed and a number of frames other than the benchmark's, chains go on after the outcome (the next stages),
+// for scripts that replay a long game (wl_window_bench --write-script FILE SEED FRAMES).
+ScriptedRun PlayScriptedGame(uint64_t seed = Game::Seed, int frames = 600, bool pastOutcome = false)
 {
 	ScriptedRun run;
-	Game game(false);
+	Game game(false, seed);
 	if(!game.IsLoaded())
 		return run;
 	wl::GameManager &manager = game.Manager();
@@ -545,7 +547,7 @@ ScriptedRun PlayScriptedGame()
 	size_t next = 0;
 	int wait = 0;
 	bool started = false;
-	for(int frame = 1; frame <= 600; ++frame)
+	for(int frame = 1; frame <= frames; ++frame)
 	{
 		if(frame == 3)
 			game.Down(game.StartButton());
@@ -558,7 +560,7 @@ ScriptedRun PlayScriptedGame()
 		}
 		else if(started && wait > 0)
 			--wait;
-		else if(started && chain.empty() && game.Ready() && !run.outcome)
+		else if(started && chain.empty() && game.Ready() && (pastOutcome || !run.outcome))
 		{
 			chain = game.FindChain(5);
 			if(chain.size() >= 2)
@@ -724,8 +726,11 @@ int main(int argc, char **argv)
 		return StartupChild();
 	if(argc > 2 && std::strcmp(argv[1], "--write-script") == 0)
 	{
-		// The scripted game's input, to replay it in the app (wishlink --seed 1 --script FILE).
-		const ScriptedRun run = PlayScriptedGame();
+		// The scripted game's input, to replay it in the app (wishlink --seed 1 --script FILE); with a seed and a
+		// number of frames, a longer game that goes on past its outcomes.
+		const ScriptedRun run = argc > 4
+			? PlayScriptedGame(std::strtoull(argv[3], nullptr, 10), std::atoi(argv[4]), true)
+			: PlayScriptedGame();
 		std::ofstream(argv[2]) << run.script;
 		std::printf("%d chains, outcome %s\n", run.chains, run.outcome ? "yes" : "no");
 		return run.frames.empty() ? 1 : 0;

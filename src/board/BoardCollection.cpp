@@ -136,7 +136,7 @@ void CompoundManager::ReleaseCollectedTiles()
 	// still in flight are released by their arrival.
 	for(const eng::Ref<Item> &r : _selectItems)
 		if(r && (r->_itemType == Type::Bomb || !r->Object().ActiveSelf()))
-			GetWorld().Destroy(r->Object());
+			GetWorld().DestroyForReuse(r->Object());
 }
 
 void CompoundManager::ItemsSynthesis()

@@ -111,6 +111,7 @@ void CompoundManager::CreateGame()
 			_dictItem[pos] = &t;
 			_items.emplace_back(&t);
 		}
+	world.KeepCopiesForReuse(_itemPrefab->Object(), SpareTiles);
 }
 
 int CompoundManager::ControllerItem()

@@ -231,7 +231,7 @@ void CompoundManager::Arrive(Item &tile, Type kind)
 	// the flight ended, and the reaction took its kind when it started):
 	// release it, or a long session would pile up hidden tiles.
 	if(!std::any_of(_selectItems.begin(), _selectItems.end(), [&](const eng::Ref<Item> &r) { return r == &tile; }))
-		GetWorld().Destroy(tile.Object());
+		GetWorld().DestroyForReuse(tile.Object());
 }
 
 } // namespace wl

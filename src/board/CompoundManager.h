@@ -63,6 +63,8 @@ public:
 	int32_t _isFirstPlay = 0;
 
 	static constexpr int PoolSize = 50;
+	// Tile copies kept ready for the refills, so that a refill allocates none.
+	static constexpr size_t SpareTiles = 8;
 
 	// --- model ---
 	bool CanTouch() const { return _canTouch; }

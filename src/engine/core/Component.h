@@ -105,7 +105,16 @@ TypeInfo MakeComponentType(const char *name)
 	if constexpr(!std::is_same_v<typename T::Super, void>)
 		info.base = &T::Super::StaticTypeInfo();
 	if constexpr(!std::is_abstract_v<T>)
+	{
 		info.create = [] { return CreateComponentOf<T>(); };
+		info.recreate = [](Component &c) {
+			T *t = static_cast<T *>(&c);
+			std::destroy_at(t);
+			std::construct_at(t);
+		};
+	}
+	// &T::OnFrame names the nearest class that defines it.
+	info.hasOnFrame = !std::is_same_v<decltype(&T::OnFrame), void (Component::*)()>;
 	TypeBuilder<T> builder(info);
 	T::Describe(builder);
 	return info;

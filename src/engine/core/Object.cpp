@@ -20,9 +20,9 @@ Registry &TheRegistry()
 	static Registry registry;
 	return registry;
 }
-} // namespace
 
-EngineObject::EngineObject()
+// A slot for a new object, and its id.
+ObjectId TakeSlot(EngineObject *object)
 {
 	Registry &r = TheRegistry();
 	uint32_t index;
@@ -37,13 +37,14 @@ EngineObject::EngineObject()
 		r.slots.emplace_back();
 	}
 	Slot &slot = r.slots[index];
-	slot.object = this;
+	slot.object = object;
 	slot.alive = true;
-	id = ObjectId{index, slot.generation};
 	++r.live;
+	return ObjectId{index, slot.generation};
 }
 
-EngineObject::~EngineObject()
+// Frees an object's slot: a later object in it gets the next generation.
+void GiveBackSlot(ObjectId id)
 {
 	Registry &r = TheRegistry();
 	Slot &slot = r.slots[id.index];
@@ -54,14 +55,25 @@ EngineObject::~EngineObject()
 	++slot.generation;
 	r.freeSlots.push_back(id.index);
 }
+} // namespace
 
-bool EngineObject::IsDestroyed() const
+EngineObject::EngineObject() : id(TakeSlot(this)) {}
+
+EngineObject::~EngineObject()
 {
-	return !TheRegistry().slots[id.index].alive;
+	GiveBackSlot(id);
+}
+
+void EngineObject::Renew()
+{
+	GiveBackSlot(id);
+	id = TakeSlot(this);
+	destroyed = false;
 }
 
 void EngineObject::MarkDestroyed()
 {
+	destroyed = true;
 	Slot &slot = TheRegistry().slots[id.index];
 	if(slot.alive)
 	{

@@ -38,7 +38,9 @@ public:
 
 	ObjectId Id() const { return id; }
 	// True once Destroy has reached this object; it no longer takes part.
-	bool IsDestroyed() const;
+	// Kept in the object itself as well as in the registry: asked on every
+	// step of every walk, it is read without a look-up.
+	bool IsDestroyed() const { return destroyed; }
 
 	// Looks an id up; null when the object is destroyed or the id is none.
 	static EngineObject *Lookup(ObjectId id);
@@ -48,9 +50,13 @@ public:
 protected:
 	// Marks the object destroyed: every Ref to it reads none from now on.
 	void MarkDestroyed();
+	// Gives a destroyed object a fresh id, as if it were a new object: Refs to
+	// its old id keep reading none, and it is no longer destroyed.
+	void Renew();
 
 private:
 	ObjectId id;
+	bool destroyed = false;
 };
 
 // A reference to an engine object that reads as none once its target is destroyed.

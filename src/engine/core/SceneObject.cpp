@@ -12,20 +12,23 @@ SceneObject::SceneObject(World &world, std::string name) : world(&world), name(s
 
 SceneObject::~SceneObject() = default;
 
-bool SceneObject::ActiveInHierarchy() const
-{
-	for(const SceneObject *o = this; o; o = o->parent)
-		if(!o->activeSelf)
-			return false;
-	return !IsDestroyed();
-}
-
 void SceneObject::SetActive(bool active)
 {
 	if(activeSelf == active)
 		return;
 	activeSelf = active;
+	RefreshActiveInHierarchy();
 	world->OnActivationChanged(*this);
+}
+
+void SceneObject::RefreshActiveInHierarchy()
+{
+	const bool active = activeSelf && (!parent || parent->activeInHierarchy);
+	if(active == activeInHierarchy)
+		return;
+	activeInHierarchy = active;
+	for(SceneObject *child : children)
+		child->RefreshActiveInHierarchy();
 }
 
 SceneObject *SceneObject::FindChild(const std::string &childName) const
@@ -96,6 +99,7 @@ void SceneObject::SetParent(SceneObject *newParent, bool worldPositionStays)
 		SetLocalScale(s / glm::max(glm::abs(parentScale), glm::vec3(1e-12f)) * glm::sign(parentScale));
 	}
 	MarkTransformDirty();
+	RefreshActiveInHierarchy();
 	if(wasActive != ActiveInHierarchy())
 		world->OnActivationChanged(*this);
 }

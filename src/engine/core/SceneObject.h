@@ -32,9 +32,9 @@ public:
 	const std::string &Name() const { return name; }
 	void SetName(std::string value) { name = std::move(value); }
 
-	// The own flag, and whether this and every parent are active.
+	// The own flag, and whether this and every parent are active (and this not destroyed).
 	bool ActiveSelf() const { return activeSelf; }
-	bool ActiveInHierarchy() const;
+	bool ActiveInHierarchy() const { return activeInHierarchy && !IsDestroyed(); }
 	// Activating runs creation and enable steps that were waiting; see World.
 	void SetActive(bool active);
 
@@ -119,12 +119,23 @@ private:
 	friend class World;
 	void MarkTransformDirty();
 	void MarkSubtreeDestroyed();
+	// Works activeInHierarchy out again for this object and everything below it,
+	// after its own flag or its parent changed.
+	void RefreshActiveInHierarchy();
+	// Marks this object and everything below it as kept for reuse (or no longer).
+	void MarkSubtreeKept(bool value);
 
 	World *world;
 	std::string name;
 	bool activeSelf = true;
+	// activeSelf of this object and of every parent; kept by SetActive, SetParent and the world.
+	bool activeInHierarchy = true;
 	bool isTemplate = false;
+	// Destroyed, but its memory kept for the next copy of the same original (World::DestroyForReuse).
+	bool keptForReuse = false;
 	int layer = 0;
+	// The object this tree was copied from (the root of a copy made by Instantiate only).
+	ObjectId copiedFrom;
 	SceneObject *parent = nullptr;
 	std::vector<SceneObject *> children;
 	std::vector<std::unique_ptr<Component>> components;

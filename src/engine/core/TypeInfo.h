@@ -119,7 +119,12 @@ struct TypeInfo {
 	std::vector<FieldInfo> fields;
 	std::vector<OperationInfo> operations;
 	std::function<std::unique_ptr<Component>()> create; // null for abstract types and records
-	mutable std::vector<const FieldInfo *> allFields;   // AllFields' list
+	// Makes a component of this type a newly constructed one again in its own memory (null where create is).
+	void (*recreate)(Component &) = nullptr;
+	mutable std::vector<const FieldInfo *> allFields; // AllFields' list
+	// False when the type (and every base up to Component) keeps Component's empty OnFrame:
+	// the world then leaves it out of the frame's step.
+	bool hasOnFrame = true;
 
 	bool IsA(const TypeInfo &other) const;
 	// Every field, base classes first, in declaration order. The list is

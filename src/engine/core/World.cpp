@@ -17,14 +17,19 @@ struct CreationHold {
 	~CreationHold() { --suspendCreation; }
 };
 
+// Visits root and then, depth first, the children each object had when it was visited.
+// scratch holds those lists one after the other (a step may change the hierarchy, and
+// walks started from a step add theirs behind); it keeps its capacity from walk to walk.
 template <class F>
-void ForSubtree(SceneObject &root, F &&fn)
+void ForSubtree(std::vector<SceneObject *> &scratch, SceneObject &root, F &&fn)
 {
 	fn(root);
-	// Copy: a step may change the hierarchy.
-	std::vector<SceneObject *> kids = root.Children();
-	for(SceneObject *c : kids)
-		ForSubtree(*c, fn);
+	const size_t start = scratch.size();
+	scratch.insert(scratch.end(), root.Children().begin(), root.Children().end());
+	const size_t end = scratch.size();
+	for(size_t i = start; i < end; ++i)
+		ForSubtree(scratch, *scratch[i], fn);
+	scratch.resize(start);
 }
 } // namespace
 
@@ -38,9 +43,10 @@ World::~World()
 	// Sequences first: their frames may hold references into components.
 	sequences.clear();
 	for(auto &o : objects)
-		for(auto &c : o->components)
-			for(auto &[type, system] : systems)
-				system->OnComponentDestroyed(*c);
+		if(!o->keptForReuse) // the systems let go of those when they were destroyed
+			for(auto &c : o->components)
+				for(auto &[type, system] : systems)
+					system->OnComponentDestroyed(*c);
 	objects.clear();
 	systems.clear();
 }
@@ -54,6 +60,7 @@ SceneObject &World::CreateObject(const std::string &name, SceneObject *parent)
 	{
 		o->parent = parent;
 		o->isTemplate = parent->isTemplate;
+		o->activeInHierarchy = parent->activeInHierarchy;
 		parent->children.push_back(o);
 	}
 	else
@@ -67,6 +74,7 @@ SceneObject &World::CloneTree(const SceneObject &src, SceneObject *into, CloneMa
 	SceneObject &o = CreateObject(src.Name(), into);
 	o.isTemplate = false;
 	o.activeSelf = src.activeSelf;
+	o.RefreshActiveInHierarchy();
 	o.layer = src.layer;
 	o.localPosition = src.localPosition;
 	o.localRotation = src.localRotation;
@@ -92,6 +100,87 @@ SceneObject &World::CloneTree(const SceneObject &src, SceneObject *into, CloneMa
 	return o;
 }
 
+namespace {
+// Whether a kept copy still has the shape of its original: the same component types in the same order, the same
+// number of children, all the way down. (Components destroyed on their own make a kept tree unusable before this.)
+bool SameShape(const SceneObject &src, const SceneObject &copy)
+{
+	size_t n = 0;
+	for(const auto &c : src.Components())
+	{
+		if(c->IsDestroyed())
+			continue;
+		if(n >= copy.Components().size() || &copy.Components()[n]->GetTypeInfo() != &c->GetTypeInfo() ||
+			!c->GetTypeInfo().recreate)
+			return false;
+		++n;
+	}
+	if(n != copy.Components().size())
+		return false;
+	size_t k = 0;
+	for(const SceneObject *child : src.Children())
+	{
+		if(child->IsDestroyed())
+			continue;
+		if(k >= copy.Children().size() || !SameShape(*child, *copy.Children()[k]))
+			return false;
+		++k;
+	}
+	return k == copy.Children().size();
+}
+} // namespace
+
+SceneObject *World::TakeKeptCopy(const SceneObject &original)
+{
+	for(size_t i = keptForReuse.size(); i-- > 0;)
+	{
+		SceneObject *kept = keptForReuse[i];
+		if(kept->copiedFrom != original.Id())
+			continue;
+		keptForReuse.erase(keptForReuse.begin() + static_cast<std::ptrdiff_t>(i));
+		if(SameShape(original, *kept))
+			return kept;
+		// The original changed since: free the copy at the end of the frame.
+		kept->MarkSubtreeKept(false);
+		destroyedObjects.push_back(kept);
+	}
+	return nullptr;
+}
+
+void World::RefillTree(const SceneObject &src, SceneObject &o, CloneMap &map,
+	std::vector<std::pair<const Component *, Component *>> &pairs)
+{
+	o.Renew();
+	o.keptForReuse = false;
+	o.name = src.name;
+	o.isTemplate = false;
+	o.activeSelf = src.activeSelf;
+	o.activeInHierarchy = o.activeSelf && (!o.parent || o.parent->activeInHierarchy);
+	o.layer = src.layer;
+	o.localPosition = src.localPosition;
+	o.localRotation = src.localRotation;
+	o.localScale = src.localScale;
+	o.worldDirty = true;
+	o.hasChanged = true;
+	map.Add(src.Id().index, o.Id());
+	size_t n = 0;
+	for(const auto &c : src.components)
+	{
+		if(c->IsDestroyed())
+			continue;
+		Component *copy = o.components[n++].get();
+		// A newly constructed component, as a copy gets: nothing of its earlier life stays.
+		c->GetTypeInfo().recreate(*copy);
+		copy->object = &o;
+		map.Add(c->Id().index, copy->Id());
+		pairs.emplace_back(c.get(), copy);
+	}
+	size_t k = 0;
+	for(SceneObject *child : src.children)
+		if(!child->IsDestroyed())
+			RefillTree(*child, *o.children[k++], map, pairs);
+}
+
 SceneObject &World::Instantiate(const SceneObject &original, SceneObject *parent)
 {
 	// The world's own lists keep their capacity from copy to copy; a copy made
@@ -108,7 +197,30 @@ SceneObject &World::Instantiate(const SceneObject &original, SceneObject *parent
 	try
 	{
 		CreationHold hold;
-		root = &CloneTree(original, parent, map, pairs);
+		if(SceneObject *kept = nested ? nullptr : TakeKeptCopy(original))
+		{
+			root = kept;
+			root->parent = parent;
+			(parent ? parent->children : roots).push_back(root);
+			RefillTree(original, *root, map, pairs);
+			// A copy's objects come last in the world's list, as new ones would (FindComponents' order).
+			objectsMoving.clear();
+			size_t to = 0;
+			for(size_t from = 0; from < objects.size(); ++from)
+			{
+				if(objects[from].get() == root || objects[from]->IsDescendantOf(root))
+					objectsMoving.push_back(std::move(objects[from]));
+				else
+					objects[to++] = std::move(objects[from]);
+			}
+			objects.resize(to);
+			for(auto &moving : objectsMoving)
+				objects.push_back(std::move(moving));
+			objectsMoving.clear();
+		}
+		else
+			root = &CloneTree(original, parent, map, pairs);
+		root->copiedFrom = original.Id();
 		map.Seal();
 		for(auto &[src, dst] : pairs)
 			CopyFields(src->GetTypeInfo(), *dst, *src, map);
@@ -137,7 +249,7 @@ void World::RunCreationSteps(SceneObject &root)
 {
 	if(suspendCreation > 0 || root.IsTemplate() || root.IsDestroyed())
 		return;
-	ForSubtree(root, [&](SceneObject &o) {
+	ForSubtree(subtreeScratch, root, [&](SceneObject &o) {
 		if(!o.ActiveInHierarchy())
 			return;
 		for(size_t i = 0; i < o.components.size(); ++i)
@@ -165,6 +277,8 @@ void World::UpdateEnableState(Component &c)
 		{
 			c.registered = true;
 			updateList.push_back(&c);
+			if(c.GetTypeInfo().hasOnFrame)
+				frameList.push_back(&c);
 			firstFrameList.push_back(&c);
 		}
 		Guarded("OnEnable", &c, [&] { c.OnEnable(); });
@@ -203,7 +317,7 @@ void World::OnActivationChanged(SceneObject &object)
 		RunCreationSteps(object);
 	else
 	{
-		ForSubtree(object, [&](SceneObject &o) {
+		ForSubtree(subtreeScratch, object, [&](SceneObject &o) {
 			for(auto &c : o.components)
 				if(!c->IsDestroyed())
 					UpdateEnableState(*c);
@@ -222,7 +336,7 @@ void World::Destroy(SceneObject &object)
 {
 	if(object.IsDestroyed())
 		return;
-	ForSubtree(object, [&](SceneObject &o) {
+	ForSubtree(subtreeScratch, object, [&](SceneObject &o) {
 		for(auto &c : o.components)
 			if(!c->IsDestroyed() && c->enableSent)
 			{
@@ -233,7 +347,7 @@ void World::Destroy(SceneObject &object)
 	if(object.IsDestroyed())
 		return;
 	object.MarkSubtreeDestroyed();
-	ForSubtree(object, [&](SceneObject &o) {
+	ForSubtree(subtreeScratch, object, [&](SceneObject &o) {
 		for(auto &c : o.components)
 			for(auto &[type, system] : systems)
 				system->OnComponentDestroyed(*c);
@@ -242,6 +356,46 @@ void World::Destroy(SceneObject &object)
 	siblings.erase(std::remove(siblings.begin(), siblings.end(), &object), siblings.end());
 	object.parent = nullptr;
 	destroyedObjects.push_back(&object);
+}
+
+void World::DestroyForReuse(SceneObject &object)
+{
+	const bool keep = !object.IsDestroyed() && !object.copiedFrom.IsNone() && !object.IsTemplate();
+	Destroy(object);
+	if(keep && object.IsDestroyed())
+	{
+		object.MarkSubtreeKept(true);
+		keepForReuse.push_back(&object);
+	}
+}
+
+void World::KeepCopiesForReuse(const SceneObject &original, size_t count)
+{
+	if(original.IsDestroyed())
+		return;
+	const auto ofOriginal = [&](const SceneObject *o) { return o->copiedFrom == original.Id(); };
+	const size_t kept = static_cast<size_t>(std::count_if(keepForReuse.begin(), keepForReuse.end(), ofOriginal) +
+		std::count_if(keptForReuse.begin(), keptForReuse.end(), ofOriginal));
+	CloneMap map;
+	std::vector<std::pair<const Component *, Component *>> pairs;
+	for(size_t i = kept; i < count; ++i)
+	{
+		CreationHold hold;
+		// Its fields are filled in when it is taken; until then it is only memory.
+		SceneObject &copy = CloneTree(original, nullptr, map, pairs);
+		copy.copiedFrom = original.Id();
+		std::erase(roots, &copy);
+		copy.MarkSubtreeDestroyed();
+		copy.MarkSubtreeKept(true);
+		keepForReuse.push_back(&copy);
+	}
+}
+
+void SceneObject::MarkSubtreeKept(bool value)
+{
+	keptForReuse = value;
+	for(SceneObject *child : children)
+		child->MarkSubtreeKept(value);
 }
 
 void SceneObject::MarkSubtreeDestroyed()
@@ -270,14 +424,25 @@ void World::Destroy(Component &component)
 
 void World::FreeDestroyed()
 {
-	if(destroyedObjects.empty() && destroyedComponents.empty())
+	if(destroyedObjects.empty() && destroyedComponents.empty() && keepForReuse.empty())
 		return;
 	auto gone = [](Component *c) { return c->IsDestroyed(); };
 	std::erase_if(updateList, gone);
+	std::erase_if(frameList, gone);
 	std::erase_if(firstFrameList, gone);
 	std::erase_if(sequences, [](const RunningSequence &s) { return !s.owner; });
 	for(Component *c : destroyedComponents)
 	{
+		if(c->object->keptForReuse)
+		{
+			// Destroyed on its own before its tree was kept: the tree is no longer a whole copy.
+			SceneObject *top = c->object;
+			while(top->parent)
+				top = top->parent;
+			top->MarkSubtreeKept(false);
+			std::erase(keepForReuse, top);
+			continue;
+		}
 		if(c->object->IsDestroyed())
 			continue; // freed with its object
 		auto &list = c->object->components;
@@ -285,7 +450,10 @@ void World::FreeDestroyed()
 	}
 	destroyedComponents.clear();
 	destroyedObjects.clear();
-	std::erase_if(objects, [](const std::unique_ptr<SceneObject> &o) { return o->IsDestroyed(); });
+	std::erase_if(objects, [](const std::unique_ptr<SceneObject> &o) { return o->IsDestroyed() && !o->keptForReuse; });
+	// Nothing holds the kept trees any more: the next copies may take them.
+	keptForReuse.insert(keptForReuse.end(), keepForReuse.begin(), keepForReuse.end());
+	keepForReuse.clear();
 }
 
 SceneObject *World::Find(const std::string &nameOrPath) const
@@ -325,7 +493,7 @@ void World::MakeTemplate(SceneObject &root)
 		root.SetParent(nullptr, false);
 	roots.erase(std::remove(roots.begin(), roots.end(), &root), roots.end());
 	templates.push_back(&root);
-	ForSubtree(root, [](SceneObject &o) { o.isTemplate = true; });
+	ForSubtree(subtreeScratch, root, [](SceneObject &o) { o.isTemplate = true; });
 }
 
 int World::LayerIndex(const std::string &name) const
@@ -371,10 +539,12 @@ void World::Step(float dt)
 	for(size_t i = 0; i < systems.size(); ++i)
 		systems[i].second->Tick(FramePhase::Physics);
 
-	// First-frame steps: loop, since a first-frame step may create components.
+	// First-frame steps: loop, since a first-frame step may create or enable components
+	// (when none ran, nothing can have changed and one pass is enough).
 	for(bool again = true; again;)
 	{
 		again = false;
+		bool ran = false;
 		// Both lists keep their storage from frame to frame: components waiting
 		// for their first frame while inactive (hidden pools) cost no allocation.
 		std::vector<Component *> &pending = firstFramePending;
@@ -390,18 +560,20 @@ void World::Step(float dt)
 				continue;
 			}
 			c->started = true;
+			ran = true;
 			Guarded("OnFirstFrame", c, [&] { c->OnFirstFrame(); });
 		}
-		for(Component *c : firstFrameList)
-			if(!c->IsDestroyed() && !c->started && c->IsActiveAndEnabled())
-				again = true;
+		if(ran)
+			for(Component *c : firstFrameList)
+				if(!c->IsDestroyed() && !c->started && c->IsActiveAndEnabled())
+					again = true;
 	}
 	firstFramePending.clear();
 
-	const size_t count = updateList.size();
+	const size_t count = frameList.size();
 	for(size_t i = 0; i < count; ++i)
 	{
-		Component *c = updateList[i];
+		Component *c = frameList[i];
 		if(c->started && c->IsActiveAndEnabled())
 			Guarded("OnFrame", c, [&] { c->OnFrame(); });
 	}

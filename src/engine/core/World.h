@@ -83,6 +83,17 @@ public:
 	// the end of the frame. Destroying twice is harmless.
 	void Destroy(SceneObject &object);
 	void Destroy(Component &component);
+	// Destroys a tree made by Instantiate as Destroy does (every Ref to it
+	// reads none at once, it leaves the scene and its steps stop), but keeps
+	// its memory after the end of the frame: the next Instantiate of the same
+	// original fills it in again, with new ids and components made anew,
+	// instead of allocating a new tree. Anything else is simply destroyed.
+	void DestroyForReuse(SceneObject &object);
+	// Makes enough copies of original, kept for reuse from the end of the
+	// frame on, that count of them are kept; they never take part (no
+	// lifecycle step runs on them), so the first copies made later need no
+	// allocation either.
+	void KeepCopiesForReuse(const SceneObject &original, size_t count);
 	// Frees everything destroyed so far (the end-of-frame step).
 	void FreeDestroyed();
 
@@ -91,6 +102,10 @@ public:
 	SceneObject *Find(const std::string &nameOrPath) const;
 	template <class T>
 	std::vector<T *> FindComponents(bool includeInactive = false) const;
+	// The same components in the same order, handed to visit one by one without a list;
+	// visit returns true to stop there. True when it stopped.
+	template <class T, class Visit>
+	bool VisitComponents(Visit &&visit, bool includeInactive = false) const;
 	// Marks a tree as a template: stored for cloning, never part of the game.
 	void MakeTemplate(SceneObject &root);
 	const std::vector<SceneObject *> &Templates() const { return templates; }
@@ -165,6 +180,11 @@ private:
 	friend class SceneObject;
 	void RunCreationSteps(SceneObject &object);
 	// Instantiate's copy of one object and those below it (components empty, noted in map and pairs).
+	// A kept tree copied from original whose shape still matches it, or null.
+	SceneObject *TakeKeptCopy(const SceneObject &original);
+	// Fills a kept tree in again from original, as CloneTree fills a new one.
+	void RefillTree(const SceneObject &src, SceneObject &o, CloneMap &map,
+		std::vector<std::pair<const Component *, Component *>> &pairs);
 	SceneObject &CloneTree(const SceneObject &source, SceneObject *into, CloneMap &map,
 		std::vector<std::pair<const Component *, Component *>> &pairs);
 	void UpdateEnableState(Component &component);
@@ -181,8 +201,13 @@ private:
 	std::vector<SceneObject *> roots;
 	std::vector<SceneObject *> templates;
 	std::vector<SceneObject *> destroyedObjects;
+	std::vector<SceneObject *> keepForReuse;                 // destroyed by DestroyForReuse in this frame
+	std::vector<SceneObject *> keptForReuse;                 // ready for the next copy of their original
+	std::vector<std::unique_ptr<SceneObject>> objectsMoving; // scratch of a reuse, kept
+	std::vector<SceneObject *> subtreeScratch;               // the children lists of the walks under way
 	std::vector<Component *> destroyedComponents;
 	std::vector<Component *> updateList; // creation order; destroyed entries removed at cleanup
+	std::vector<Component *> frameList;  // the part of updateList whose type has an OnFrame step
 	std::vector<Component *> firstFrameList;
 	std::vector<Component *> firstFramePending; // scratch of the first-frame step, reused
 	std::vector<RunningSequence> sequences;
@@ -234,6 +259,18 @@ template <class T>
 std::vector<T *> World::FindComponents(bool includeInactive) const
 {
 	std::vector<T *> out;
+	VisitComponents<T>(
+		[&](T *t) {
+			out.push_back(t);
+			return false;
+		},
+		includeInactive);
+	return out;
+}
+
+template <class T, class Visit>
+bool World::VisitComponents(Visit &&visit, bool includeInactive) const
+{
 	for(const auto &o : objects)
 	{
 		if(o->IsDestroyed() || o->IsTemplate())
@@ -243,9 +280,10 @@ std::vector<T *> World::FindComponents(bool includeInactive) const
 		for(const auto &c : o->Components())
 			if(!c->IsDestroyed())
 				if(T *t = dynamic_cast<T *>(c.get()))
-					out.push_back(t);
+					if(visit(t))
+						return true;
 	}
-	return out;
+	return false;
 }
 
 template <class Device>

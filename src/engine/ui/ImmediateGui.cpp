@@ -14,10 +14,9 @@ void GuiSystem::Run(ImmediateGui &gui)
 
 bool GuiSystem::HasClients() const
 {
-	for(Component *c : world.FindComponents<Component>())
-		if(c->IsActiveAndEnabled() && dynamic_cast<GuiClient *>(c))
-			return true;
-	return false;
+	// Asked every frame: no list of every component is made for it.
+	return world.VisitComponents<Component>(
+		[](Component *c) { return c->IsActiveAndEnabled() && dynamic_cast<GuiClient *>(c) != nullptr; });
 }
 
 } // namespace eng

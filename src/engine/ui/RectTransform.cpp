@@ -34,7 +34,12 @@ void RectTransform::SetAnchoredPosition(glm::vec2 position)
 
 eng::Rect RectTransform::Rect() const
 {
-	glm::vec2 size = sizeDelta + ParentRect().Size() * (anchorMax - anchorMin);
+	return RectIn(ParentRect());
+}
+
+eng::Rect RectTransform::RectIn(const eng::Rect &parentRect) const
+{
+	glm::vec2 size = sizeDelta + parentRect.Size() * (anchorMax - anchorMin);
 	return {-pivot.x * size.x, -pivot.y * size.y, size.x, size.y};
 }
 
@@ -57,8 +62,13 @@ void RectTransform::GetWorldCorners(std::array<glm::vec3, 4> &corners) const
 
 void RectTransform::SyncWithParent()
 {
+	SyncWithParent(ParentRect());
+}
+
+void RectTransform::SyncWithParent(const eng::Rect &parentRect)
+{
 	SceneObject &o = Object();
-	const glm::vec2 reference = ReferencePoint();
+	const glm::vec2 reference = ReferencePoint(parentRect);
 	const ObjectId parent = o.Parent() ? o.Parent()->Id() : ObjectId{};
 	if(hasReference && parent == lastParent && reference != lastReference)
 	{
@@ -114,7 +124,7 @@ void RectTransform::OnLoaded()
 {
 	// Content gave the anchored position: place the object by it in the tree as it now stands.
 	SceneObject &o = Object();
-	lastReference = ReferencePoint();
+	lastReference = ReferencePoint(ParentRect());
 	lastParent = o.Parent() ? o.Parent()->Id() : ObjectId{};
 	hasReference = true;
 	glm::vec3 local = o.LocalPosition();
@@ -139,9 +149,8 @@ eng::Rect RectTransform::ParentRect() const
 	return p ? p->Rect() : eng::Rect{};
 }
 
-glm::vec2 RectTransform::ReferencePoint() const
+glm::vec2 RectTransform::ReferencePoint(const eng::Rect &parent) const
 {
-	const eng::Rect parent = ParentRect();
 	return parent.Min() + parent.Size() * (anchorMin + (anchorMax - anchorMin) * pivot);
 }
 

@@ -42,6 +42,8 @@ public:
 
 	// The rectangle in local units, relative to the pivot.
 	eng::Rect Rect() const;
+	// The same inside a parent rectangle already known (the layout pass walks down with it).
+	eng::Rect RectIn(const eng::Rect &parentRect) const;
 	glm::vec2 Size() const { return Rect().Size(); }
 	// Corners in local units and in world space: bottom-left, top-left, top-right, bottom-right.
 	void GetLocalCorners(std::array<glm::vec3, 4> &corners) const;
@@ -50,6 +52,8 @@ public:
 	// Shifts the local position by the move of the reference point since the
 	// last call, so the anchored position stays (the layout pass runs it).
 	void SyncWithParent();
+	// The same with the parent's rectangle already known (ParentRect()).
+	void SyncWithParent(const eng::Rect &parentRect);
 
 	// Whether the screen point, seen through the camera (null: screen pixels
 	// are world units, as on an overlay canvas), falls inside the rectangle.
@@ -65,11 +69,12 @@ public:
 	// Reports anchors outside 0..1 or with a minimum above the maximum.
 	void CheckContent(ContentCheck &check) const override;
 
-private:
 	// The parent's rectangle in the parent's local units (empty without a parent RectTransform).
 	eng::Rect ParentRect() const;
+
+private:
 	// The anchor reference point in the parent's local units.
-	glm::vec2 ReferencePoint() const;
+	glm::vec2 ReferencePoint(const eng::Rect &parentRect) const;
 
 	glm::vec2 anchoredPosition{0.f, 0.f}; // set by content; afterwards the value as of the last sync
 	glm::vec2 lastReference{0.f, 0.f};

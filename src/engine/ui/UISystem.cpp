@@ -15,15 +15,29 @@ namespace eng {
 namespace {
 
 // Syncs every RectTransform of a tree, parents first, inactive objects included.
-void SyncTree(SceneObject &object)
+// parentRect is the rectangle of the object's parent (its first RectTransform),
+// passed down so that no element works out its parents' rectangles again.
+void SyncTree(SceneObject &object, const Rect &parentRect, const TypeInfo &rectType)
 {
-	const TypeInfo &rectType = RectTransform::StaticTypeInfo();
+	const RectTransform *first = nullptr;
 	for(const auto &c : object.Components())
 		if(!c->IsDestroyed() && c->GetTypeInfo().IsA(rectType))
-			static_cast<RectTransform *>(c.get())->SyncWithParent();
+		{
+			auto *rect = static_cast<RectTransform *>(c.get());
+			rect->SyncWithParent(parentRect);
+			if(!first)
+				first = rect;
+		}
+	const Rect here = first ? first->RectIn(parentRect) : Rect{};
 	for(SceneObject *child : object.Children())
 		if(!child->IsDestroyed())
-			SyncTree(*child);
+			SyncTree(*child, here, rectType);
+}
+
+void SyncTree(SceneObject &object)
+{
+	const RectTransform *rect = object.FindComponent<RectTransform>();
+	SyncTree(object, rect ? rect->ParentRect() : Rect{}, RectTransform::StaticTypeInfo());
 }
 
 // Topmost first: higher sorting order, then later in the draw order.
