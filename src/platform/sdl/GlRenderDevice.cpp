@@ -32,6 +32,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <type_traits>
 #include <variant>
 
 namespace sdl {
@@ -474,14 +475,14 @@ bool GlRenderDevice::StillSignature(const DrawItem &item, uint64_t &signature)
 	for(size_t i = 0; i < materials; ++i)
 	{
 		const eng::Material *material = renderer->DrawMaterial(i);
-		h.Add(material);
+		h.Add(reinterpret_cast<uintptr_t>(material));
 		if(!material)
 			continue;
 		if(material->renderQueue >= TransparentQueue)
 			return false;
 		h.Add(material->Version());
 		h.Add(material->renderQueue);
-		h.Add(material->shader.get());
+		h.Add(reinterpret_cast<uintptr_t>(material->shader.get()));
 		if(material->shader)
 		{
 			const GlProgram *program = programs.ForShader(material->shader, 0);

@@ -60,6 +60,7 @@ protected:
 		material->SetMainColor(color);
 		material->SetTexture("_MainTex", texture);
 		r->sharedMaterials = {material};
+		r->Material(); // the renderer's own instance from the start, so a change to it changes no pointer
 		return *r;
 	}
 	// Draws the world as it stands with every mesh drawn (no picture) and reads it into `out`.
@@ -120,16 +121,21 @@ TEST_P(StillPictureChangeTest, AChangeShowsOnTheFrameItHappens)
 }
 
 INSTANTIATE_TEST_SUITE_P(Changes, StillPictureChangeTest,
-	::testing::Values(
-		ChangeCase{"moved", [](eng::MeshRenderer &box, eng::Camera &) { box.Object().SetLocalPosition({0.6f, 0, 1}); },
-			2},
+	::testing::Values(ChangeCase{"moved",
+						  [](eng::MeshRenderer &box, eng::Camera &) {
+							  box.Object().SetLocalPosition({0.6f, 0, 1});
+						  },
+						  2},
 		ChangeCase{"stretched",
 			[](eng::MeshRenderer &box, eng::Camera &) {
 				box.Object().SetLocalScale({2.f, 0.1f, 1.f});
 			},
 			2, {100, 118}},
 		ChangeCase{"recoloured",
-			[](eng::MeshRenderer &box, eng::Camera &) { box.Material()->SetMainColor({0.1f, 0.9f, 0.2f, 1.f}); }, 2},
+			[](eng::MeshRenderer &box, eng::Camera &) {
+				box.Material()->SetMainColor({0.1f, 0.9f, 0.2f, 1.f});
+			},
+			2},
 		ChangeCase{"material swapped",
 			[](eng::MeshRenderer &box, eng::Camera &) {
 				auto other = std::make_shared<eng::Material>();
@@ -171,7 +177,9 @@ INSTANTIATE_TEST_SUITE_P(Changes, StillPictureChangeTest,
 			},
 			1},
 		ChangeCase{"camera moved",
-			[](eng::MeshRenderer &, eng::Camera &camera) { camera.Object().SetLocalPosition({0.3f, 0.f, -10.f}); },
+			[](eng::MeshRenderer &, eng::Camera &camera) {
+				camera.Object().SetLocalPosition({0.3f, 0.f, -10.f});
+			},
 			2},
 		ChangeCase{"background changed",
 			[](eng::MeshRenderer &box, eng::Camera &camera) {
