@@ -30,6 +30,8 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 
+#include <glm/gtc/matrix_transform.hpp>
+
 #include <algorithm>
 #include <cmath>
 #include <type_traits>
@@ -523,26 +525,30 @@ uint64_t GlRenderDevice::ViewSignature(const eng::Camera &camera, const PassView
 	return h.Value();
 }
 
+void GlRenderDevice::EnsureStillPicture(glm::ivec2 size)
+{
+	if(picture.framebuffer && picture.size == size)
+		return;
+	ReleaseStillPicture();
+	// 8-bit colour; the screen's depth format (24 bits with stencil), which a copy of depth needs.
+	glGenRenderbuffers(1, &picture.color);
+	glBindRenderbuffer(GL_RENDERBUFFER, picture.color);
+	glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, size.x, size.y);
+	glGenRenderbuffers(1, &picture.depth);
+	glBindRenderbuffer(GL_RENDERBUFFER, picture.depth);
+	glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, size.x, size.y);
+	glBindRenderbuffer(GL_RENDERBUFFER, 0);
+	glGenFramebuffers(1, &picture.framebuffer);
+	glBindFramebuffer(GL_FRAMEBUFFER, picture.framebuffer);
+	glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, picture.color);
+	glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, picture.depth);
+	picture.size = size;
+	stillCopyChecked = false;
+}
+
 void GlRenderDevice::BuildStillPicture(eng::Camera &camera, const PassView &view)
 {
-	if(!picture.framebuffer || picture.size != view.size)
-	{
-		ReleaseStillPicture();
-		// The screen's own formats (8-bit colour, 24-bit depth with stencil), so it copies straight over.
-		glGenRenderbuffers(1, &picture.color);
-		glBindRenderbuffer(GL_RENDERBUFFER, picture.color);
-		glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, view.size.x, view.size.y);
-		glGenRenderbuffers(1, &picture.depth);
-		glBindRenderbuffer(GL_RENDERBUFFER, picture.depth);
-		glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, view.size.x, view.size.y);
-		glBindRenderbuffer(GL_RENDERBUFFER, 0);
-		glGenFramebuffers(1, &picture.framebuffer);
-		glBindFramebuffer(GL_FRAMEBUFFER, picture.framebuffer);
-		glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, picture.color);
-		glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, picture.depth);
-		picture.size = view.size;
-		stillCopyChecked = false;
-	}
+	EnsureStillPicture(view.size);
 	PassView into = view;
 	into.framebuffer = picture.framebuffer;
 	glBindFramebuffer(GL_FRAMEBUFFER, picture.framebuffer);
@@ -1070,6 +1076,64 @@ void GlRenderDevice::WarmUp(glm::ivec2 size)
 	ExecutePass();
 	glBindFramebuffer(GL_FRAMEBUFFER, 0);
 	glDisable(GL_SCISSOR_TEST);
+	glDepthMask(GL_TRUE);
+	glClearColor(0.f, 0.f, 0.f, 1.f);
+	glClearDepth(1.0);
+	glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+}
+
+void GlRenderDevice::WarmUpShaders(eng::World &value, glm::ivec2 size)
+{
+	// Every content pass that the world's renderers and its templates' draw with, drawn once into a corner of the
+	// screen and of a still picture, and the picture copied: the driver builds what those draws and copies need
+	// now, not in the frame where a tile's glow or the first picture shows. The screen is cleared after.
+	Begin(value);
+	screen = glm::max(size, glm::ivec2(1));
+	EnsureStillPicture(screen);
+	PassView view;
+	view.size = screen;
+	const glm::mat4 corner = glm::translate(glm::mat4(1.f), glm::vec3(-0.999f, -0.999f, 0.f)) *
+		glm::scale(glm::mat4(1.f), glm::vec3(0.0005f));
+	std::vector<std::pair<const eng::Shader *, bool>> done;
+	const auto visit = [&](const eng::SceneObject &o, auto &self) -> void {
+		for(const auto &c : o.Components())
+			if(const auto *r = dynamic_cast<const eng::Renderer *>(c.get()))
+				for(size_t i = 0; i < r->MaterialCount(); ++i)
+				{
+					const eng::Material *material = r->DrawMaterial(i);
+					if(!material || !material->shader)
+						continue;
+					const std::pair<const eng::Shader *, bool> key{material->shader.get(),
+						material->renderQueue >= TransparentQueue};
+					Run run;
+					if(std::find(done.begin(), done.end(), key) != done.end() || !ContentState(*material, 0, run.state))
+						continue;
+					done.push_back(key);
+					run.op = Run::Op::Mesh;
+					run.state.space = Space::Clip;
+					run.mesh = &BlitQuad();
+					run.model = corner;
+					for(const GLuint target : {0u, picture.framebuffer})
+					{
+						view.framebuffer = target;
+						glBindFramebuffer(GL_FRAMEBUFFER, target);
+						glViewport(0, 0, screen.x, screen.y);
+						GlPass::DrawNow(run, view, textures, light);
+					}
+				}
+		for(const eng::SceneObject *child : o.Children())
+			self(*child, self);
+	};
+	for(const eng::SceneObject *root : value.Roots())
+		visit(*root, visit);
+	for(const eng::SceneObject *root : value.Templates())
+		visit(*root, visit);
+	glBindFramebuffer(GL_READ_FRAMEBUFFER, picture.framebuffer);
+	glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+	glDisable(GL_SCISSOR_TEST);
+	glBlitFramebuffer(0, 0, screen.x, screen.y, 0, 0, screen.x, screen.y, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+	glBlitFramebuffer(0, 0, 4, 4, 0, 0, 4, 4, GL_DEPTH_BUFFER_BIT, GL_NEAREST);
+	glBindFramebuffer(GL_FRAMEBUFFER, 0);
 	glDepthMask(GL_TRUE);
 	glClearColor(0.f, 0.f, 0.f, 1.f);
 	glClearDepth(1.0);

@@ -91,6 +91,9 @@ public:
 	// Draws once what the first outline of a screen of this size will draw, so
 	// that its first frame on screen does not pay for building it; clears the screen.
 	void WarmUp(glm::ivec2 screenSize);
+	// Draws once with every content shader that the world's renderers and templates use, and copies a still
+	// picture of a screen of this size, so that no frame pays for building those; clears the screen.
+	void WarmUpShaders(eng::World &world, glm::ivec2 screenSize);
 
 	// Reads the screen (the default framebuffer, before it is presented) as
 	// RGBA bytes, bottom row first; size receives its size.
@@ -161,6 +164,7 @@ private:
 	// without any of that changing (skinned, timed shaders, render textures, blending).
 	bool StillSignature(const DrawItem &item, uint64_t &signature);
 	uint64_t ViewSignature(const eng::Camera &camera, const PassView &view) const;
+	void EnsureStillPicture(glm::ivec2 size);
 	void BuildStillPicture(eng::Camera &camera, const PassView &view);
 	// Copies the still picture onto the view's target; false when the driver refuses.
 	bool CopyStillPicture(const eng::Camera &camera, const PassView &view);
