@@ -6,6 +6,7 @@
 // with and without pictures through a whole stage to its outcome.
 #include "GameWindow.h"
 
+#include "engine/content/RegisterRender.h"
 #include "engine/render/MeshFilter.h"
 #include "engine/render/MeshRenderer.h"
 
@@ -320,6 +321,29 @@ TEST(StillPictureGame, TheGameLooksTheSameWithoutPicturesThroughAStage)
 	EXPECT_GT(fromPicture, compared * 3 / 4);
 	EXPECT_GT(builds, 1);
 	EXPECT_LT(builds, compared / 4);
+}
+
+// Loading the game builds the programs of the shaders its templates draw with (the tiles' glows show only once a
+// stage starts), before any frame.
+TEST(StillPictureGame, LoadingTheGameBuildsTheShadersOfItsTemplatesBeforeAnyFrame)
+{
+	gltest::RegisterTypes();
+	setenv("SDL_VIDEODRIVER", "offscreen", 0);
+	sdl::SdlRunOptions o;
+	o.content = gltest::ContentFolder();
+	o.window = {270, 480};
+	o.paced = false;
+	o.vsync = false;
+	o.sound = false;
+	o.hidden = true;
+	sdl::SdlRunner runner(o);
+	ASSERT_TRUE(runner.IsOpen()) << runner.Error();
+	const std::shared_ptr<eng::Shader> glow = eng::FindShader(runner.GetContent(), "Wishlink/LitFlat");
+	ASSERT_TRUE(glow) << "content/shaders/Wishlink/LitFlat.shader.json";
+	EXPECT_FALSE(runner.Device().Programs().Built(*glow));
+	ASSERT_TRUE(runner.LoadScene("scenes/game.json"));
+	EXPECT_EQ(runner.GetWorld().FrameCount(), 0u);
+	EXPECT_TRUE(runner.Device().Programs().Built(*glow));
 }
 
 } // namespace
