@@ -24,6 +24,8 @@ public:
 	// The program of one pass of a content shader, or null when the pass is missing or broken.
 	const GlProgram *ForShader(const std::shared_ptr<eng::Shader> &shader, int pass);
 	GlslDialect Dialect() const { return dialect; }
+	// Whether the passes of a content shader were built already.
+	bool Built(const eng::Shader &shader) const { return shaders.count(&shader) > 0; }
 
 private:
 	struct Entry {

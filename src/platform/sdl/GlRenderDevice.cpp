@@ -3,6 +3,7 @@
 // Index of this file:
 //   [SECTION] Creation
 //   [SECTION] The frame
+//   [SECTION] Still pictures
 //   [SECTION] Draw states
 //   [SECTION] World renderers
 //   [SECTION] Outlines
@@ -31,14 +32,38 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 
+#include <glm/gtc/matrix_transform.hpp>
+
 #include <algorithm>
 #include <cmath>
+#include <type_traits>
+#include <variant>
 
 namespace sdl {
 
 namespace {
 
 constexpr int TransparentQueue = 3000;
+
+// Frames an opaque mesh must look the same before it joins a still picture: one that moves for a while then
+// stops costs a few drawings of the picture, not one every frame.
+constexpr uint64_t StillFrames = 8;
+
+// A running 64-bit signature (FNV-1a) of plain values.
+class Signature {
+public:
+	template <typename T>
+	void Add(const T &value)
+	{
+		const auto *bytes = reinterpret_cast<const unsigned char *>(&value);
+		for(size_t i = 0; i < sizeof(T); ++i)
+			hash = (hash ^ bytes[i]) * 1099511628211ull;
+	}
+	uint64_t Value() const { return hash; }
+
+private:
+	uint64_t hash = 14695981039346656037ull;
+};
 
 uint32_t Pack(const glm::vec4 &c)
 {
@@ -99,6 +124,7 @@ GlRenderDevice::GlRenderDevice(GlslDialect dialect) : programs(dialect), pass(te
 
 GlRenderDevice::~GlRenderDevice()
 {
+	ReleaseStillPicture();
 	if(maskFramebuffer)
 		glDeleteFramebuffers(1, &maskFramebuffer);
 	if(maskTexture)
@@ -296,10 +322,25 @@ void GlRenderDevice::DrawCamera(eng::Camera &camera)
 {
 	PassView view = ViewOf(camera);
 	BindTarget(camera.targetTexture.get(), view);
+	SortScene(camera, view);
+	bool fromPicture = FindStill(camera, view);
+	if(fromPicture)
+	{
+		const uint64_t signature = ViewSignature(camera, view);
+		if(!picture.valid || picture.view != signature || picture.size != view.size ||
+			picture.contents != stillContents)
+		{
+			BuildStillPicture(camera, view);
+			picture.view = signature;
+		}
+		fromPicture = CopyStillPicture(camera, view);
+	}
 	glDisable(GL_SCISSOR_TEST);
 	glDepthMask(GL_TRUE);
 	glClearDepth(1.0);
-	if(camera.clearMode == eng::CameraClear::SolidColor)
+	if(fromPicture)
+		; // the picture's copy covered the target, colour and depth
+	else if(camera.clearMode == eng::CameraClear::SolidColor)
 	{
 		const eng::Color &c = camera.backgroundColor;
 		glClearColor(c.r, c.g, c.b, c.a);
@@ -311,7 +352,7 @@ void GlRenderDevice::DrawCamera(eng::Camera &camera)
 	pass.Begin(view);
 	maskCursor = glm::ivec2(0);
 	maskShelf = 0;
-	RecordScene(camera);
+	RecordScene(camera, fromPicture);
 	RecordUI(&camera);
 	ExecutePass();
 
@@ -329,9 +370,8 @@ void GlRenderDevice::ExecutePass()
 	outlinesRecorded = false;
 }
 
-void GlRenderDevice::RecordScene(eng::Camera &camera)
+void GlRenderDevice::SortScene(eng::Camera &camera, const PassView &view)
 {
-	const PassView &view = pass.View();
 	order.clear();
 	for(uint32_t i = 0; i < items.size(); ++i)
 	{
@@ -360,10 +400,17 @@ void GlRenderDevice::RecordScene(eng::Camera &camera)
 			return a.depth > b.depth;
 		return a.sequence < b.sequence;
 	});
-	for(uint32_t i : order)
+}
+
+void GlRenderDevice::RecordScene(eng::Camera &camera, bool skipStill)
+{
+	for(size_t k = 0; k < order.size(); ++k)
 	{
-		itemClip = items[i].clip ? ClipRect(*items[i].clip) : glm::ivec4(0, 0, -1, -1);
-		RecordItem(items[i]);
+		if(skipStill && still[k])
+			continue;
+		const DrawItem &item = items[order[k]];
+		itemClip = item.clip ? ClipRect(*item.clip) : glm::ivec4(0, 0, -1, -1);
+		RecordItem(item);
 	}
 	itemClip = glm::ivec4(0, 0, -1, -1);
 	for(eng::Outline *outline : outlines)
@@ -380,6 +427,288 @@ void GlRenderDevice::RecordItem(const DrawItem &item)
 		case DrawItem::Kind::Line: RecordLine(static_cast<eng::LineRenderer &>(*item.component)); break;
 		case DrawItem::Kind::Particles: RecordParticles(static_cast<eng::ParticleEmitter &>(*item.component)); break;
 	}
+}
+
+// -----------------------------------------------------------------------------
+// [SECTION] Still pictures
+// -----------------------------------------------------------------------------
+
+void GlRenderDevice::SetStillPictures(bool on)
+{
+	// A picture kept from before is checked against what it should hold before it is used again.
+	stillPictures = on;
+}
+
+bool GlRenderDevice::FindStill(eng::Camera &camera, const PassView &view)
+{
+	still.assign(order.size(), 0);
+	stillContents.clear();
+	// Only a camera that covers its whole target with its clear can start from a picture.
+	if(!stillPictures || camera.targetTexture || camera.clearMode != eng::CameraClear::SolidColor || view.framebuffer)
+		return false;
+	const uint64_t key = Key(camera);
+	if(pictureCamera != key)
+	{
+		if(pictureFrame == frame)
+			return false; // another camera keeps the picture this frame
+		pictureCamera = key;
+		picture.valid = false;
+	}
+	pictureFrame = frame;
+	for(size_t k = 0; k < order.size(); ++k)
+	{
+		const DrawItem &item = items[order[k]];
+		if(!item.opaque)
+			break; // the opaque items come first
+		uint64_t signature = 0;
+		// A clipped mesh is cut by its area, which may move: it is drawn each frame.
+		if(item.kind != DrawItem::Kind::Mesh || item.clip || !StillSignature(item, signature))
+			continue;
+		Stillness &s = stillness[Key(*item.component)];
+		if(s.seen == 0 || s.signature != signature)
+		{
+			s.signature = signature;
+			s.since = frame;
+		}
+		s.seen = frame;
+		if(frame - s.since < StillFrames)
+			continue;
+		still[k] = 1;
+		stillContents.emplace_back(Key(*item.component), signature);
+	}
+	if(frame % 600 == 0)
+		for(auto it = stillness.begin(); it != stillness.end();)
+			it = it->second.seen + 600 < frame ? stillness.erase(it) : std::next(it);
+	return !stillContents.empty();
+}
+
+bool GlRenderDevice::StillSignature(const DrawItem &item, uint64_t &signature)
+{
+	// Plain mesh renderers only: a skinned one takes a new pose every frame.
+	const auto *renderer = dynamic_cast<const eng::MeshRenderer *>(item.component);
+	if(!renderer || dynamic_cast<const eng::SkinnedMeshRenderer *>(item.component))
+		return false;
+	const std::shared_ptr<eng::Mesh> mesh = renderer->DrawMesh();
+	if(!mesh)
+		return false;
+	Signature h;
+	h.Add(Key(*renderer));
+	h.Add(mesh->DeviceId());
+	h.Add(mesh->Version());
+	h.Add(renderer->Object().LocalToWorld());
+	const size_t materials = renderer->MaterialCount();
+	h.Add(materials);
+	for(size_t i = 0; i < materials; ++i)
+	{
+		const eng::Material *material = renderer->DrawMaterial(i);
+		h.Add(reinterpret_cast<uintptr_t>(material));
+		if(!material)
+			continue;
+		if(material->renderQueue >= TransparentQueue)
+			return false;
+		h.Add(material->Version());
+		h.Add(material->renderQueue);
+		h.Add(reinterpret_cast<uintptr_t>(material->shader.get()));
+		if(material->shader)
+		{
+			const GlProgram *program = programs.ForShader(material->shader, 0);
+			if(!program)
+				continue; // draws nothing
+			// What draws over what it meets, or changes with the clock, is drawn every frame.
+			const eng::ShaderPass &p = material->shader->passes.front();
+			if(p.blend || !p.depthTest || !p.depthWrite || program->Standard().time >= 0)
+				return false;
+		}
+		for(const auto &property : material->Properties())
+			if(const auto *texture = std::get_if<std::shared_ptr<eng::Texture>>(&property.second); texture && *texture)
+			{
+				// A render texture's pixels change without its version.
+				if((*texture)->IsRenderTexture())
+					return false;
+				h.Add((*texture)->DeviceId());
+				h.Add((*texture)->Version());
+			}
+	}
+	signature = h.Value();
+	return true;
+}
+
+uint64_t GlRenderDevice::ViewSignature(const eng::Camera &camera, const PassView &view) const
+{
+	Signature h;
+	h.Add(Key(camera));
+	h.Add(view.view);
+	h.Add(view.projection);
+	h.Add(view.cameraPosition);
+	h.Add(view.size);
+	h.Add(view.framebuffer);
+	h.Add(camera.backgroundColor.Vec());
+	h.Add(light.direction);
+	h.Add(light.color);
+	h.Add(light.ambient);
+	return h.Value();
+}
+
+void GlRenderDevice::EnsureStillPicture(glm::ivec2 size)
+{
+	if(picture.framebuffer && picture.size == size)
+		return;
+	ReleaseStillPicture();
+	// 8-bit colour; the screen's depth format (24 bits with stencil), which a copy of depth needs.
+	glGenRenderbuffers(1, &picture.color);
+	glBindRenderbuffer(GL_RENDERBUFFER, picture.color);
+	glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, size.x, size.y);
+	glGenRenderbuffers(1, &picture.depth);
+	glBindRenderbuffer(GL_RENDERBUFFER, picture.depth);
+	glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, size.x, size.y);
+	glBindRenderbuffer(GL_RENDERBUFFER, 0);
+	glGenFramebuffers(1, &picture.framebuffer);
+	glBindFramebuffer(GL_FRAMEBUFFER, picture.framebuffer);
+	glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, picture.color);
+	glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, picture.depth);
+	picture.size = size;
+	stillCopyChecked = false;
+}
+
+void GlRenderDevice::BuildStillPicture(eng::Camera &camera, const PassView &view)
+{
+	EnsureStillPicture(view.size);
+	PassView into = view;
+	into.framebuffer = picture.framebuffer;
+	glBindFramebuffer(GL_FRAMEBUFFER, picture.framebuffer);
+	glViewport(0, 0, view.size.x, view.size.y);
+	glDisable(GL_SCISSOR_TEST);
+	glDepthMask(GL_TRUE);
+	glClearDepth(1.0);
+	const eng::Color &c = camera.backgroundColor;
+	glClearColor(c.r, c.g, c.b, c.a);
+	glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+	pass.Begin(into);
+	for(size_t k = 0; k < order.size(); ++k)
+		if(still[k])
+			RecordItem(items[order[k]]);
+	ExecutePass();
+	picture.contents = stillContents;
+	picture.valid = true;
+	++stats.stillBuilds;
+}
+
+bool GlRenderDevice::DepthRect(const eng::Camera &camera, const PassView &view, glm::ivec4 &rect)
+{
+	// The screen rectangle that holds everything drawn over the picture with the depth test: the items not in it
+	// (outlines and UI graphics do not test depth). Command lists may draw anything anywhere.
+	const glm::ivec4 whole{0, 0, view.size.x, view.size.y};
+	if(!camera.CommandLists().empty())
+	{
+		rect = whole;
+		return true;
+	}
+	glm::vec2 lo(1e30f), hi(-1e30f);
+	bool everywhere = false;
+	const auto add = [&](const glm::vec3 &point) {
+		const glm::vec4 clip = view.viewProjection * glm::vec4(point, 1.f);
+		if(!(clip.w > 1e-6f))
+		{
+			everywhere = true;
+			return;
+		}
+		const glm::vec2 px = (glm::vec2(clip) / clip.w * 0.5f + 0.5f) * glm::vec2(view.size);
+		lo = glm::min(lo, px);
+		hi = glm::max(hi, px);
+	};
+	bool any = false;
+	for(size_t k = 0; k < order.size() && !everywhere; ++k)
+	{
+		if(still[k])
+			continue;
+		const DrawItem &item = items[order[k]];
+		const glm::mat4 &model = item.object->LocalToWorld();
+		any = true;
+		if(item.kind == DrawItem::Kind::Mesh)
+		{
+			const eng::Mesh *mesh = CurrentMesh(static_cast<eng::Renderer &>(*item.component));
+			if(!mesh || mesh->vertices.empty())
+				continue;
+			const auto [bmin, bmax] = mesh->Bounds();
+			for(int c = 0; c < 8; ++c)
+				add(Transform(model, {c & 1 ? bmax.x : bmin.x, c & 2 ? bmax.y : bmin.y, c & 4 ? bmax.z : bmin.z}));
+		}
+		else if(item.kind == DrawItem::Kind::Sprite)
+		{
+			glm::vec3 corners[4];
+			glm::vec2 uvs[4];
+			SpriteQuad(static_cast<eng::SpriteRenderer &>(*item.component), corners, uvs);
+			for(const glm::vec3 &c : corners)
+				add(Transform(model, c));
+		}
+		else
+			everywhere = true; // lines and particles: not worth bounding
+	}
+	if(everywhere)
+	{
+		rect = whole;
+		return true;
+	}
+	if(!any || !(hi.x >= lo.x && hi.y >= lo.y))
+		return false;
+	const glm::ivec2 a = glm::clamp(glm::ivec2(glm::floor(lo)) - 2, glm::ivec2(0), view.size);
+	const glm::ivec2 b = glm::clamp(glm::ivec2(glm::ceil(hi)) + 2, glm::ivec2(0), view.size);
+	rect = {a.x, a.y, b.x, b.y};
+	return b.x > a.x && b.y > a.y;
+}
+
+bool GlRenderDevice::CopyStillPicture(const eng::Camera &camera, const PassView &view)
+{
+	glBindFramebuffer(GL_READ_FRAMEBUFFER, picture.framebuffer);
+	glBindFramebuffer(GL_DRAW_FRAMEBUFFER, view.framebuffer);
+	glDisable(GL_SCISSOR_TEST);
+	// The colour everywhere; the depth (a copy as dear as the colour's) only where something tests against it, and
+	// cleared elsewhere.
+	glBlitFramebuffer(0, 0, picture.size.x, picture.size.y, 0, 0, view.size.x, view.size.y, GL_COLOR_BUFFER_BIT,
+		GL_NEAREST);
+	glDepthMask(GL_TRUE);
+	glClearDepth(1.0);
+	glClear(GL_DEPTH_BUFFER_BIT);
+	glm::ivec4 rect;
+	if(DepthRect(camera, view, rect))
+	{
+		if(!stillCopyChecked)
+			while(glGetError() != GL_NO_ERROR)
+			{}
+		glBlitFramebuffer(rect.x, rect.y, rect.z, rect.w, rect.x, rect.y, rect.z, rect.w, GL_DEPTH_BUFFER_BIT,
+			GL_NEAREST);
+		if(!stillCopyChecked)
+		{
+			stillCopyChecked = true;
+			if(glGetError() != GL_NO_ERROR)
+			{
+				// The screen's depth is of another format: draw as without pictures from now on.
+				eng::Log::Warning(
+					"GlRenderDevice: the screen takes no copy of a still picture's depth; cameras draw everything");
+				stillPictures = false;
+				ReleaseStillPicture();
+				glBindFramebuffer(GL_FRAMEBUFFER, view.framebuffer);
+				return false;
+			}
+		}
+	}
+	glBindFramebuffer(GL_FRAMEBUFFER, view.framebuffer);
+	glViewport(0, 0, view.size.x, view.size.y);
+	stats.still += static_cast<int>(stillContents.size());
+	return true;
+}
+
+void GlRenderDevice::ReleaseStillPicture()
+{
+	if(picture.framebuffer)
+		glDeleteFramebuffers(1, &picture.framebuffer);
+	if(picture.color)
+		glDeleteRenderbuffers(1, &picture.color);
+	if(picture.depth)
+		glDeleteRenderbuffers(1, &picture.depth);
+	picture.framebuffer = picture.color = picture.depth = 0;
+	picture.size = {0, 0};
+	picture.valid = false;
 }
 
 // -----------------------------------------------------------------------------
@@ -793,6 +1122,65 @@ void GlRenderDevice::WarmUp(glm::ivec2 size)
 	ExecutePass();
 	glBindFramebuffer(GL_FRAMEBUFFER, 0);
 	glDisable(GL_SCISSOR_TEST);
+	glDepthMask(GL_TRUE);
+	glClearColor(0.f, 0.f, 0.f, 1.f);
+	glClearDepth(1.0);
+	glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+}
+
+void GlRenderDevice::WarmUpShaders(eng::World &value, glm::ivec2 size)
+{
+	// Every content pass that the world's renderers and its templates' draw with, drawn once into a corner of the
+	// screen and of a still picture, and the picture copied: the driver builds what those draws and copies need
+	// now, not in the frame where a tile's glow or the first picture shows. The screen is cleared after.
+	Begin(value);
+	screen = glm::max(size, glm::ivec2(1));
+	EnsureStillPicture(screen);
+	PassView view;
+	view.size = screen;
+	const glm::mat4 corner = glm::translate(glm::mat4(1.f), glm::vec3(-0.999f, -0.999f, 0.f)) *
+		glm::scale(glm::mat4(1.f), glm::vec3(0.0005f));
+	std::vector<std::pair<const eng::Shader *, bool>> done;
+	const auto visit = [&](const eng::SceneObject &o, auto &self) -> void {
+		for(const auto &c : o.Components())
+			if(const auto *r = dynamic_cast<const eng::Renderer *>(c.get()))
+				for(size_t i = 0; i < r->MaterialCount(); ++i)
+				{
+					const eng::Material *material = r->DrawMaterial(i);
+					if(!material || !material->shader)
+						continue;
+					const std::pair<const eng::Shader *, bool> key{material->shader.get(),
+						material->renderQueue >= TransparentQueue};
+					Run run;
+					if(std::find(done.begin(), done.end(), key) != done.end() || !ContentState(*material, 0, run.state))
+						continue;
+					done.push_back(key);
+					run.op = Run::Op::Mesh;
+					run.state.space = Space::Clip;
+					run.mesh = &BlitQuad();
+					run.model = corner;
+					for(const GLuint target : {0u, picture.framebuffer})
+					{
+						view.framebuffer = target;
+						glBindFramebuffer(GL_FRAMEBUFFER, target);
+						glViewport(0, 0, screen.x, screen.y);
+						GlPass::DrawNow(run, view, textures, light);
+					}
+				}
+		for(const eng::SceneObject *child : o.Children())
+			self(*child, self);
+	};
+	for(const eng::SceneObject *root : value.Roots())
+		visit(*root, visit);
+	for(const eng::SceneObject *root : value.Templates())
+		visit(*root, visit);
+	glBindFramebuffer(GL_READ_FRAMEBUFFER, picture.framebuffer);
+	glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+	glDisable(GL_SCISSOR_TEST);
+	// A corner is enough: the copy's programs do not depend on its size.
+	glBlitFramebuffer(0, 0, 4, 4, 0, 0, 4, 4, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+	glBlitFramebuffer(0, 0, 4, 4, 0, 0, 4, 4, GL_DEPTH_BUFFER_BIT, GL_NEAREST);
+	glBindFramebuffer(GL_FRAMEBUFFER, 0);
 	glDepthMask(GL_TRUE);
 	glClearColor(0.f, 0.f, 0.f, 1.f);
 	glClearDepth(1.0);

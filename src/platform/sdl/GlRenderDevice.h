@@ -23,6 +23,16 @@
 // shares one streaming buffer per pass and one draw per run of equal state. Closed meshes drawn opaque from
 // outside skip their back faces.
 //
+// A camera that clears the screen keeps a still picture: its opaque meshes
+// that have not changed for a few frames (transform, mesh, materials and
+// their textures) drawn once, colour and depth, into a framebuffer of its
+// own. Each frame copies that picture onto the screen and draws only the
+// rest over it, with the depth test against the still meshes' depth. The
+// picture is drawn again whenever the camera's view, the light or any mesh
+// in it changes, and whenever a mesh joins or leaves it. Everything opaque
+// is drawn before anything transparent either way, so the frame shows what
+// drawing it all would show.
+//
 // The device needs a current GL context for its whole life; the platform
 // makes one (SdlWindow) before creating it.
 #pragma once
@@ -76,9 +86,15 @@ public:
 	// Desktop OpenGL always; OpenGL ES only with EXT_color_buffer_float.
 	bool SupportsFloatRenderTargets() const override { return floatTargets; }
 
+	// Whether cameras keep still pictures (on by default); off, every camera draws all it sees every frame.
+	void SetStillPictures(bool on);
+
 	// Draws once what the first outline of a screen of this size will draw, so
 	// that its first frame on screen does not pay for building it; clears the screen.
 	void WarmUp(glm::ivec2 screenSize);
+	// Draws once with every content shader that the world's renderers and templates use, and copies a still
+	// picture of a screen of this size, so that no frame pays for building those; clears the screen.
+	void WarmUpShaders(eng::World &world, glm::ivec2 screenSize);
 
 	// Reads the screen (the default framebuffer, before it is presented) as
 	// RGBA bytes, bottom row first; size receives its size.
@@ -91,10 +107,12 @@ public:
 	// What the last RenderFrame did.
 	struct FrameStats {
 		int cameras = 0;
-		int runs = 0;      // draw runs recorded
-		int drawCalls = 0; // draw calls issued
-		int outlines = 0;  // outline rims drawn
-		int graphics = 0;  // UI graphics and texts drawn
+		int runs = 0;        // draw runs recorded
+		int drawCalls = 0;   // draw calls issued
+		int outlines = 0;    // outline rims drawn
+		int graphics = 0;    // UI graphics and texts drawn
+		int still = 0;       // meshes shown from a still picture, not drawn
+		int stillBuilds = 0; // still pictures drawn anew
 	};
 	const FrameStats &LastFrame() const { return stats; }
 
@@ -121,6 +139,21 @@ private:
 		uint64_t frame = 0;
 	};
 
+	// A camera's picture of its still meshes.
+	struct StillPicture {
+		GLuint framebuffer = 0, color = 0, depth = 0;
+		glm::ivec2 size{0, 0};
+		uint64_t view = 0;                                   // signature of the camera, its view and the light
+		std::vector<std::pair<uint64_t, uint64_t>> contents; // renderer key and signature, in draw order
+		bool valid = false;
+	};
+	// How long a renderer has looked the same.
+	struct Stillness {
+		uint64_t signature = 0;
+		uint64_t since = 0; // frame of its last change
+		uint64_t seen = 0;  // frame it was last looked at
+	};
+
 	// --- gathering ---
 	void Begin(eng::World &world);
 	void Gather(eng::World &world);
@@ -130,7 +163,21 @@ private:
 	// --- a camera's pass ---
 	PassView ViewOf(eng::Camera &camera) const;
 	void DrawCamera(eng::Camera &camera);
-	void RecordScene(eng::Camera &camera);
+	void SortScene(eng::Camera &camera, const PassView &view);
+	void RecordScene(eng::Camera &camera, bool skipStill);
+	// Marks the sorted items that the camera's still picture holds; false when the camera keeps none.
+	bool FindStill(eng::Camera &camera, const PassView &view);
+	// What an opaque mesh draws, as a number that changes when any of it does; false when its look can change
+	// without any of that changing (skinned, timed shaders, render textures, blending).
+	bool StillSignature(const DrawItem &item, uint64_t &signature);
+	uint64_t ViewSignature(const eng::Camera &camera, const PassView &view) const;
+	void EnsureStillPicture(glm::ivec2 size);
+	void BuildStillPicture(eng::Camera &camera, const PassView &view);
+	// Copies the still picture onto the view's target; false when the driver refuses.
+	bool CopyStillPicture(const eng::Camera &camera, const PassView &view);
+	// Where what is drawn over the picture tests depth (x0, y0, x1, y1 in target pixels); false: nowhere.
+	bool DepthRect(const eng::Camera &camera, const PassView &view, glm::ivec4 &rect);
+	void ReleaseStillPicture();
 	void RecordItem(const DrawItem &item);
 	void RecordSprite(eng::SpriteRenderer &sprite, bool mask);
 	void RecordMesh(eng::Renderer &renderer, bool mask);
@@ -193,6 +240,14 @@ private:
 	std::unique_ptr<eng::RenderTexture> blitScratch;
 	FrameStats stats;
 	bool outlinesRecorded = false;
+	bool stillPictures = true;
+	bool stillCopyChecked = false; // the first copy of a picture's depth was checked for a driver error
+	StillPicture picture;          // of the first camera that keeps one
+	uint64_t pictureCamera = 0;    // key of that camera
+	uint64_t pictureFrame = 0;     // the frame it last drew from it
+	std::unordered_map<uint64_t, Stillness> stillness;        // by renderer key
+	std::vector<uint8_t> still;                               // scratch: per entry of order, in the picture
+	std::vector<std::pair<uint64_t, uint64_t>> stillContents; // scratch: what the picture should hold
 };
 
 } // namespace sdl

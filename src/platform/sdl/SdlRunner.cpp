@@ -102,7 +102,10 @@ bool SdlRunner::LoadScene(const std::string &path)
 	if(!content.LoadScene(world, path))
 		return false;
 	if(device)
+	{
 		device->WarmUp(window->DrawableSize());
+		device->WarmUpShaders(world, window->DrawableSize());
+	}
 	return true;
 }
 

@@ -1,0 +1,349 @@
+// Still pictures: a camera that clears the screen draws its unchanged opaque
+// meshes once into a picture of their own and copies it each frame. Every
+// frame must look exactly as if everything were drawn: each kind of change
+// to a mesh in the picture shows on the frame it happens, what moves is
+// hidden behind still meshes as before, and the real game looks the same
+// with and without pictures through a whole stage to its outcome.
+#include "GameWindow.h"
+
+#include "engine/content/RegisterRender.h"
+#include "engine/render/MeshFilter.h"
+#include "engine/render/MeshRenderer.h"
+
+#include <functional>
+
+namespace {
+
+using gltest::Near;
+using gltest::Rgba;
+
+// The largest difference in any channel of any pixel between two screens of one size.
+int LargestDifference(const std::vector<uint8_t> &a, const std::vector<uint8_t> &b)
+{
+	if(a.size() != b.size())
+		return 256;
+	int largest = 0;
+	for(size_t i = 0; i < a.size(); ++i)
+		largest = std::max(largest, std::abs(static_cast<int>(a[i]) - static_cast<int>(b[i])));
+	return largest;
+}
+
+// How many pixels differ by more than `tolerance` in a channel between two screens of one size.
+int PixelsApart(const std::vector<uint8_t> &a, const std::vector<uint8_t> &b, int tolerance)
+{
+	if(a.size() != b.size())
+		return static_cast<int>(std::max(a.size(), b.size()) / 4);
+	int count = 0;
+	for(size_t i = 0; i + 3 < a.size(); i += 4)
+		for(size_t c = 0; c < 4; ++c)
+			if(std::abs(static_cast<int>(a[i + c]) - static_cast<int>(b[i + c])) > tolerance)
+			{
+				++count;
+				break;
+			}
+	return count;
+}
+
+class StillPictureTest : public gltest::GlTest {
+protected:
+	// A plain (shader-less) opaque quad of one colour, over a white texture of its own.
+	eng::MeshRenderer &Quad(const std::string &name, eng::Color color, glm::vec3 position, float size)
+	{
+		auto texture = std::make_shared<eng::Texture>(1, 1);
+		texture->SetPixel(0, 0, {1.f, 1.f, 1.f, 1.f});
+		texture->MarkChanged();
+		eng::SceneObject &o = world->CreateObject(name);
+		o.SetLocalPosition(position);
+		o.SetLocalScale(glm::vec3(size));
+		o.AddComponent<eng::MeshFilter>()->mesh = eng::Mesh::MakeQuad();
+		auto *r = o.AddComponent<eng::MeshRenderer>();
+		auto material = std::make_shared<eng::Material>();
+		material->SetMainColor(color);
+		material->SetTexture("_MainTex", texture);
+		r->sharedMaterials = {material};
+		r->Material(); // the renderer's own instance from the start, so a change to it changes no pointer
+		return *r;
+	}
+	// Draws the world as it stands with every mesh drawn (no picture) and reads it into `out`.
+	void DrawEverything(std::vector<uint8_t> &out)
+	{
+		device->SetStillPictures(false);
+		device->RenderFrame(*world);
+		glm::ivec2 at;
+		device->ReadScreen(out, at);
+		device->SetStillPictures(true);
+	}
+	// Renders until the last frame showed `count` meshes from the picture (at most a second).
+	bool UntilStill(int count)
+	{
+		for(int i = 0; i < 60; ++i)
+		{
+			Render();
+			if(device->LastFrame().still == count)
+				return true;
+		}
+		return false;
+	}
+};
+
+struct ChangeCase {
+	const char *name;
+	// Changes the box (or what sees it); the pixel at `probe` must change with it.
+	std::function<void(eng::MeshRenderer &box, eng::Camera &camera)> change;
+	int stillAfter; // meshes in the picture once things settle again
+	glm::ivec2 probe{100, 100};
+};
+
+class StillPictureChangeTest : public StillPictureTest, public ::testing::WithParamInterface<ChangeCase> {};
+
+TEST_P(StillPictureChangeTest, AChangeShowsOnTheFrameItHappens)
+{
+	eng::Camera &camera = OrthoCamera("Camera", 1.f, 0.f, eng::CameraClear::SolidColor, {0.1f, 0.1f, 0.1f, 1.f});
+	Quad("Wall", {0.2f, 0.4f, 0.9f, 1.f}, {0, 0, 2}, 1.8f);
+	eng::MeshRenderer &box = Quad("Box", {0.9f, 0.3f, 0.1f, 1.f}, {0, 0, 1}, 0.5f);
+	ASSERT_TRUE(UntilStill(2)) << "the wall and the box never went into the picture";
+	const glm::ivec2 probe = GetParam().probe;
+	const Rgba before = Pixel(probe.x, probe.y);
+
+	GetParam().change(box, camera);
+	Render();
+	const std::vector<uint8_t> shown = pixels;
+	std::vector<uint8_t> everything;
+	DrawEverything(everything);
+	EXPECT_LE(LargestDifference(shown, everything), 1);
+	pixels = shown;
+	EXPECT_FALSE(Near(Pixel(probe.x, probe.y), before, 8)) << "the change does not show where it should";
+
+	// Still again later, and still drawn right from the new picture.
+	ASSERT_TRUE(UntilStill(GetParam().stillAfter));
+	const std::vector<uint8_t> settled = pixels;
+	DrawEverything(everything);
+	EXPECT_LE(LargestDifference(settled, everything), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Changes, StillPictureChangeTest,
+	::testing::Values(ChangeCase{"moved",
+						  [](eng::MeshRenderer &box, eng::Camera &) {
+							  box.Object().SetLocalPosition({0.6f, 0, 1});
+						  },
+						  2},
+		ChangeCase{"stretched",
+			[](eng::MeshRenderer &box, eng::Camera &) {
+				box.Object().SetLocalScale({2.f, 0.1f, 1.f});
+			},
+			2, {100, 118}},
+		ChangeCase{"recoloured",
+			[](eng::MeshRenderer &box, eng::Camera &) {
+				box.Material()->SetMainColor({0.1f, 0.9f, 0.2f, 1.f});
+			},
+			2},
+		ChangeCase{"material swapped",
+			[](eng::MeshRenderer &box, eng::Camera &) {
+				auto other = std::make_shared<eng::Material>();
+				other->SetMainColor({1.f, 1.f, 0.f, 1.f});
+				box.sharedMaterials = {other};
+			},
+			2},
+		ChangeCase{"texture repainted",
+			[](eng::MeshRenderer &box, eng::Camera &) {
+				// The texture alone changes: the renderer and its material stay as they were.
+				const std::shared_ptr<eng::Texture> texture = box.DrawMaterial(0)->GetTexture("_MainTex");
+				texture->SetPixel(0, 0, {0.f, 0.f, 0.f, 1.f});
+				texture->MarkChanged();
+			},
+			2},
+		ChangeCase{"mesh reshaped",
+			[](eng::MeshRenderer &box, eng::Camera &) {
+				auto mesh = box.Object().GetComponent<eng::MeshFilter>()->mesh;
+				for(glm::vec3 &v : mesh->vertices)
+					v = v * 0.2f + glm::vec3(0.3f, 0.f, 0.f);
+				mesh->MarkChanged();
+			},
+			2},
+		ChangeCase{"mesh swapped",
+			[](eng::MeshRenderer &box, eng::Camera &) {
+				auto mesh = eng::Mesh::MakeQuad();
+				for(glm::vec3 &v : mesh->vertices)
+					v = v * 0.2f + glm::vec3(0.3f, 0.f, 0.f);
+				mesh->MarkChanged();
+				box.Object().GetComponent<eng::MeshFilter>()->mesh = mesh;
+			},
+			2},
+		ChangeCase{"hidden", [](eng::MeshRenderer &box, eng::Camera &) { box.Object().SetActive(false); }, 1},
+		ChangeCase{"disabled", [](eng::MeshRenderer &box, eng::Camera &) { box.SetEnabled(false); }, 1},
+		ChangeCase{"made transparent",
+			[](eng::MeshRenderer &box, eng::Camera &) {
+				box.Material()->renderQueue = 3000;
+				box.Material()->SetMainColor({0.9f, 0.3f, 0.1f, 0.3f});
+			},
+			1},
+		ChangeCase{"camera moved",
+			[](eng::MeshRenderer &, eng::Camera &camera) {
+				camera.Object().SetLocalPosition({0.3f, 0.f, -10.f});
+			},
+			2},
+		ChangeCase{"background changed",
+			[](eng::MeshRenderer &box, eng::Camera &camera) {
+				camera.backgroundColor = {1.f, 1.f, 1.f, 1.f};
+				box.Object().SetActive(false);
+			},
+			1}),
+	[](const auto &info) {
+		std::string name = info.param.name;
+		std::replace(name.begin(), name.end(), ' ', '_');
+		return name;
+	});
+
+TEST_F(StillPictureTest, WhatMovesIsHiddenBehindStillMeshesAndShownBeforeThem)
+{
+	OrthoCamera("Camera");
+	Quad("Wall", {0.2f, 0.4f, 0.9f, 1.f}, {0, 0, 1}, 1.f);
+	eng::MeshRenderer &behind = Quad("Behind", {1.f, 0.f, 0.f, 1.f}, {-0.4f, 0, 2}, 0.4f);
+	eng::MeshRenderer &before = Quad("Before", {0.f, 1.f, 0.f, 1.f}, {0.4f, 0, 0}, 0.4f);
+	for(int i = 0; i < 20; ++i)
+	{
+		// Both movers shift a little every frame, so they never join the picture.
+		const float dy = 0.002f * static_cast<float>(i % 2);
+		behind.Object().SetLocalPosition({-0.4f, dy, 2});
+		before.Object().SetLocalPosition({0.4f, dy, 0});
+		Render();
+	}
+	EXPECT_EQ(device->LastFrame().still, 1);
+	EXPECT_PRED3(Near, Pixel(60, 100), (Rgba{51, 102, 230, 255}), 2) << "the mover behind the wall shows through it";
+	EXPECT_PRED3(Near, Pixel(140, 100), (Rgba{0, 255, 0, 255}), 2);
+	EXPECT_PRED3(Near, Pixel(60, 30), (Rgba{0, 0, 0, 255}), 0);
+	const std::vector<uint8_t> shown = pixels;
+	std::vector<uint8_t> everything;
+	DrawEverything(everything);
+	EXPECT_LE(LargestDifference(shown, everything), 1);
+}
+
+TEST_F(StillPictureTest, APictureIsDrawnOnceAndCopiedWhileNothingChanges)
+{
+	OrthoCamera("Camera");
+	Quad("Wall", {0.2f, 0.4f, 0.9f, 1.f}, {0, 0, 1}, 1.f);
+	Quad("Box", {1.f, 0.f, 0.f, 1.f}, {0, 0, 0}, 0.4f);
+	int builds = 0;
+	for(int i = 0; i < 30; ++i)
+	{
+		Render();
+		builds += device->LastFrame().stillBuilds;
+	}
+	EXPECT_EQ(builds, 1);
+	EXPECT_EQ(device->LastFrame().still, 2);
+	EXPECT_EQ(device->LastFrame().drawCalls, 0);
+	EXPECT_PRED3(Near, Pixel(100, 100), (Rgba{255, 0, 0, 255}), 0);
+	EXPECT_PRED3(Near, Pixel(60, 100), (Rgba{51, 102, 230, 255}), 1);
+
+	device->SetStillPictures(false);
+	Render();
+	EXPECT_EQ(device->LastFrame().still, 0);
+	EXPECT_EQ(device->LastFrame().drawCalls, 2);
+}
+
+// The real game, seed 1, played to the end of its first stage: the start button, then whenever the board is ready
+// the longest chain of up to five tiles, until the stage ends and its outcome plays out (the cat and the room
+// react, the board hides). Every frame is drawn again with every mesh drawn and compared. Where a moving mesh
+// cuts into a still one, a pixel on the line where their depths are equal may go to either (the still one is
+// drawn first with pictures, maybe second without): a few such pixels are all a frame may differ by.
+TEST(StillPictureGame, TheGameLooksTheSameWithoutPicturesThroughAStage)
+{
+	gltest::GameWindow game(true, {360, 640}, 1);
+	ASSERT_EQ(game.Problem(), "");
+	sdl::GlRenderDevice &device = game.Runner().Device();
+	std::vector<uint8_t> everything;
+	glm::ivec2 at;
+	int compared = 0, fromPicture = 0, builds = 0, worst = 0, worstFrame = 0, outcomeFrame = 0, apart = 0;
+	std::vector<wl::Item *> chain;
+	size_t next = 0;
+	int wait = 0;
+	const glm::vec2 start = game.ScreenOf(*game.Hud()._gameStartButtons->Object().GetComponent<eng::RectTransform>());
+	for(int frame = 1; frame <= 1500 && !(outcomeFrame && frame > outcomeFrame + 150); ++frame)
+	{
+		wl::GameManager &manager = game.Game();
+		const bool outcome = manager._winNum >= 10 || manager._failNum >= 10 || manager._otherFailNum >= 10;
+		if(outcome && !outcomeFrame)
+			outcomeFrame = frame;
+		if(frame == 3)
+			game.Press(start);
+		else if(frame == 5)
+			game.Release(start);
+		else if(wait > 0)
+			--wait;
+		else if(frame > 150 && chain.empty() && !outcome && game.BoardReady())
+		{
+			for(wl::Type kind : {wl::Type::Red, wl::Type::Green, wl::Type::Blue})
+				if(chain.size() < 3)
+					chain = game.FindChain(kind, 2, 5);
+			if(!chain.empty())
+			{
+				game.Press(game.ScreenOf(*chain[0]));
+				next = 1;
+				wait = 2;
+			}
+		}
+		else if(!chain.empty() && next < chain.size())
+		{
+			game.Move(game.ScreenOf(*chain[next++]));
+			wait = 2;
+		}
+		else if(!chain.empty())
+		{
+			game.Release(game.ScreenOf(*chain.back()));
+			chain.clear();
+		}
+		game.Step();
+		fromPicture += device.LastFrame().still > 0;
+		builds += device.LastFrame().stillBuilds;
+		game.Read();
+		device.SetStillPictures(false);
+		device.RenderFrame(game.World());
+		device.ReadScreen(everything, at);
+		device.SetStillPictures(true);
+		const int difference = PixelsApart(game.pixels, everything, 2);
+		if(difference > worst)
+		{
+			worst = difference;
+			worstFrame = frame;
+			game.Save("still-picture-worst");
+			std::swap(game.pixels, everything);
+			game.Save("still-picture-worst-everything");
+			std::swap(game.pixels, everything);
+		}
+		++compared;
+		apart += difference;
+	}
+	EXPECT_NE(outcomeFrame, 0) << "the stage did not end";
+	EXPECT_LE(worst, 8) << "pixels of frame " << worstFrame << " differ from the same frame drawn without pictures";
+	EXPECT_LE(apart, compared) << "pixels apart in all frames";
+	EXPECT_GT(compared, 300);
+	// The path under test ran: most frames came from a picture, drawn anew now and then, not every frame.
+	EXPECT_GT(fromPicture, compared * 3 / 4);
+	EXPECT_GT(builds, 1);
+	EXPECT_LT(builds, compared / 4);
+}
+
+// Loading the game builds the programs of the shaders its templates draw with (the tiles' glows show only once a
+// stage starts), before any frame.
+TEST(StillPictureGame, LoadingTheGameBuildsTheShadersOfItsTemplatesBeforeAnyFrame)
+{
+	gltest::RegisterTypes();
+	setenv("SDL_VIDEODRIVER", "offscreen", 0);
+	sdl::SdlRunOptions o;
+	o.content = gltest::ContentFolder();
+	o.window = {270, 480};
+	o.paced = false;
+	o.vsync = false;
+	o.sound = false;
+	o.hidden = true;
+	sdl::SdlRunner runner(o);
+	ASSERT_TRUE(runner.IsOpen()) << runner.Error();
+	const std::shared_ptr<eng::Shader> glow = eng::FindShader(runner.GetContent(), "Wishlink/LitFlat");
+	ASSERT_TRUE(glow) << "content/shaders/Wishlink/LitFlat.shader.json";
+	EXPECT_FALSE(runner.Device().Programs().Built(*glow));
+	ASSERT_TRUE(runner.LoadScene("scenes/game.json"));
+	EXPECT_EQ(runner.GetWorld().FrameCount(), 0u);
+	EXPECT_TRUE(runner.Device().Programs().Built(*glow));
+}
+
+} // namespace
