@@ -217,6 +217,39 @@ TEST(GameWindow, ANewTileShowsOnlyWhereItHasFallenIntoTheBoard)
 	EXPECT_FALSE(Near(game.Pixel(SpritePoint(game.UiCamera(), *t._sBgR, high)), Texel(*t._sBgR, high), 24));
 }
 
+// The board's clip runs along the top of the tray's cream surface, not its
+// wooden rim: a new tile comes into sight where the cream begins.
+TEST(GameWindow, TheRefillClipRunsAlongTheTopOfTheTraysCreamSurface)
+{
+	GameWindow game(true, {1080, 1920});
+	ASSERT_EQ(game.Problem(), "");
+	ASSERT_TRUE(game.StartStage());
+	game.Step(1);
+	game.Read();
+	const eng::SceneObject *tray = game.Board()._itemsParent->FindChild("Tray");
+	ASSERT_NE(tray, nullptr);
+	const eng::SpriteRenderer &wood = *tray->GetComponent<eng::SpriteRenderer>();
+	// Texels of the picture: the rim under its highlight, and the cream just inside it.
+	const Rgba rim = Texel(wood, {0.5f, 1.f - 17.f / 512.f});
+	const Rgba cream = Texel(wood, {0.5f, 1.f - 28.f / 512.f});
+	ASSERT_FALSE(Near(rim, cream, 60)) << "the rim and the cream differ";
+	const auto distance = [](Rgba a, Rgba b) { return glm::length(glm::vec3(a - b)); };
+
+	std::array<glm::vec3, 4> edge;
+	game.Board()._itemsParent->GetComponent<eng::ClipArea>()->WorldCorners(edge.data());
+	// Along its top edge (corners 3 to 2) between columns 2 and 3, where no tile lies.
+	const glm::vec2 at = gltest::ToPixel(game.UiCamera(), glm::mix(edge[3], edge[2], 3.5f / 8.f));
+	for(float d : {3.f, 6.f})
+	{
+		const Rgba under = game.Pixel(at + glm::vec2(0.f, -d));
+		const Rgba over = game.Pixel(at + glm::vec2(0.f, d));
+		EXPECT_LT(distance(under, cream), distance(under, rim))
+			<< d << " px under the clip's edge is cream: " << testing::PrintToString(under);
+		EXPECT_LT(distance(over, rim), distance(over, cream))
+			<< d << " px over the clip's edge is the rim: " << testing::PrintToString(over);
+	}
+}
+
 // A collected tile in flight draws over the tiles of the board, though they
 // come later in the drawing order (a refill's new tiles always do).
 TEST(GameWindow, AFlyingTileDrawsOverTheTileItPassesAndARestingOneDoesNot)
