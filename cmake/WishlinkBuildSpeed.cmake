@@ -1,5 +1,6 @@
-# How the unity builds of the asan and release presets (CMAKE_UNITY_BUILD in
-# CMakePresets.json) are laid out. Included last, once every target exists.
+# How long the builds and the tests take: the slowest tests' costs for ctest,
+# and how the unity builds of the asan and release presets (CMAKE_UNITY_BUILD
+# in CMakePresets.json) are laid out. Included last, once every target exists.
 #
 # The dev preset stays one translation unit per file and without precompiled
 # headers, so a file that forgets an include fails there (and in clang-tidy,
@@ -9,6 +10,10 @@
 # batched: the test and benchmark files each keep helpers of the same names in
 # their anonymous namespaces. Those are compiled one by one instead, with the
 # headers nearly all of them include precompiled once per target.
+if(WL_BUILD_TESTS)
+  set_property(DIRECTORY ${PROJECT_SOURCE_DIR} APPEND PROPERTY TEST_INCLUDE_FILES
+    ${PROJECT_SOURCE_DIR}/cmake/WishlinkTestCosts.cmake)
+endif()
 if(NOT CMAKE_UNITY_BUILD)
   return()
 endif()
