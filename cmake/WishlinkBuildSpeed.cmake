@@ -29,6 +29,11 @@ foreach(_t IN LISTS _wl_targets)
     continue()
   endif()
   set_target_properties(${_t} PROPERTIES UNITY_BUILD OFF)
+  if(WL_SANITIZE)
+    # The tests' own code at -O0 compiles in half the time of -O1, and the
+    # sanitized run spends its time in the program's code, which keeps -O1.
+    target_compile_options(${_t} PRIVATE -O0)
+  endif()
   get_target_property(_libs ${_t} LINK_LIBRARIES)
   if(_libs MATCHES "GTest::gtest")
     target_precompile_headers(${_t} PRIVATE <gtest/gtest.h> <nlohmann/json.hpp> <glm/glm.hpp>
