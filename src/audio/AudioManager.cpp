@@ -8,7 +8,7 @@
 namespace wl {
 
 namespace {
-const char *const StoredKey = "SoundOn";
+const char *const SoundOnKey = "SoundOn";
 } // namespace
 
 void AudioManager::Describe(eng::TypeBuilder<AudioManager> &t)
@@ -22,7 +22,7 @@ void AudioManager::OnCreate()
 {
 	eng::World &world = GetWorld();
 	world.System<State>().Instance = this;
-	SoundOn(world, world.GetSettings().GetInt(StoredKey, 1) == 1);
+	SoundOn(world, world.GetSettings().GetInt(SoundOnKey, 1) == 1);
 }
 
 void AudioManager::CheckContent(eng::ContentCheck &check) const
@@ -42,7 +42,7 @@ void AudioManager::SoundOn(eng::World &world, bool value)
 {
 	State &s = world.System<State>();
 	s._soundon = value;
-	world.GetSettings().SetInt(StoredKey, value ? 1 : 0);
+	world.GetSettings().SetInt(SoundOnKey, value ? 1 : 0);
 	if(const AudioManager *manager = s.Instance.Get())
 		manager->ApplyVolume(value ? 1.f : 0.f);
 	s.OnSwitch.Tell(value);

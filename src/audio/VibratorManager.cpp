@@ -12,7 +12,7 @@
 namespace wl {
 
 namespace {
-const char *const StoredKey = "VibratorEnable";
+const char *const VibratorKey = "VibratorEnable";
 } // namespace
 
 eng::Ref<VibratorManager> VibratorManager::Instance(const eng::World &world)
@@ -27,7 +27,7 @@ void VibratorManager::OnCreate()
 {
 	eng::WorldInstance<VibratorManager>::Set(*this);
 	eng::World &world = GetWorld();
-	VibratorEnable(world, world.GetSettings().GetInt(StoredKey, 1) == 1);
+	VibratorEnable(world, world.GetSettings().GetInt(VibratorKey, 1) == 1);
 }
 
 bool VibratorManager::VibratorEnable(eng::World &world)
@@ -39,7 +39,7 @@ void VibratorManager::VibratorEnable(eng::World &world, bool value)
 {
 	State &s = world.System<State>();
 	s._vibratorEnable = value;
-	world.GetSettings().SetInt(StoredKey, value ? 1 : 0);
+	world.GetSettings().SetInt(VibratorKey, value ? 1 : 0);
 	s._onSwitch.Tell(value);
 }
 
