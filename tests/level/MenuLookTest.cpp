@@ -1,10 +1,13 @@
-// How the end-of-level menus read: the win menu's burst of stars keeps off
-// its title and message for the whole burst, and the fail menu shows a sad
-// face above its title, clear of the title and of its two buttons.
+// How the end-of-stage screens read on a 16 : 9 and a 19.5 : 9 phone: the
+// bursts of stars of the won stage and of the win menu stay on the screen and
+// keep off every text and button for the whole burst, and the fail menu shows
+// a sad face above its title, clear of the title and of its two buttons.
 #include "app/Registration.h"
 #include "engine/core/SceneObject.h"
+#include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
 #include "level/GameSession.h"
 #include "platform/headless/HeadlessRunner.h"
 #include "shared/UiManager.h"
@@ -53,14 +56,31 @@ void PrintTo(const Box &b, std::ostream *os)
 	*os << "(" << b.min.x << ", " << b.min.y << ")-(" << b.max.x << ", " << b.max.y << ")";
 }
 
-class MenuLookTest : public ::testing::Test {
+// Every text that shows words and every button under `root`, outside `skip`.
+std::vector<const eng::SceneObject *> TextsAndButtons(const eng::SceneObject &root, const eng::SceneObject &skip)
+{
+	std::vector<const eng::SceneObject *> found;
+	if(&root == &skip || !root.ActiveInHierarchy())
+		return found;
+	const eng::Text *text = root.GetComponent<eng::Text>();
+	if((text && !text->text.empty() && text->color.a > 0.f) || root.GetComponent<eng::Button>())
+		found.push_back(&root);
+	for(const eng::SceneObject *child : root.Children())
+	{
+		const std::vector<const eng::SceneObject *> more = TextsAndButtons(*child, skip);
+		found.insert(found.end(), more.begin(), more.end());
+	}
+	return found;
+}
+
+class MenuLookTest : public ::testing::TestWithParam<glm::ivec2> {
 protected:
 	void SetUp() override
 	{
 		RegisterAllTypes();
 		eng::HeadlessOptions options;
 		options.content = ContentFolder();
-		options.screen = {1080, 1920};
+		options.screen = GetParam();
 		options.seed = 11;
 		runner = std::make_unique<eng::HeadlessRunner>(options);
 		runner->GetSettings().SetInt("FirstPlay", 1); // no tutorial
@@ -76,10 +96,66 @@ protected:
 		return *o;
 	}
 
+	// Steps through a whole burst (1.1 s) from the frame its screen shows and
+	// checks each frame that no spark leaves the screen or covers a text or a
+	// button of `screen`.
+	void ExpectBurstOnScreenAndClear(const eng::SceneObject &burst, const eng::SceneObject &screen)
+	{
+		std::vector<eng::SceneObject *> sparks;
+		for(eng::SceneObject *ray : burst.Children())
+			sparks.push_back(ray->Children().front());
+		ASSERT_EQ(sparks.size(), 12u);
+		const Box edges = BoxOf(Find("Canvas"));
+		const std::vector<const eng::SceneObject *> others = TextsAndButtons(screen, burst);
+		ASSERT_GE(others.size(), 2u);
+		int seen = 0;
+		for(int frame = 1; frame <= 66; ++frame)
+		{
+			for(eng::SceneObject *spark : sparks)
+			{
+				if(spark->GetComponent<eng::Image>()->color.a <= 0.f)
+					continue;
+				++seen;
+				const Box b = BoxOf(*spark);
+				ASSERT_TRUE(b.Inside(edges)) << spark->Parent()->Name() << " off the screen at frame " << frame << ": "
+											 << testing::PrintToString(b);
+				for(const eng::SceneObject *other : others)
+					ASSERT_FALSE(b.Overlaps(BoxOf(*other)))
+						<< spark->Parent()->Name() << " on " << other->Name() << " at frame " << frame << ": "
+						<< testing::PrintToString(b) << " against " << testing::PrintToString(BoxOf(*other));
+			}
+			runner->Step();
+		}
+		EXPECT_GT(seen, 12 * 40) << "the sparks show for most of the burst";
+	}
+
 	std::unique_ptr<eng::HeadlessRunner> runner;
 };
 
-TEST_F(MenuLookTest, TheWinMenusBurstRingsTheStarsAndNeverCrossesItsTexts)
+TEST_P(MenuLookTest, AWonStagesBurstStaysOnTheScreenClearOfItsTextsAndButtons)
+{
+	wl::UiManager &hud = *wl::UiManager::THIS(runner->GetWorld());
+	eng::SceneObject &next = hud._nextButtion->Object();
+	hud._gameStartButtons->Object().SetActive(false);
+	next.SetActive(true);
+	runner->Step();
+	const std::vector<const eng::SceneObject *> others = TextsAndButtons(Find("Canvas"), Find("Canvas/Guide"));
+	const auto has = [&](const char *name) {
+		return std::any_of(others.begin(), others.end(), [&](const eng::SceneObject *o) { return o->Name() == name; });
+	};
+	ASSERT_TRUE(has("Done") && has("NextStageButton") && has("SoundToggle")) << "the screen's texts and buttons";
+	ExpectBurstOnScreenAndClear(*next.FindChild("Burst"), Find("Canvas"));
+}
+
+TEST_P(MenuLookTest, TheWinMenusBurstStaysOnTheScreenClearOfItsTextsAndButtons)
+{
+	wl::UiManager &hud = *wl::UiManager::THIS(runner->GetWorld());
+	hud._winMenu->SetActive(true);
+	runner->Step();
+	ExpectBurstOnScreenAndClear(Find("Canvas/WinMenu/Panel/Burst"), Find("Canvas/WinMenu"));
+}
+
+TEST_P(MenuLookTest, TheWinMenusBurstRingsTheStarsAndNeverCrossesItsTexts)
 {
 	wl::UiManager &hud = *wl::UiManager::THIS(runner->GetWorld());
 	eng::SceneObject &burst = Find("Canvas/WinMenu/Panel/Burst");
@@ -117,7 +193,7 @@ TEST_F(MenuLookTest, TheWinMenusBurstRingsTheStarsAndNeverCrossesItsTexts)
 	}
 }
 
-TEST_F(MenuLookTest, TheFailMenuShowsASadFaceAboveItsTitleClearOfItsButtons)
+TEST_P(MenuLookTest, TheFailMenuShowsASadFaceAboveItsTitleClearOfItsButtons)
 {
 	wl::UiManager &hud = *wl::UiManager::THIS(runner->GetWorld());
 	hud._failMenu->SetActive(true);
@@ -145,5 +221,10 @@ TEST_F(MenuLookTest, TheFailMenuShowsASadFaceAboveItsTitleClearOfItsButtons)
 	for(const char *button : {"RetryButton", "BackButton"})
 		EXPECT_FALSE(message.Overlaps(BoxOf(Find(std::string("Canvas/FailMenu/Panel/") + button)))) << button;
 }
+
+INSTANTIATE_TEST_SUITE_P(Screens, MenuLookTest, ::testing::Values(glm::ivec2(1080, 1920), glm::ivec2(1080, 2340)),
+	[](const ::testing::TestParamInfo<glm::ivec2> &info) {
+		return std::to_string(info.param.x) + "x" + std::to_string(info.param.y);
+	});
 
 } // namespace
