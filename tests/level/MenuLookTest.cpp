@@ -1,7 +1,8 @@
 // How the end-of-stage screens read on a 16 : 9 and a 19.5 : 9 phone: the
 // bursts of stars of the won stage and of the win menu stay on the screen and
-// keep off every text and button for the whole burst, and the fail menu shows
-// a sad face above its title, clear of the title and of its two buttons.
+// keep off every text and button for the whole burst, the menus' panels keep
+// clear of the screen's sides, and the fail menu shows a sad face above its
+// title, clear of the title and of its two buttons.
 #include "app/Registration.h"
 #include "engine/core/SceneObject.h"
 #include "engine/ui/Button.h"
@@ -16,6 +17,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -144,7 +146,18 @@ TEST_P(MenuLookTest, AWonStagesBurstStaysOnTheScreenClearOfItsTextsAndButtons)
 		return std::any_of(others.begin(), others.end(), [&](const eng::SceneObject *o) { return o->Name() == name; });
 	};
 	ASSERT_TRUE(has("Done") && has("NextStageButton") && has("SoundToggle")) << "the screen's texts and buttons";
-	ExpectBurstOnScreenAndClear(*next.FindChild("Burst"), Find("Canvas"));
+	eng::SceneObject &burst = *next.FindChild("Burst");
+	ExpectBurstOnScreenAndClear(burst, Find("Canvas"));
+	// Where the burst ends: a fan over "Stage complete!", no higher than two of its lines.
+	const Box done = BoxOf(*next.FindChild("Done"));
+	const float line = done.max.y - done.min.y;
+	for(eng::SceneObject *ray : burst.Children())
+	{
+		const glm::vec3 at = ray->Children().front()->Position();
+		EXPECT_GT(at.y, done.max.y) << ray->Name();
+		EXPECT_LT(at.y, done.max.y + 2.f * line) << ray->Name();
+		EXPECT_LT(std::abs(at.x - (done.min.x + done.max.x) / 2.f), (done.max.x - done.min.x) * 0.4f) << ray->Name();
+	}
 }
 
 TEST_P(MenuLookTest, TheWinMenusBurstStaysOnTheScreenClearOfItsTextsAndButtons)
@@ -220,6 +233,24 @@ TEST_P(MenuLookTest, TheFailMenuShowsASadFaceAboveItsTitleClearOfItsButtons)
 	EXPECT_FALSE(title.Overlaps(message));
 	for(const char *button : {"RetryButton", "BackButton"})
 		EXPECT_FALSE(message.Overlaps(BoxOf(Find(std::string("Canvas/FailMenu/Panel/") + button)))) << button;
+}
+
+// Each menu's panel leaves the dimmed game showing at both sides: a margin of
+// at least 3 % of the screen's width.
+TEST_P(MenuLookTest, EachMenusPanelKeepsAMarginFromTheScreensSides)
+{
+	wl::UiManager &hud = *wl::UiManager::THIS(runner->GetWorld());
+	hud._winMenu->SetActive(true);
+	hud._failMenu->SetActive(true);
+	runner->Step();
+	const Box screen = BoxOf(Find("Canvas"));
+	const float margin = 0.03f * (screen.max.x - screen.min.x);
+	for(const char *panel : {"Canvas/WinMenu/Panel", "Canvas/FailMenu/Panel"})
+	{
+		const Box b = BoxOf(Find(panel));
+		EXPECT_GE(b.min.x, screen.min.x + margin) << panel;
+		EXPECT_LE(b.max.x, screen.max.x - margin) << panel;
+	}
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, MenuLookTest, ::testing::Values(glm::ivec2(1080, 1920), glm::ivec2(1080, 2340)),
