@@ -9,16 +9,20 @@
 #include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
 #include "engine/render/Camera.h"
+#include "engine/render/MeshRenderer.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/UISystem.h"
 #include "guide/GuideController.h"
 #include "level/GameManager.h"
 #include "platform/headless/HeadlessRunner.h"
+#include "shared/LevelItem.h"
 #include "shared/UiManager.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -55,7 +59,7 @@ private:
 // store empty (a fresh install) unless told otherwise.
 class GameScene {
 public:
-	explicit GameScene(glm::ivec2 screen = {1080, 1920}, bool playedBefore = false)
+	explicit GameScene(glm::ivec2 screen = {1080, 1920}, bool playedBefore = false, int level = 0)
 	{
 		RegisterAllTypes();
 		eng::HeadlessOptions options;
@@ -65,6 +69,8 @@ public:
 		runner = std::make_unique<eng::HeadlessRunner>(options);
 		if(playedBefore)
 			runner->GetSettings().SetInt("FirstPlay", 1);
+		if(level)
+			runner->GetSettings().SetInt("GameLevelNum", level);
 		loaded = runner->LoadScene("scenes/game.json");
 	}
 
@@ -381,5 +387,68 @@ TEST(GameSceneTest, AfterAFirstPlayEveryCellCanBePickedAndNoGuideShows)
 	EXPECT_FALSE(scene.Guide().m_Image->Enabled());
 	EXPECT_FALSE(Shown(*scene.Guide()._hand));
 }
+
+} // namespace
+
+namespace {
+
+// The soft shadows that lie on the table or the lawn under the role and its
+// props: the main camera looks down on the table top far enough that each
+// shows as a patch at least 2.2 % of the screen's width tall, not a thin line
+// along the table, on 16 : 9 and 19.5 : 9.
+struct ShadowCase {
+	const char *name;
+	glm::ivec2 screen;
+	int level;
+};
+
+void PrintTo(const ShadowCase &c, std::ostream *os)
+{
+	*os << c.name;
+}
+
+class ContactShadows : public ::testing::TestWithParam<ShadowCase> {};
+
+// The flat shadow quads under `root` (turned to lie in the xz plane) in front of the back wall.
+void FlatShadows(const eng::SceneObject &root, std::vector<const eng::SceneObject *> &found)
+{
+	const glm::vec3 normal = glm::normalize(glm::vec3(root.LocalToWorld()[2]));
+	if(root.Name().find("Shadow") != std::string::npos && root.GetComponent<eng::MeshRenderer>() &&
+		std::abs(normal.y) > 0.99f && root.Position().z < 2.f)
+		found.push_back(&root);
+	for(const eng::SceneObject *child : root.Children())
+		FlatShadows(*child, found);
+}
+
+TEST_P(ContactShadows, EachShadowOnTheTableShowsAsAPatchNotALine)
+{
+	const ShadowCase &c = GetParam();
+	GameScene scene(c.screen, true, c.level);
+	ASSERT_TRUE(scene.loaded);
+	scene.Runner().Step();
+	const eng::Camera &main = *eng::Camera::Main(scene.World());
+	std::vector<const eng::SceneObject *> shadows;
+	FlatShadows(scene.Game()._nowlevel->Object(), shadows);
+	ASSERT_GE(shadows.size(), 3u) << "the role's and two props' shadows";
+	for(const eng::SceneObject *shadow : shadows)
+	{
+		float low = 1e9f, high = -1e9f;
+		for(const glm::vec2 corner :
+			{glm::vec2(-0.5f, -0.5f), glm::vec2(0.5f, -0.5f), glm::vec2(-0.5f, 0.5f), glm::vec2(0.5f, 0.5f)})
+		{
+			const glm::vec3 s =
+				main.WorldToScreenPoint(glm::vec3(shadow->LocalToWorld() * glm::vec4(corner, 0.f, 1.f)));
+			low = std::min(low, s.y);
+			high = std::max(high, s.y);
+		}
+		EXPECT_GE(high - low, 0.022f * static_cast<float>(c.screen.x))
+			<< shadow->Path() << " is " << high - low << " pixels tall";
+	}
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, ContactShadows,
+	::testing::Values(ShadowCase{"Room16x9", {1080, 1920}, 0}, ShadowCase{"RoomTall", {1080, 2340}, 0},
+		ShadowCase{"Garden16x9", {1080, 1920}, 1}, ShadowCase{"GardenTall", {1080, 2340}, 1}),
+	[](const auto &info) { return std::string(info.param.name); });
 
 } // namespace

@@ -430,15 +430,17 @@ TEST_P(LevelTemplate, AnimContinueResumesTheLevelsPausedState)
 
 // --- the scene as the main camera sees it --------------------------------------------
 
-// The camera of the game scene: at (0, 1.6, -7) looking along +z, 40° high, on
-// the reference portrait screen. The board covers the lower part of the screen.
+// The camera of the game scene: at (0, 2.394, -6.958), 40° high, looking 6°
+// down from +z (onto the table top), on the reference portrait screen. The
+// board covers the lower part of the screen.
 TEST_P(LevelTemplate, RolePropsAndDemandAnchorAreInTheUpperViewAboveTheBoard)
 {
 	LevelWorld w(GetParam().path);
 	ASSERT_NE(w.level, nullptr);
 	w.world.SetScreenSize({1080, 1920});
 	eng::SceneObject &cameraObject = w.world.CreateObject("MainCamera");
-	cameraObject.SetLocalPosition({0.f, 1.6f, -7.f});
+	cameraObject.SetLocalPosition({0.f, 2.394f, -6.958f});
+	cameraObject.SetLocalRotation(glm::angleAxis(glm::radians(6.f), glm::vec3(1.f, 0.f, 0.f)));
 	eng::Camera &camera = *cameraObject.AddComponent<eng::Camera>();
 	camera.fieldOfView = 40.f;
 	w.Step(0.1f);
