@@ -164,6 +164,49 @@ TEST(GameWindow, TheFirstPlayDarkensAllButTheSpotlight)
 		<< testing::PrintToString(dark) << " against " << testing::PrintToString(bright);
 }
 
+// The tutorial's white words over the shade show whole on 16 : 9 and 19.5 : 9
+// screens: none of their pixels comes within 3 % of the screen's width of
+// either side while the hand they ride on moves.
+class TutorialHint : public ::testing::TestWithParam<glm::ivec2> {};
+
+TEST_P(TutorialHint, TheWordsKeepAMarginFromBothSides)
+{
+	GameWindow game(false, GetParam());
+	ASSERT_EQ(game.Problem(), "");
+	ASSERT_TRUE(game.StartStage());
+	const eng::SceneObject *hint = wl::GuideController::THIS(game.World())->_hand->Object().FindChild("Hint");
+	ASSERT_NE(hint, nullptr);
+	for(int shot = 0; shot < 4; ++shot)
+	{
+		ASSERT_TRUE(hint->ActiveInHierarchy());
+		game.Step(17);
+		game.Read();
+		const int margin = game.size.x * 3 / 100;
+		ASSERT_GT(margin, 10);
+		game.Save("tutorial-hint-" + std::to_string(game.size.y) + "-" + std::to_string(shot));
+		std::array<glm::vec3, 4> corners;
+		hint->GetComponent<eng::RectTransform>()->GetWorldCorners(corners);
+		const int low = std::max(0, static_cast<int>(gltest::ToPixel(game.UiCamera(), corners[0]).y));
+		const int high = std::min(game.size.y - 1, static_cast<int>(gltest::ToPixel(game.UiCamera(), corners[2]).y));
+		ASSERT_GT(high - low, 10);
+		int words = 0, edge = 0;
+		for(int y = low; y <= high; ++y)
+			for(int x = 0; x < game.size.x; ++x)
+			{
+				const Rgba p = game.Pixel({x, y});
+				if(p.x < 235 || p.y < 235 || p.z < 235)
+					continue;
+				++words;
+				edge += x < margin || x >= game.size.x - margin;
+			}
+		EXPECT_GT(words, 200) << "the words show";
+		EXPECT_EQ(edge, 0) << "white pixels of the words at the screen's sides, shot " << shot;
+	}
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, TutorialHint, ::testing::Values(glm::ivec2(540, 960), glm::ivec2(540, 1170)),
+	[](const auto &info) { return std::to_string(info.param.x) + "x" + std::to_string(info.param.y); });
+
 // The refill: a new tile starts one cell above the board, beyond the clip at
 // the board's top edge, and shows only as it falls in.
 TEST(GameWindow, ANewTileShowsOnlyWhereItHasFallenIntoTheBoard)
