@@ -407,7 +407,7 @@ void PrintTo(const ShadowCase &c, std::ostream *os)
 	*os << c.name;
 }
 
-class ContactShadows : public ::testing::TestWithParam<ShadowCase> {};
+class LevelScenery : public ::testing::TestWithParam<ShadowCase> {};
 
 // The flat shadow quads under `root` (turned to lie in the xz plane) in front of the back wall.
 void FlatShadows(const eng::SceneObject &root, std::vector<const eng::SceneObject *> &found)
@@ -420,7 +420,7 @@ void FlatShadows(const eng::SceneObject &root, std::vector<const eng::SceneObjec
 		FlatShadows(*child, found);
 }
 
-TEST_P(ContactShadows, EachShadowOnTheTableShowsAsAPatchNotALine)
+TEST_P(LevelScenery, EachShadowOnTheTableShowsAsAPatchNotALine)
 {
 	const ShadowCase &c = GetParam();
 	GameScene scene(c.screen, true, c.level);
@@ -446,7 +446,41 @@ TEST_P(ContactShadows, EachShadowOnTheTableShowsAsAPatchNotALine)
 	}
 }
 
-INSTANTIATE_TEST_SUITE_P(Screens, ContactShadows,
+// What hangs highest in each level's scene, the window's rod and curtains in
+// the room and the clouds over the garden, stays a clear 20 units of the
+// canvas below the HUD's top row (the stage bar and the toggles), so nothing
+// of the scene crowds the dots and buttons there.
+TEST_P(LevelScenery, TheHighestThingsHangClearBelowTheHudsTopRow)
+{
+	const ShadowCase &c = GetParam();
+	GameScene scene(c.screen, true, c.level);
+	ASSERT_TRUE(scene.loaded);
+	scene.Runner().Step(90); // the level's opening clip has moved its things in
+	const eng::Camera &main = *eng::Camera::Main(scene.World());
+	const float unit = static_cast<float>(c.screen.y) / 1920.f; // pixels per canvas unit
+	float row = 1e9f;
+	for(const char *widget : {"Canvas/Hud/StageBar", "Canvas/SoundToggle", "Canvas/VibrationToggle"})
+	{
+		eng::SceneObject *o = scene.World().Find(widget);
+		ASSERT_NE(o, nullptr) << widget;
+		std::array<glm::vec3, 4> corners;
+		o->GetComponent<eng::RectTransform>()->GetWorldCorners(corners);
+		row = std::min(row, scene.OnScreen(corners[0]).y);
+	}
+	const std::vector<std::string> highest = c.level == 0
+		? std::vector<std::string>{"Level0/Room/Rod", "Level0/Room/CurtainL", "Level0/Room/CurtainR",
+			  "Level0/Room/FrameTop"}
+		: std::vector<std::string>{"Level1/Garden/Cloud1", "Level1/Garden/Cloud2"};
+	for(const std::string &path : highest)
+	{
+		eng::SceneObject *o = scene.World().Find(path);
+		ASSERT_NE(o, nullptr) << path;
+		const glm::vec3 top = o->LocalToWorld() * glm::vec4(0.f, 0.5f, 0.f, 1.f);
+		EXPECT_LT(main.WorldToScreenPoint(top).y, row - 20.f * unit) << path;
+	}
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, LevelScenery,
 	::testing::Values(ShadowCase{"Room16x9", {1080, 1920}, 0}, ShadowCase{"RoomTall", {1080, 2340}, 0},
 		ShadowCase{"Garden16x9", {1080, 1920}, 1}, ShadowCase{"GardenTall", {1080, 2340}, 1}),
 	[](const auto &info) { return std::string(info.param.name); });
