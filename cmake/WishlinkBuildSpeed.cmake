@@ -11,7 +11,7 @@
 # their anonymous namespaces. Those are compiled one by one instead. In every
 # preset the test programs precompile the headers nearly all their files
 # include, once per target: the test files are half of the dev build, and
-# parsing gtest, the JSON library and the engine's core headers was most of
+# parsing gtest, the JSON library and the engine's core headers is much of
 # their time.
 if(WL_BUILD_TESTS)
   set_property(DIRECTORY ${PROJECT_SOURCE_DIR} APPEND PROPERTY TEST_INCLUDE_FILES
