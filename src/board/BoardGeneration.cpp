@@ -143,18 +143,16 @@ void CompoundManager::CreatItem(Item &item)
 		t.Object().SetLocalPosition({item._pos.y, -item._pos.x, 0.f});
 		t._itemType = Type::Bomb;
 		t.TypeChange();
-		_dictItem.erase(item._pos);
-		_dictItem[item._pos] = &t;
+		_dictItem.insert_or_assign(item._pos, &t);
 		t._isBomb = false;
 	}
 	else
 	{
 		const glm::vec2 top(0.f, item._pos.y);
 		t._pos = top;
-		_dictItem.erase(top);
 		t._itemType = static_cast<Type>(ControllerItem());
 		t.TypeChange();
-		_dictItem[top] = &t;
+		_dictItem.insert_or_assign(top, &t);
 		t.Object().SetLocalPosition({top.y, 1.f, 0.f});
 		GetWorld().GetTweens().LocalMove(t.Object(), {top.y, 0.f, 0.f}, 0.5f);
 	}
@@ -177,18 +175,16 @@ void CompoundManager::ResetItem(Item &item)
 		item.Object().SetLocalPosition({item._pos.y, -item._pos.x, 0.f});
 		item._itemType = Type::Bomb;
 		item.TypeChange();
-		_dictItem.erase(item._pos);
-		_dictItem[item._pos] = &item;
+		_dictItem.insert_or_assign(item._pos, &item);
 		item._isBomb = false;
 	}
 	else
 	{
 		const glm::vec2 top(0.f, item._pos.y);
 		item._pos = top;
-		_dictItem.erase(top);
 		item._itemType = static_cast<Type>(ControllerItem());
 		item.TypeChange();
-		_dictItem[top] = &item;
+		_dictItem.insert_or_assign(top, &item);
 		item.Object().SetLocalPosition({top.y, 1.f, 0.f});
 		GetWorld().GetTweens().LocalMove(item.Object(), {top.y, 0.f, 0.f}, 0.5f);
 	}
