@@ -27,6 +27,12 @@ float TweenManager::Evaluate(Ease ease, float t)
 	return t;
 }
 
+TweenManager::TweenManager()
+{
+	tweens.reserve(64);
+	finished.reserve(64);
+}
+
 TweenHandle TweenManager::Move(SceneObject &target, const glm::vec3 &to, float duration,
 	std::function<void()> onComplete, Ease ease)
 {

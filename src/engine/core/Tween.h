@@ -33,6 +33,9 @@ struct TweenHandle {
 
 class TweenManager {
 public:
+	// With room for the tweens of a busy frame, taken now rather than in the first one.
+	TweenManager();
+
 	TweenHandle Move(SceneObject &target, const glm::vec3 &to, float duration, std::function<void()> onComplete = {},
 		Ease ease = Ease::OutQuad);
 	TweenHandle LocalMove(SceneObject &target, const glm::vec3 &to, float duration,
