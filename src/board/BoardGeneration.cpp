@@ -68,6 +68,9 @@ void CompoundManager::CreateGame()
 	// A fall whose tile went with the old board never lands: waiting for it
 	// would keep the board from taking a touch for good.
 	_fallItem.clear();
+	// Every tile may fall or fly at once: room for that now, not in the first refill.
+	_fallItem.reserve(static_cast<size_t>(std::max(0, _row * _col)));
+	_moveItem.reserve(static_cast<size_t>(std::max(0, _row * _col)));
 
 	GameStart();
 
