@@ -13,6 +13,12 @@ void MeshBuilder::Clear()
 	indices.clear();
 }
 
+void MeshBuilder::Reserve(size_t vertexCount, size_t indexCount)
+{
+	vertices.reserve(vertexCount);
+	indices.reserve(indexCount);
+}
+
 void MeshBuilder::AddVertex(const glm::vec3 &position, const Color &color, const glm::vec2 &uv)
 {
 	vertices.push_back({position, color, uv});
