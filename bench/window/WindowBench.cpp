@@ -518,8 +518,11 @@ void RefillFrame(benchmark::State &state)
 	}
 	state.counters["refills"] = static_cast<double>(refills);
 	state.counters["allocs/frame"] = static_cast<double>(allocations) / static_cast<double>(state.iterations());
+	state.counters["allocs/refill"] = refills ? static_cast<double>(allocations) / static_cast<double>(refills) : 0.0;
 }
-BENCHMARK(RefillFrame)->UseRealTime()->Unit(benchmark::kMillisecond);
+// A fixed number of frames (three refills of about 30 frames each), so that the share of frames that start a
+// refill, which allocate the most, is the same however fast the machine runs.
+BENCHMARK(RefillFrame)->Iterations(93)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 // The real game for its first 600 frames, as a player would play it: the start button pressed, then, whenever the
 // board is ready, the longest chain of up to five tiles dragged (a tile every three frames) and let go; the stage
