@@ -19,8 +19,9 @@ public:
 
 	Callback() = default;
 	Callback(std::nullptr_t) {}
-	template <class F, class = std::enable_if_t<!std::is_same_v<std::decay_t<F>, Callback> &&
-				 !std::is_same_v<std::decay_t<F>, std::nullptr_t> && std::is_invocable_v<std::decay_t<F> &>>>
+	template <class F,
+		class = std::enable_if_t<!std::is_same_v<std::decay_t<F>, Callback> &&
+			!std::is_same_v<std::decay_t<F>, std::nullptr_t> && std::is_invocable_v<std::decay_t<F> &>>>
 	Callback(F &&f)
 	{
 		using Fn = std::decay_t<F>;
@@ -30,7 +31,7 @@ public:
 		if constexpr(sizeof(Fn) <= InlineBytes && alignof(Fn) <= alignof(std::max_align_t) &&
 			std::is_nothrow_move_constructible_v<Fn>)
 		{
-			new(storage) Fn(std::forward<F>(f));
+			new (storage) Fn(std::forward<F>(f));
 			ops = &InlineOps<Fn>;
 		}
 		else
@@ -77,7 +78,7 @@ private:
 	template <class Fn>
 	static constexpr Ops InlineOps = {[](void *s) { (*static_cast<Fn *>(s))(); },
 		[](void *to, void *from) noexcept {
-			new(to) Fn(std::move(*static_cast<Fn *>(from)));
+			new (to) Fn(std::move(*static_cast<Fn *>(from)));
 			static_cast<Fn *>(from)->~Fn();
 		},
 		[](void *s) noexcept { static_cast<Fn *>(s)->~Fn(); }, true};
