@@ -481,28 +481,35 @@ void RefillFrame(benchmark::State &state)
 	}
 	wl::GameManager &manager = game.Manager();
 	uint64_t refills = 0, allocations = 0;
+	// Settle, keep the stage from ending, and collect the next chain.
+	const auto collect = [&] {
+		for(int i = 0; i < 600 && !game.Ready(); ++i)
+			game.Frame();
+		manager._winNum = manager._failNum = manager._otherFailNum = 0;
+		const std::vector<wl::Item *> chain = game.FindChain(4);
+		if(chain.size() < 2)
+			return false;
+		game.Down(game.ScreenOf(*chain[0]));
+		game.Frames(2);
+		for(size_t i = 1; i < chain.size(); ++i)
+		{
+			game.Move(game.ScreenOf(*chain[i]));
+			game.Frames(2);
+		}
+		game.Up(game.ScreenOf(*chain.back()));
+		return true;
+	};
+	// One refill played through first, so that every list has its working size and the driver has built what
+	// a refill draws with (the first refill's own cost is in ScriptedGame).
+	if(collect())
+		for(int i = 0; i < 600 && !game.Ready(); ++i)
+			game.Frame();
 	for(auto _ : state)
 	{
 		if(game.Board()._fallItem.empty())
 		{
 			state.PauseTiming();
-			// Settle, keep the stage from ending, and collect the next chain.
-			for(int i = 0; i < 600 && !game.Ready(); ++i)
-				game.Frame();
-			manager._winNum = manager._failNum = manager._otherFailNum = 0;
-			const std::vector<wl::Item *> chain = game.FindChain(4);
-			if(chain.size() >= 2)
-			{
-				game.Down(game.ScreenOf(*chain[0]));
-				game.Frames(2);
-				for(size_t i = 1; i < chain.size(); ++i)
-				{
-					game.Move(game.ScreenOf(*chain[i]));
-					game.Frames(2);
-				}
-				game.Up(game.ScreenOf(*chain.back()));
-				++refills;
-			}
+			refills += collect();
 			state.ResumeTiming();
 		}
 		const uint64_t before = allocationCount.load();
@@ -511,8 +518,11 @@ void RefillFrame(benchmark::State &state)
 	}
 	state.counters["refills"] = static_cast<double>(refills);
 	state.counters["allocs/frame"] = static_cast<double>(allocations) / static_cast<double>(state.iterations());
+	state.counters["allocs/refill"] = refills ? static_cast<double>(allocations) / static_cast<double>(refills) : 0.0;
 }
-BENCHMARK(RefillFrame)->UseRealTime()->Unit(benchmark::kMillisecond);
+// A fixed number of frames (three refills of about 30 frames each), so that the share of frames that start a
+// refill, which allocate the most, is the same however fast the machine runs.
+BENCHMARK(RefillFrame)->Iterations(93)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 // The real game for its first 600 frames, as a player would play it: the start button pressed, then, whenever the
 // board is ready, the longest chain of up to five tiles dragged (a tile every three frames) and let go; the stage

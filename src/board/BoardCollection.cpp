@@ -99,8 +99,7 @@ eng::Sequence CompoundManager::DropDownOtherItrm()
 					throw eng::MissingReference("the refill found an empty cell above a collected tile");
 				Item &t = *found;
 				t._pos.x += 1.f;
-				_dictItem.erase(t._pos);
-				_dictItem[t._pos] = &t;
+				_dictItem.insert_or_assign(t._pos, &t);
 				if(!t._isSelect)
 				{
 					_fallItem.emplace_back(&t);

@@ -68,6 +68,9 @@ void CompoundManager::CreateGame()
 	// A fall whose tile went with the old board never lands: waiting for it
 	// would keep the board from taking a touch for good.
 	_fallItem.clear();
+	// Every tile may fall or fly at once: room for that now, not in the first refill.
+	_fallItem.reserve(static_cast<size_t>(std::max(0, _row * _col)));
+	_moveItem.reserve(static_cast<size_t>(std::max(0, _row * _col)));
 
 	GameStart();
 
@@ -143,18 +146,16 @@ void CompoundManager::CreatItem(Item &item)
 		t.Object().SetLocalPosition({item._pos.y, -item._pos.x, 0.f});
 		t._itemType = Type::Bomb;
 		t.TypeChange();
-		_dictItem.erase(item._pos);
-		_dictItem[item._pos] = &t;
+		_dictItem.insert_or_assign(item._pos, &t);
 		t._isBomb = false;
 	}
 	else
 	{
 		const glm::vec2 top(0.f, item._pos.y);
 		t._pos = top;
-		_dictItem.erase(top);
 		t._itemType = static_cast<Type>(ControllerItem());
 		t.TypeChange();
-		_dictItem[top] = &t;
+		_dictItem.insert_or_assign(top, &t);
 		t.Object().SetLocalPosition({top.y, 1.f, 0.f});
 		GetWorld().GetTweens().LocalMove(t.Object(), {top.y, 0.f, 0.f}, 0.5f);
 	}
@@ -177,18 +178,16 @@ void CompoundManager::ResetItem(Item &item)
 		item.Object().SetLocalPosition({item._pos.y, -item._pos.x, 0.f});
 		item._itemType = Type::Bomb;
 		item.TypeChange();
-		_dictItem.erase(item._pos);
-		_dictItem[item._pos] = &item;
+		_dictItem.insert_or_assign(item._pos, &item);
 		item._isBomb = false;
 	}
 	else
 	{
 		const glm::vec2 top(0.f, item._pos.y);
 		item._pos = top;
-		_dictItem.erase(top);
 		item._itemType = static_cast<Type>(ControllerItem());
 		item.TypeChange();
-		_dictItem[top] = &item;
+		_dictItem.insert_or_assign(top, &item);
 		item.Object().SetLocalPosition({top.y, 1.f, 0.f});
 		GetWorld().GetTweens().LocalMove(item.Object(), {top.y, 0.f, 0.f}, 0.5f);
 	}

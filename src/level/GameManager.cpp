@@ -310,14 +310,19 @@ eng::Sequence GameManager::PropAnimShow(Item *item)
 	const int k = SlotOf(item->_itemType);
 	eng::Ref<CompoundManager> board = _compoundManager;
 	co_await eng::WaitUntil{[board] { return !board || board->_moveItem.empty(); }};
-	const std::string where = "level " + std::to_string(_levelNum) + " stage " + std::to_string(_nowlevel->_leveNum) +
-		" slot " + std::to_string(k) + ": _propAnim";
+	// Where the slot's prop comes from, for the messages of a broken level (built only then).
+	const auto levelNum = _levelNum;
+	const auto stageNum = _nowlevel->_leveNum;
+	const auto where = [levelNum, stageNum, k] {
+		return "level " + std::to_string(levelNum) + " stage " + std::to_string(stageNum) + " slot " +
+			std::to_string(k) + ": _propAnim";
+	};
 	eng::Ref<eng::ClipPlayer> propRef = _nowlevel->Stage().animParameters.at(static_cast<size_t>(k))._propAnim;
 	if(!propRef)
-		throw eng::MissingReference(where + " is not set");
+		throw eng::MissingReference(where() + " is not set");
 	const std::shared_ptr<eng::AnimationClip> clip = propRef->clip;
 	if(!clip)
-		throw eng::MissingReference(where + " (" + propRef->Object().Path() + ") has no clip");
+		throw eng::MissingReference(where() + " (" + propRef->Object().Path() + ") has no clip");
 	const float step = clip->length / 10.f;
 	_startOver[k] = false;
 	// However the stepping ends (its prop destroyed by a reload, say), the slot
@@ -333,7 +338,7 @@ eng::Sequence GameManager::PropAnimShow(Item *item)
 		eng::AnimationState *state = propRef->GetState(clip->name);
 		if(!state)
 			throw eng::MissingReference(
-				where + " (" + propRef->Object().Path() + ") has no clip state \"" + clip->name + "\"");
+				where() + " (" + propRef->Object().Path() + ") has no clip state \"" + clip->name + "\"");
 		state->time = step * static_cast<float>(i);
 		propRef->Play(clip->name);
 		co_await eng::WaitSeconds{step};

@@ -25,9 +25,16 @@
 //     eng::WaitUntil clipEnded([anim, name] { return !anim->IsPlaying(name); });
 //     co_await clipEnded;
 // Lambdas capturing only references, pointers and Refs may be written inline.
+//
+// A sequence's coroutine frame comes from a pool of the thread that starts
+// it: a frame that ends or is stopped is kept and handed to the next
+// sequence whose frame has the same size class, so the sequences a game
+// starts again and again (a refill, a collection effect) take no memory from
+// the heap once one of each has run.
 #pragma once
 
 #include <coroutine>
+#include <cstddef>
 #include <cstdint>
 #include <exception>
 #include <functional>
@@ -62,6 +69,10 @@ public:
 	enum class WaitKind { None, Seconds, Until, NextFrame, Child };
 
 	struct promise_type {
+		// The coroutine frame, from the thread's frame pool.
+		static void *operator new(std::size_t size);
+		static void operator delete(void *frame, std::size_t size) noexcept;
+
 		World *world = nullptr;
 		WaitKind wait = WaitKind::None;
 		double resumeAt = 0;
@@ -112,6 +123,22 @@ private:
 	static bool TickHandle(Handle h);
 	static void ResumeHandle(Handle h);
 	Handle handle;
+};
+
+// The pool of coroutine frames of the calling thread: frames are grouped by
+// size in steps of Step bytes up to Largest; a larger frame always comes from
+// the heap. At most KeptPerSize frames of one size class wait for reuse, the
+// rest go back to the heap.
+struct SequenceFramePool {
+	static constexpr std::size_t Step = 64;
+	static constexpr std::size_t Largest = 4096;
+	static constexpr std::size_t KeptPerSize = 64;
+	struct Counts {
+		uint64_t fromHeap = 0; // frames taken from the heap so far
+		uint64_t reused = 0;   // frames handed out again so far
+		std::size_t kept = 0;  // frames waiting for reuse now
+	};
+	static Counts Current();
 };
 
 // Identifies one running sequence so it can be stopped.

@@ -27,26 +27,31 @@ float TweenManager::Evaluate(Ease ease, float t)
 	return t;
 }
 
-TweenHandle TweenManager::Move(SceneObject &target, const glm::vec3 &to, float duration,
-	std::function<void()> onComplete, Ease ease)
+TweenManager::TweenManager()
+{
+	tweens.reserve(64);
+	finished.reserve(64);
+}
+
+TweenHandle TweenManager::Move(SceneObject &target, const glm::vec3 &to, float duration, Callback onComplete, Ease ease)
 {
 	return Start(TweenProperty::Position, target, to, duration, std::move(onComplete), ease);
 }
 
-TweenHandle TweenManager::LocalMove(SceneObject &target, const glm::vec3 &to, float duration,
-	std::function<void()> onComplete, Ease ease)
+TweenHandle TweenManager::LocalMove(SceneObject &target, const glm::vec3 &to, float duration, Callback onComplete,
+	Ease ease)
 {
 	return Start(TweenProperty::LocalPosition, target, to, duration, std::move(onComplete), ease);
 }
 
-TweenHandle TweenManager::Scale(SceneObject &target, const glm::vec3 &to, float duration,
-	std::function<void()> onComplete, Ease ease)
+TweenHandle TweenManager::Scale(SceneObject &target, const glm::vec3 &to, float duration, Callback onComplete,
+	Ease ease)
 {
 	return Start(TweenProperty::LocalScale, target, to, duration, std::move(onComplete), ease);
 }
 
 TweenHandle TweenManager::Start(TweenProperty property, SceneObject &target, const glm::vec3 &to, float duration,
-	std::function<void()> onComplete, Ease ease)
+	Callback onComplete, Ease ease)
 {
 	if(target.IsDestroyed())
 	{
@@ -137,7 +142,7 @@ void TweenManager::Advance(float dt)
 		{
 			tweens[i].dead = true;
 			// Move the callback out: a completion may start tweens and grow the vector.
-			std::function<void()> complete = std::move(tweens[i].onComplete);
+			Callback complete = std::move(tweens[i].onComplete);
 			if(complete)
 			{
 				try

@@ -11,12 +11,12 @@
 // destroyed is dropped without its completion.
 #pragma once
 
+#include "engine/core/Callback.h"
 #include "engine/core/Object.h"
 
 #include <glm/glm.hpp>
 
 #include <cstdint>
-#include <functional>
 #include <vector>
 
 namespace eng {
@@ -33,14 +33,17 @@ struct TweenHandle {
 
 class TweenManager {
 public:
-	TweenHandle Move(SceneObject &target, const glm::vec3 &to, float duration, std::function<void()> onComplete = {},
+	// With room for the tweens of a busy frame, taken now rather than in the first one.
+	TweenManager();
+
+	TweenHandle Move(SceneObject &target, const glm::vec3 &to, float duration, Callback onComplete = {},
 		Ease ease = Ease::OutQuad);
-	TweenHandle LocalMove(SceneObject &target, const glm::vec3 &to, float duration,
-		std::function<void()> onComplete = {}, Ease ease = Ease::OutQuad);
-	TweenHandle Scale(SceneObject &target, const glm::vec3 &to, float duration, std::function<void()> onComplete = {},
+	TweenHandle LocalMove(SceneObject &target, const glm::vec3 &to, float duration, Callback onComplete = {},
+		Ease ease = Ease::OutQuad);
+	TweenHandle Scale(SceneObject &target, const glm::vec3 &to, float duration, Callback onComplete = {},
 		Ease ease = Ease::OutQuad);
 	TweenHandle Start(TweenProperty property, SceneObject &target, const glm::vec3 &to, float duration,
-		std::function<void()> onComplete, Ease ease);
+		Callback onComplete, Ease ease);
 
 	// Removes every tween of the target; their completions do not run. Returns how many.
 	int Kill(const SceneObject &target);
@@ -64,7 +67,7 @@ private:
 		float duration;
 		double elapsed = 0; // summed in double: sixty float steps of 1/60 s fall short of 1 s
 		Ease ease;
-		std::function<void()> onComplete;
+		Callback onComplete;
 		bool dead = false;
 	};
 	std::vector<Tween> tweens;

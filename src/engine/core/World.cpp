@@ -36,6 +36,8 @@ void ForSubtree(std::vector<SceneObject *> &scratch, SceneObject &root, F &&fn)
 World::World()
 {
 	layers = {{0, "Default"}, {1, "TransparentFX"}, {2, "Ignore Raycast"}, {5, "UI"}, {8, "Item"}, {31, "Nothing"}};
+	// Room for the sequences of a busy frame, taken now rather than in the first one.
+	sequences.reserve(64);
 }
 
 World::~World()

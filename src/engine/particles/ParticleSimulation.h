@@ -14,7 +14,8 @@ class ParticleEmitter;
 
 class ParticleSimulation : public WorldSystem {
 public:
-	explicit ParticleSimulation(World &world) : world(world) {}
+	// With room for the emitters of a busy scene, taken now rather than when the first of them play.
+	explicit ParticleSimulation(World &world) : world(world) { emitters.reserve(64); }
 
 	void Add(ParticleEmitter &emitter);
 	void Remove(const ParticleEmitter &emitter);

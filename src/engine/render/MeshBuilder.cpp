@@ -3,12 +3,20 @@
 #include "engine/core/Log.h"
 #include "engine/render/Mesh.h"
 
+#include <algorithm>
+
 namespace eng {
 
 void MeshBuilder::Clear()
 {
 	vertices.clear();
 	indices.clear();
+}
+
+void MeshBuilder::Reserve(size_t vertexCount, size_t indexCount)
+{
+	vertices.reserve(vertexCount);
+	indices.reserve(indexCount);
 }
 
 void MeshBuilder::AddVertex(const glm::vec3 &position, const Color &color, const glm::vec2 &uv)
@@ -43,8 +51,20 @@ void MeshBuilder::AddTriangle(uint32_t a, uint32_t b, uint32_t c)
 	indices.push_back(c);
 }
 
+namespace {
+// Room for `more` items at once (doubling as a vector grows), rather than the steps of one push at a time.
+template <class T>
+void MakeRoom(std::vector<T> &list, size_t more)
+{
+	if(list.capacity() < list.size() + more)
+		list.reserve(std::max(list.capacity() * 2, list.size() + more));
+}
+} // namespace
+
 void MeshBuilder::AddQuad(const std::array<UIVertex, 4> &quad)
 {
+	MakeRoom(vertices, 4);
+	MakeRoom(indices, 6);
 	const auto first = static_cast<uint32_t>(vertices.size());
 	for(const UIVertex &v : quad)
 		vertices.push_back(v);
@@ -71,6 +91,7 @@ void MeshBuilder::FillMesh(Mesh &mesh) const
 	mesh.submeshes.resize(1);
 	std::vector<uint32_t> &triangles = mesh.submeshes[0];
 	triangles.clear();
+	triangles.reserve(indices.size());
 	bool dropped = false;
 	for(size_t i = 0; i + 2 < indices.size(); i += 3)
 	{

@@ -28,6 +28,8 @@ class MeshBuilder {
 public:
 	// Empties both lists and keeps their storage.
 	void Clear();
+	// Room for this many vertices and triangle indices without taking more memory.
+	void Reserve(size_t vertexCount, size_t indexCount);
 
 	int VertexCount() const { return static_cast<int>(vertices.size()); }
 	int TriangleCount() const { return static_cast<int>(indices.size() / 3); }

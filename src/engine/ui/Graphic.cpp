@@ -41,14 +41,17 @@ bool Graphic::NeedsRebuild() const
 	return verticesDirty || !mesh || LocalRect() != builtRect || color != builtColor || MeshInputsChanged();
 }
 
+void Graphic::MakeMesh()
+{
+	mesh = std::make_shared<Mesh>();
+	mesh->SetPath("runtime:UI mesh");
+	verticesDirty = true;
+}
+
 const std::shared_ptr<Mesh> &Graphic::GetMesh()
 {
 	if(!mesh)
-	{
-		mesh = std::make_shared<Mesh>();
-		mesh->SetPath("runtime:UI mesh");
-		verticesDirty = true;
-	}
+		MakeMesh();
 	if(NeedsRebuild())
 	{
 		verticesDirty = false;
@@ -70,6 +73,18 @@ bool Graphic::Raycast(glm::vec2 screenPoint, Camera *eventCamera)
 {
 	RectTransform *rect = GetRectTransform();
 	return rect && RectTransform::RectangleContainsScreenPoint(*rect, screenPoint, eventCamera);
+}
+
+void Graphic::OnLoaded()
+{
+	if(mesh)
+		return;
+	MakeMesh();
+	builder.Reserve(4, 6);
+	mesh->vertices.reserve(4);
+	mesh->colors.reserve(4);
+	mesh->uv.reserve(4);
+	mesh->Triangles().reserve(6);
 }
 
 void Graphic::OnCreate()

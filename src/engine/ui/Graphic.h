@@ -51,7 +51,8 @@ public:
 	// True when the next GetMesh will rebuild.
 	bool NeedsRebuild() const;
 
-	// The built mesh, rebuilt first when needed (its Version tells the renderer when it changed).
+	// The built mesh, rebuilt first when needed (its Version tells the renderer when it changed). A mesh made
+	// before the first call (OnLoaded) is still built on that call.
 	const std::shared_ptr<Mesh> &GetMesh();
 	// The texture to draw with (the shared white texture unless a subclass has its own); never null.
 	virtual std::shared_ptr<Texture> MainTexture() const;
@@ -62,6 +63,9 @@ public:
 	Color AnimatedColor() const override { return color; }
 	void SetAnimatedColor(const Color &value) override { color = value; }
 
+	// Makes the mesh with room for one quad, so that a graphic that shows only later in play (a hidden menu, a
+	// counter's icon) takes no memory in the frame it is first drawn.
+	void OnLoaded() override;
 	void OnCreate() override;
 	void OnEnable() override;
 
@@ -74,6 +78,7 @@ protected:
 	eng::Rect LocalRect() const;
 
 private:
+	void MakeMesh();
 	MeshBuilder builder;
 	std::shared_ptr<Mesh> mesh;
 	bool verticesDirty = true;

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <string>
 #include <vector>
 
@@ -41,6 +42,17 @@ public:
 		steps.push_back("outer");
 		co_await WaitTime(0.05f);
 		steps.push_back("outer-end@" + std::to_string(GetWorld().FrameCount()));
+	}
+	// A sequence with a large frame (its local lives across the wait) that writes its tag through it.
+	eng::Sequence Tagged(int tag, float seconds)
+	{
+		std::array<int, 200> local{};
+		local.fill(tag);
+		co_await eng::WaitSeconds{seconds};
+		int sum = 0;
+		for(int v : local)
+			sum += v;
+		steps.push_back(std::to_string(sum / 200) + "@" + std::to_string(GetWorld().FrameCount()));
 	}
 	eng::Sequence Throws()
 	{
@@ -165,6 +177,62 @@ TEST_F(SequenceTest, StopAllSequencesFromInsideItsOwnCompletionIsSafe)
 	owner->flag = true;
 	Run(2);
 	EXPECT_EQ(owner->steps, (std::vector<std::string>{"start", "start"}));
+}
+
+// Frames come from the thread's pool: a finished or stopped sequence's frame goes back to it and the next
+// sequence of its size takes it instead of new memory, while sequences running at once never share one.
+TEST_F(SequenceTest, AnEndedSequencesFrameIsTakenByTheNextOneAndRunningOnesNeverShare)
+{
+	using Pool = eng::SequenceFramePool;
+	owner->StartSequence(owner->Tagged(1, 0.02f));
+	const Pool::Counts running = Pool::Current();
+	Run(2);
+	EXPECT_EQ(owner->steps, std::vector<std::string>{"1@2"});
+	const Pool::Counts ended = Pool::Current();
+	EXPECT_EQ(ended.kept, running.kept + 1);
+
+	// Two at once: the kept frame serves one, the other is new; each keeps its own locals.
+	owner->StartSequence(owner->Tagged(2, 0.03f));
+	owner->StartSequence(owner->Tagged(3, 0.01f));
+	const Pool::Counts two = Pool::Current();
+	EXPECT_EQ(two.reused, ended.reused + 1);
+	EXPECT_EQ(two.fromHeap, ended.fromHeap + 1);
+	EXPECT_EQ(two.kept, ended.kept - 1);
+	Run(3);
+	EXPECT_EQ(owner->steps, (std::vector<std::string>{"1@2", "3@3", "2@5"}));
+	EXPECT_EQ(Pool::Current().kept, ended.kept + 1);
+
+	// A sequence stopped by its owner's destruction gives its frame back too.
+	owner->StartSequence(owner->Tagged(4, 1.f));
+	const Pool::Counts waiting = Pool::Current();
+	EXPECT_EQ(waiting.fromHeap, two.fromHeap);
+	world.Destroy(owner->Object());
+	Run(1);
+	EXPECT_EQ(Pool::Current().kept, waiting.kept + 1);
+}
+
+TEST_F(SequenceTest, NestedFramesGoBackToThePoolAndThePoolKeepsABoundedNumber)
+{
+	using Pool = eng::SequenceFramePool;
+	owner->StartSequence(owner->Nested());
+	Run(10);
+	const Pool::Counts warm = Pool::Current();
+	owner->StartSequence(owner->Nested());
+	EXPECT_EQ(Pool::Current().fromHeap, warm.fromHeap);
+	Run(10);
+	EXPECT_EQ(owner->steps,
+		(std::vector<std::string>{"outer", "start", "time@5", "outer-end@5", "outer", "start", "time@15",
+			"outer-end@15"}));
+	EXPECT_EQ(Pool::Current().kept, warm.kept);
+
+	const size_t many = Pool::KeptPerSize + 20;
+	for(size_t i = 0; i < many; ++i)
+		owner->StartSequence(owner->Tagged(5, 0.01f));
+	const Pool::Counts all = Pool::Current();
+	Run(2);
+	EXPECT_EQ(owner->steps.size(), 8 + many);
+	// Every frame of that size was taken while they ran; of the many that ended, the pool keeps its bound.
+	EXPECT_EQ(Pool::Current().kept, all.kept + Pool::KeptPerSize);
 }
 
 } // namespace

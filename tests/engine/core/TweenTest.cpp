@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 namespace {
 
 class TweenTest : public ::testing::Test {
@@ -78,6 +81,25 @@ TEST_F(TweenTest, ATweenOfNFramesAtSixtyFramesASecondEndsInFrameN)
 		EXPECT_EQ(completedAt, start + c.frames) << c.seconds;
 		EXPECT_EQ(o.LocalPosition().x, 1.f) << c.seconds;
 	}
+}
+
+// A completion naming a board, a tile and a kind (as a collected tile's flight does) is kept in the tween itself,
+// and still runs with its values after many more tweens were started beside it.
+TEST_F(TweenTest, ACompletionWithSeveralCapturesRunsWithThemAfterOtherTweensWereAdded)
+{
+	eng::SceneObject &a = world.CreateObject("A");
+	eng::SceneObject &b = world.CreateObject("B");
+	const eng::Ref<eng::SceneObject> first(&a), second(&b);
+	const int kind = 3;
+	std::vector<std::string> done;
+	world.GetTweens().Move(a, {1, 0, 0}, 0.2f,
+		[first, second, kind, &done] { done.push_back(first->Name() + second->Name() + std::to_string(kind)); });
+	for(int i = 0; i < 100; ++i)
+		world.GetTweens().Scale(b, glm::vec3(2.f), 0.1f);
+	Run(1);
+	EXPECT_TRUE(done.empty());
+	Run(1);
+	EXPECT_EQ(done, std::vector<std::string>{"AB3"});
 }
 
 TEST_F(TweenTest, KillRemovesEveryTweenOfATargetWithoutCompletions)

@@ -106,6 +106,33 @@ TEST(Graphic, RebuildsOnlyWhenSomethingChanged)
 	EXPECT_FALSE(panel.NeedsRebuild());
 }
 
+// A loaded graphic makes its mesh and room for a quad at once; its first GetMesh still builds the quad of the
+// rectangle and colour it has then, as one that made its mesh on the spot does.
+TEST(Graphic, AMeshMadeAtLoadIsBuiltOnTheFirstDrawWithWhatTheGraphicHasThen)
+{
+	eng::World world;
+	Panel &panel = MakeGraphic<Panel>(world, {100, 50}, {0.5f, 0.5f});
+	panel.OnLoaded();
+	EXPECT_TRUE(panel.NeedsRebuild());
+	EXPECT_EQ(panel.builds, 0);
+	panel.GetRectTransform()->sizeDelta = {20, 10};
+	panel.color = eng::Color(0, 1, 0, 1);
+	const std::shared_ptr<eng::Mesh> &mesh = panel.GetMesh();
+	EXPECT_EQ(panel.builds, 1);
+	ASSERT_EQ(mesh->vertices.size(), 4u);
+	EXPECT_EQ(mesh->vertices[0], glm::vec3(-10, -5, 0));
+	EXPECT_EQ(mesh->vertices[2], glm::vec3(10, 5, 0));
+	EXPECT_EQ(mesh->colors[1], eng::Color(0, 1, 0, 1));
+	EXPECT_EQ(mesh->Triangles().size(), 6u);
+	EXPECT_FALSE(panel.NeedsRebuild());
+
+	// Loading again (a reload of its content) keeps the mesh the renderer knows.
+	const uint64_t version = mesh->Version();
+	panel.OnLoaded();
+	EXPECT_EQ(panel.GetMesh().get(), mesh.get());
+	EXPECT_EQ(mesh->Version(), version);
+}
+
 TEST(Graphic, MaterialDirtyBumpsItsVersion)
 {
 	eng::World world;
