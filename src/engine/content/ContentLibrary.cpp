@@ -136,6 +136,17 @@ ContentLibrary::ContentLibrary(const fs::path &rootFolder)
 	root = fs::weakly_canonical(fs::absolute(rootFolder, ec), ec);
 	if(ec)
 		root = rootFolder;
+#ifdef WL_BAKED_DIR
+	if(root == fs::weakly_canonical(fs::path(WL_SOURCE_DIR) / "content", ec) && !ec)
+		baked = WL_BAKED_DIR;
+#endif
+}
+
+fs::path ContentLibrary::BakedFile(const std::string &path) const
+{
+	if(baked.empty())
+		return {};
+	return baked / (Normalize(path) + ".bin");
 }
 
 void ContentLibrary::RegisterLoader(const std::string &kind, Loader loader)

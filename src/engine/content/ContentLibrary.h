@@ -67,6 +67,15 @@ public:
 
 	const std::filesystem::path &Root() const { return root; }
 
+	// The folder of the build's baked forms of content files ("meshes/cat.mesh.json" baked as
+	// "meshes/cat.mesh.json.bin" in it); loaders use one only when it was made from the file as it is now.
+	// A library of the repository's content folder starts with the build's folder (WL_BAKED_DIR); any
+	// other starts with none. Empty: none.
+	void SetBakedFolder(std::filesystem::path folder) { baked = std::move(folder); }
+	const std::filesystem::path &BakedFolder() const { return baked; }
+	// Where the baked form of a content path would be; empty without a baked folder.
+	std::filesystem::path BakedFile(const std::string &path) const;
+
 	// Registers (or replaces) the loader of an asset kind ("picture", "material", ...).
 	// Loaders of the engine's own kinds are registered by RegisterEngineLoaders.
 	static void RegisterLoader(const std::string &kind, Loader loader);
@@ -127,6 +136,7 @@ private:
 	void NoteRead(const std::string &path) { filesRead.insert(path); }
 
 	std::filesystem::path root;
+	std::filesystem::path baked;
 	std::map<std::string, std::shared_ptr<Asset>> cache; // "kind\npath"; null for a broken file
 	std::set<std::string> loading;                       // keys being loaded (cycle guard)
 	std::vector<ContentError> errors;
