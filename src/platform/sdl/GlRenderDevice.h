@@ -95,6 +95,13 @@ public:
 	// Draws once with every content shader that the world's renderers and templates use, and copies a still
 	// picture of a screen of this size, so that no frame pays for building those; clears the screen.
 	void WarmUpShaders(eng::World &world, glm::ivec2 screenSize);
+	// The same warm-up spread over the frames after the first, which builds what it draws itself: from the
+	// second frame on, each frame starts with one step (the outline; then WarmUpShadersPerFrame content shaders;
+	// then the picture copy), so the first frame shows without waiting for the rest and no frame pays for all.
+	void WarmUpOverFrames();
+	// Whether steps of WarmUpOverFrames are still to come.
+	bool WarmingUp() const { return warmUpStage != WarmUpStage::Done; }
+	static constexpr size_t WarmUpShadersPerFrame = 2;
 
 	// Reads the screen (the default framebuffer, before it is presented) as
 	// RGBA bytes, bottom row first; size receives its size.
@@ -240,6 +247,15 @@ private:
 	std::unique_ptr<eng::RenderTexture> blitScratch;
 	FrameStats stats;
 	bool outlinesRecorded = false;
+	// --- warm-up ---
+	enum class WarmUpStage { Outline, Shaders, Copy, Done };
+	WarmUpStage warmUpStage = WarmUpStage::Done;
+	std::vector<std::pair<const eng::Shader *, bool>> warmed; // content shaders drawn once (and whether blended)
+	// Draws at most `most` content shaders not drawn yet; returns how many it drew.
+	size_t WarmUpShaderDraws(eng::World &world, glm::ivec2 size, size_t most);
+	void WarmUpPictureCopy();
+	void ClearScreenAfterWarmUp();
+	void WarmUpStep(eng::World &world);
 	bool stillPictures = true;
 	bool stillCopyChecked = false; // the first copy of a picture's depth was checked for a driver error
 	StillPicture picture;          // of the first camera that keeps one

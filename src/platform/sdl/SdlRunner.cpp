@@ -101,11 +101,9 @@ bool SdlRunner::LoadScene(const std::string &path)
 {
 	if(!content.LoadScene(world, path))
 		return false;
+	// The first frame builds the programs it draws with; the rest are built a step a frame after it.
 	if(device)
-	{
-		device->WarmUp(window->DrawableSize());
-		device->WarmUpShaders(world, window->DrawableSize());
-	}
+		device->WarmUpOverFrames();
 	return true;
 }
 

@@ -2,8 +2,8 @@
 // form as from its JSON; a baked file made from another text than the JSON's
 // (edited since) is passed over; a truncated or corrupt one is refused and the
 // JSON read, with its errors as precise as without a baked file.
-#include "engine/content/ContentLibrary.h"
 #include "engine/content/MeshBinary.h"
+#include "engine/content/ContentLibrary.h"
 #include "engine/content/RenderContent.h"
 #include "engine/core/Log.h"
 
@@ -115,8 +115,7 @@ TEST_P(ContentMeshTest, ReadsTheSameFromItsBakedFormAsFromItsJson)
 	ASSERT_TRUE(eng::BakeMeshFile(json, baked, why)) << why;
 
 	std::shared_ptr<eng::Mesh> direct;
-	ASSERT_EQ(eng::ReadMeshBinary(ReadBytes(baked), ReadBytes(json), direct, why), eng::BakedMeshResult::Read)
-		<< why;
+	ASSERT_EQ(eng::ReadMeshBinary(ReadBytes(baked), ReadBytes(json), direct, why), eng::BakedMeshResult::Read) << why;
 	MeshContext fromJson, fromBaked;
 	const std::shared_ptr<eng::Mesh> a = eng::LoadMeshFile(path, json, fromJson);
 	const std::shared_ptr<eng::Mesh> b = eng::LoadMeshFile(path, json, fromBaked, baked);
@@ -146,8 +145,8 @@ INSTANTIATE_TEST_SUITE_P(EveryContentMesh, ContentMeshTest, ::testing::ValuesIn(
 	[](const ::testing::TestParamInfo<std::string> &info) {
 		std::string name = info.param.substr(info.param.rfind('/') + 1);
 		name = name.substr(0, name.find('.'));
-		std::replace_if(name.begin(), name.end(), [](char c) { return !std::isalnum(static_cast<unsigned char>(c)); },
-			'_');
+		std::replace_if(
+			name.begin(), name.end(), [](char c) { return !std::isalnum(static_cast<unsigned char>(c)); }, '_');
 		return name;
 	});
 
@@ -318,8 +317,7 @@ TEST(MeshBinaryTest, ABakedMeshWithBadIndicesOrCountsIsRefused)
 		SCOPED_TRACE(c.what);
 		std::shared_ptr<eng::Mesh> read;
 		std::string why;
-		EXPECT_EQ(eng::ReadMeshBinary(eng::WriteMeshBinary(c.mesh, "{}"), "{}", read, why),
-			eng::BakedMeshResult::Bad);
+		EXPECT_EQ(eng::ReadMeshBinary(eng::WriteMeshBinary(c.mesh, "{}"), "{}", read, why), eng::BakedMeshResult::Bad);
 		EXPECT_EQ(read, nullptr);
 	}
 	std::shared_ptr<eng::Mesh> read;
