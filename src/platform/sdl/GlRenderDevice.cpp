@@ -1233,12 +1233,12 @@ void GlRenderDevice::WarmUpStep(eng::World &value)
 			warmUpStage = WarmUpStage::Shaders;
 			break;
 		case WarmUpStage::Shaders:
+			// The copy is cheap: it goes with the step that finds no shader left.
 			if(WarmUpShaderDraws(value, size, WarmUpShadersPerFrame) < WarmUpShadersPerFrame)
-				warmUpStage = WarmUpStage::Copy;
-			break;
-		case WarmUpStage::Copy:
-			WarmUpPictureCopy();
-			warmUpStage = WarmUpStage::Done;
+			{
+				WarmUpPictureCopy();
+				warmUpStage = WarmUpStage::Done;
+			}
 			break;
 		case WarmUpStage::Done: break;
 	}

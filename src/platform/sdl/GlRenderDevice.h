@@ -96,12 +96,13 @@ public:
 	// picture of a screen of this size, so that no frame pays for building those; clears the screen.
 	void WarmUpShaders(eng::World &world, glm::ivec2 screenSize);
 	// The same warm-up spread over the frames after the first, which builds what it draws itself: from the
-	// second frame on, each frame starts with one step (the outline; then WarmUpShadersPerFrame content shaders;
-	// then the picture copy), so the first frame shows without waiting for the rest and no frame pays for all.
+	// second frame on, each frame starts with one step (the outline; then WarmUpShadersPerFrame content shaders,
+	// the picture copy with the last), so the first frame shows without waiting for the rest and no frame pays
+	// for all.
 	void WarmUpOverFrames();
 	// Whether steps of WarmUpOverFrames are still to come.
 	bool WarmingUp() const { return warmUpStage != WarmUpStage::Done; }
-	static constexpr size_t WarmUpShadersPerFrame = 2;
+	static constexpr size_t WarmUpShadersPerFrame = 1;
 
 	// Reads the screen (the default framebuffer, before it is presented) as
 	// RGBA bytes, bottom row first; size receives its size.
@@ -248,7 +249,7 @@ private:
 	FrameStats stats;
 	bool outlinesRecorded = false;
 	// --- warm-up ---
-	enum class WarmUpStage { Outline, Shaders, Copy, Done };
+	enum class WarmUpStage { Outline, Shaders, Done };
 	WarmUpStage warmUpStage = WarmUpStage::Done;
 	std::vector<std::pair<const eng::Shader *, bool>> warmed; // content shaders drawn once (and whether blended)
 	// Draws at most `most` content shaders not drawn yet; returns how many it drew.
