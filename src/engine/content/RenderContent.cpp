@@ -76,6 +76,16 @@ bool ReadText(const std::filesystem::path &file, std::string &out)
 }
 
 // The parsed JSON of a file; on failure its errors and false.
+// Parses a file's text, its problems reported to ctx.
+bool ParseJsonInto(const std::string &text, Json &out, LoadContext &ctx)
+{
+	std::vector<JsonProblem> problems;
+	const bool read = ParseJsonText(text, out, problems);
+	for(const JsonProblem &problem : problems)
+		ctx.Error(problem.pointer, problem.expected);
+	return read;
+}
+
 bool ReadJsonFile(const std::filesystem::path &file, Json &out, LoadContext &ctx)
 {
 	std::string text, why;
@@ -84,11 +94,7 @@ bool ReadJsonFile(const std::filesystem::path &file, Json &out, LoadContext &ctx
 		ctx.Error("", why);
 		return false;
 	}
-	std::vector<JsonProblem> problems;
-	const bool read = ParseJsonText(text, out, problems);
-	for(const JsonProblem &problem : problems)
-		ctx.Error(problem.pointer, problem.expected);
-	return read;
+	return ParseJsonInto(text, out, ctx);
 }
 
 // A 4 × 4 matrix written as four rows of four numbers.
@@ -716,11 +722,7 @@ std::shared_ptr<Mesh> LoadMeshFile(const std::string &path, const std::filesyste
 		if(!mesh)
 		{
 			Json j;
-			std::vector<JsonProblem> problems;
-			const bool read = ParseJsonText(text, j, problems);
-			for(const JsonProblem &problem : problems)
-				ctx.Error(problem.pointer, problem.expected);
-			if(!read)
+			if(!ParseJsonInto(text, j, ctx))
 				return nullptr;
 			mesh = ParseMesh(j, ctx);
 		}
@@ -760,11 +762,7 @@ bool BakeMeshFile(const std::filesystem::path &file, const std::filesystem::path
 		return false;
 	}
 	Json j;
-	std::vector<JsonProblem> problems;
-	const bool read = ParseJsonText(text, j, problems);
-	for(const JsonProblem &problem : problems)
-		ctx.Error(problem.pointer, problem.expected);
-	const std::shared_ptr<Mesh> mesh = read ? ParseMesh(j, ctx) : nullptr;
+	const std::shared_ptr<Mesh> mesh = ParseJsonInto(text, j, ctx) ? ParseMesh(j, ctx) : nullptr;
 	if(!mesh || !ctx.text.empty())
 	{
 		why = ctx.text.empty() ? "a valid mesh file" : ctx.text;
