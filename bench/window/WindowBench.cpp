@@ -629,6 +629,8 @@ void ScriptedGame(benchmark::State &state)
 		state.counters["cpu_median_ms"] = cpu[cpu.size() / 2] * 1000.0;
 		state.counters["cpu_p99_ms"] = cpu[cpu.size() * 99 / 100] * 1000.0;
 		state.counters["cpu_worst_ms"] = cpu.back() * 1000.0;
+		state.counters["cpu_worst_at"] =
+			static_cast<double>(std::max_element(run.cpu.begin(), run.cpu.end()) - run.cpu.begin() + 1);
 		int over = 0;
 		for(double f : run.frames)
 			over += f > 1.5 * sorted[sorted.size() / 2];
