@@ -1135,11 +1135,11 @@ void GlRenderDevice::WarmUpShaders(eng::World &value, glm::ivec2 size)
 	// screen and of a still picture, and the picture copied: the driver builds what those draws and copies need
 	// now, not in the frame where a tile's glow or the first picture shows. The screen is cleared after.
 	warmed.clear();
-	WarmUpShaderDraws(value, size, SIZE_MAX);
+	WarmUpShaderDraws(value, size, SIZE_MAX, true, true);
 	WarmUpPictureCopy();
 }
 
-size_t GlRenderDevice::WarmUpShaderDraws(eng::World &value, glm::ivec2 size, size_t most)
+size_t GlRenderDevice::WarmUpShaderDraws(eng::World &value, glm::ivec2 size, size_t most, bool onScreen, bool inPicture)
 {
 	Begin(value);
 	screen = glm::max(size, glm::ivec2(1));
@@ -1157,8 +1157,7 @@ size_t GlRenderDevice::WarmUpShaderDraws(eng::World &value, glm::ivec2 size, siz
 					const eng::Material *material = r->DrawMaterial(i);
 					if(!material || !material->shader)
 						continue;
-					const std::pair<const eng::Shader *, bool> key{material->shader.get(),
-						material->renderQueue >= TransparentQueue};
+					const WarmKey key{material->shader.get(), material->renderQueue >= TransparentQueue, inPicture};
 					Run run;
 					if(std::find(warmed.begin(), warmed.end(), key) != warmed.end() ||
 						!ContentState(*material, 0, run.state))
@@ -1171,6 +1170,8 @@ size_t GlRenderDevice::WarmUpShaderDraws(eng::World &value, glm::ivec2 size, siz
 					run.model = corner;
 					for(const GLuint target : {0u, picture.framebuffer})
 					{
+						if(target == 0 ? !onScreen : !inPicture)
+							continue;
 						view.framebuffer = target;
 						glBindFramebuffer(GL_FRAMEBUFFER, target);
 						glViewport(0, 0, screen.x, screen.y);
@@ -1188,7 +1189,8 @@ size_t GlRenderDevice::WarmUpShaderDraws(eng::World &value, glm::ivec2 size, siz
 		if(drawn < most)
 			visit(*root, visit);
 	// Its corner now holds a warm-up draw: a picture kept before is drawn again.
-	picture.valid = false;
+	if(inPicture && drawn > 0)
+		picture.valid = false;
 	ClearScreenAfterWarmUp();
 	return drawn;
 }
@@ -1230,15 +1232,20 @@ void GlRenderDevice::WarmUpStep(eng::World &value)
 	{
 		case WarmUpStage::Outline:
 			WarmUp(size);
-			warmUpStage = WarmUpStage::Shaders;
+			warmUpStage = WarmUpStage::PictureShaders;
 			break;
-		case WarmUpStage::Shaders:
-			// The copy is cheap: it goes with the step that finds no shader left.
-			if(WarmUpShaderDraws(value, size, WarmUpShadersPerFrame) < WarmUpShadersPerFrame)
+		case WarmUpStage::PictureShaders:
+			// Into the picture first: the first one is drawn once the screen has been still for 8 frames. The copy
+			// is cheap: it goes with the step that finds no shader left.
+			if(WarmUpShaderDraws(value, size, WarmUpShadersPerFrame, false, true) < WarmUpShadersPerFrame)
 			{
 				WarmUpPictureCopy();
-				warmUpStage = WarmUpStage::Done;
+				warmUpStage = WarmUpStage::ScreenShaders;
 			}
+			break;
+		case WarmUpStage::ScreenShaders:
+			if(WarmUpShaderDraws(value, size, WarmUpShadersPerFrame, true, false) < WarmUpShadersPerFrame)
+				warmUpStage = WarmUpStage::Done;
 			break;
 		case WarmUpStage::Done: break;
 	}

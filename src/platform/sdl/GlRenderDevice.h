@@ -96,9 +96,9 @@ public:
 	// picture of a screen of this size, so that no frame pays for building those; clears the screen.
 	void WarmUpShaders(eng::World &world, glm::ivec2 screenSize);
 	// The same warm-up spread over the frames after the first, which builds what it draws itself: from the
-	// second frame on, each frame starts with one step (the outline; then WarmUpShadersPerFrame content shaders,
-	// the picture copy with the last), so the first frame shows without waiting for the rest and no frame pays
-	// for all.
+	// second frame on, each frame starts with one step (the outline; then WarmUpShadersPerFrame content shaders
+	// into the still picture, the picture copy after the last; then as many onto the screen), so the first
+	// frame shows without waiting for the rest and no frame pays for much of it.
 	void WarmUpOverFrames();
 	// Whether steps of WarmUpOverFrames are still to come.
 	bool WarmingUp() const { return warmUpStage != WarmUpStage::Done; }
@@ -249,11 +249,18 @@ private:
 	FrameStats stats;
 	bool outlinesRecorded = false;
 	// --- warm-up ---
-	enum class WarmUpStage { Outline, Shaders, Done };
+	enum class WarmUpStage { Outline, PictureShaders, ScreenShaders, Done };
 	WarmUpStage warmUpStage = WarmUpStage::Done;
-	std::vector<std::pair<const eng::Shader *, bool>> warmed; // content shaders drawn once (and whether blended)
-	// Draws at most `most` content shaders not drawn yet; returns how many it drew.
-	size_t WarmUpShaderDraws(eng::World &world, glm::ivec2 size, size_t most);
+	// A content shader drawn once: blended or not, into the picture or (also) onto the screen.
+	struct WarmKey {
+		const eng::Shader *shader;
+		bool blended, inPicture;
+		bool operator==(const WarmKey &) const = default;
+	};
+	std::vector<WarmKey> warmed;
+	// Draws at most `most` content shaders not drawn yet onto the screen, into the picture or both; returns how
+	// many it drew.
+	size_t WarmUpShaderDraws(eng::World &world, glm::ivec2 size, size_t most, bool onScreen, bool inPicture);
 	void WarmUpPictureCopy();
 	void ClearScreenAfterWarmUp();
 	void WarmUpStep(eng::World &world);

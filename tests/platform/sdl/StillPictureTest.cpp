@@ -361,7 +361,8 @@ std::vector<const eng::Shader *> SceneShaders(eng::World &world)
 }
 
 // The first frame draws as soon as the scene is loaded; the frames after it build the shaders of the scene and
-// its templates (the tiles' glow among them), all before the eighth, so before any still picture is drawn.
+// its templates (the tiles' glow among them), all by the eighth, before any still picture is drawn, and go on
+// drawing them onto the screen a few frames more.
 TEST(StillPictureGame, TheFramesAfterTheFirstBuildTheShadersOfTheGameAndItsTemplates)
 {
 	sdl::SdlRunner runner(SmallGameWindow());
@@ -377,11 +378,13 @@ TEST(StillPictureGame, TheFramesAfterTheFirstBuildTheShadersOfTheGameAndItsTempl
 	ASSERT_TRUE(runner.Frame(false));
 	EXPECT_FALSE(runner.Device().Programs().Built(*glow)); // no glow on the start screen: the first frame did not wait
 	EXPECT_TRUE(runner.Device().WarmingUp());
-	while(runner.Device().WarmingUp() && runner.GetWorld().FrameCount() < 8)
+	while(runner.GetWorld().FrameCount() < 8)
 		ASSERT_TRUE(runner.Frame(false));
-	EXPECT_FALSE(runner.Device().WarmingUp()) << "after frame " << runner.GetWorld().FrameCount();
 	for(const eng::Shader *shader : shaders)
 		EXPECT_TRUE(runner.Device().Programs().Built(*shader)) << shader->name;
+	while(runner.Device().WarmingUp() && runner.GetWorld().FrameCount() < 16)
+		ASSERT_TRUE(runner.Frame(false));
+	EXPECT_FALSE(runner.Device().WarmingUp()) << "after frame " << runner.GetWorld().FrameCount();
 }
 
 // Warming up over the frames shows nothing of itself: every frame looks as it does when the whole warm-up ran
@@ -399,7 +402,7 @@ TEST(StillPictureGame, TheWarmUpOverFramesNeverShows)
 			runner.Device().WarmUp(size);
 			runner.Device().WarmUpShaders(runner.GetWorld(), size);
 		}
-		for(int frame = 1; frame <= 12; ++frame)
+		for(int frame = 1; frame <= 16; ++frame)
 		{
 			runner.Frame(false);
 			glm::ivec2 at;
@@ -410,8 +413,8 @@ TEST(StillPictureGame, TheWarmUpOverFramesNeverShows)
 		return shots;
 	};
 	const std::vector<std::vector<uint8_t>> before = screens(true), over = screens(false);
-	ASSERT_EQ(before.size(), 12u);
-	ASSERT_EQ(over.size(), 12u);
+	ASSERT_EQ(before.size(), 16u);
+	ASSERT_EQ(over.size(), 16u);
 	for(size_t i = 0; i < before.size(); ++i)
 	{
 		EXPECT_EQ(LargestDifference(before[i], over[i]), 0) << "frame " << i + 1;
