@@ -226,6 +226,7 @@ void ContentLibrary::PrefetchScene(const std::string &scene)
 					});
 				}
 				std::vector<fs::path> resolved;
+				resolved.reserve(paths.size());
 				for(const std::string &path : paths)
 					resolved.push_back(Resolve(path));
 				const std::lock_guard<std::mutex> lock(p.mutex);
