@@ -140,6 +140,29 @@ target_link_libraries(make_splats PRIVATE wl_engine PkgConfig::WL_STB)
 add_custom_target(splats COMMAND make_splats --out ${PROJECT_SOURCE_DIR}/content/textures/splats.png
   DEPENDS make_splats COMMENT "Writing content/textures/splats.png" VERBATIM)
 
+# --- baked content ---------------------------------------------------------------
+# bake_meshes writes the baked form of every mesh file (engine/content/MeshBinary.h)
+# under baked/ in the build tree; a content library of the repository's
+# content folder reads a mesh from there while it was made from the JSON as it
+# is now, and from the JSON otherwise (an edited mesh needs no rebuild).
+wl_glob(WL_MESH_FILES ${PROJECT_SOURCE_DIR}/content/*.mesh.json)
+set(WL_BAKED_DIR ${PROJECT_BINARY_DIR}/baked)
+set(WL_MESH_PATHS)
+set(WL_BAKED_MESHES)
+foreach(_file IN LISTS WL_MESH_FILES)
+  file(RELATIVE_PATH _path ${PROJECT_SOURCE_DIR}/content ${_file})
+  list(APPEND WL_MESH_PATHS ${_path})
+  list(APPEND WL_BAKED_MESHES ${WL_BAKED_DIR}/${_path}.bin)
+endforeach()
+add_executable(bake_meshes ${PROJECT_SOURCE_DIR}/tools/bake-meshes/BakeMeshes.cpp)
+target_link_libraries(bake_meshes PRIVATE wl_engine)
+add_custom_command(OUTPUT ${WL_BAKED_DIR}/meshes.stamp
+  COMMAND bake_meshes ${PROJECT_SOURCE_DIR}/content ${WL_BAKED_DIR} ${WL_BAKED_DIR}/meshes.stamp ${WL_MESH_PATHS}
+  BYPRODUCTS ${WL_BAKED_MESHES}
+  DEPENDS bake_meshes ${WL_MESH_FILES} COMMENT "Baking the mesh files" VERBATIM)
+add_custom_target(baked_content ALL DEPENDS ${WL_BAKED_DIR}/meshes.stamp)
+target_compile_definitions(wl_engine_content PRIVATE WL_BAKED_DIR="${WL_BAKED_DIR}")
+
 # --- game subsystems --------------------------------------------------------
 # The game's folders, each a target using only the engine and the targets
 # named after it, which must come earlier in this list; tools/check-layering
@@ -179,6 +202,7 @@ wl_glob(WL_APP_SOURCES ${PROJECT_SOURCE_DIR}/src/app/*.cpp)
 add_executable(wishlink ${WL_APP_SOURCES})
 target_link_libraries(wishlink PRIVATE wl_game wl_paint wl_headless wl_sdl wl_sdl_audio CLI11::CLI11)
 set_target_properties(wishlink PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR})
+add_dependencies(wishlink baked_content)
 
 # --- tests --------------------------------------------------------------------
 if(WL_BUILD_TESTS)
@@ -188,6 +212,7 @@ if(WL_BUILD_TESTS)
   wl_glob(WL_ENGINE_TESTS ${PROJECT_SOURCE_DIR}/tests/engine/*/*.cpp ${PROJECT_SOURCE_DIR}/tests/platform/headless/*.cpp)
   add_executable(engine_tests ${WL_ENGINE_TESTS})
   target_link_libraries(engine_tests PRIVATE wl_headless GTest::gtest GTest::gtest_main)
+  add_dependencies(engine_tests baked_content)
   target_include_directories(engine_tests PRIVATE ${PROJECT_SOURCE_DIR}/tests)
   gtest_discover_tests(engine_tests DISCOVERY_TIMEOUT 60 PROPERTIES ENVIRONMENT "WL_CONTENT_DIR=${PROJECT_SOURCE_DIR}/content")
 
@@ -378,7 +403,7 @@ if(WL_BUILD_BENCH)
   target_link_libraries(wl_window_bench PRIVATE wl_sdl wl_game wl_paint wl_headless SDL2::SDL2 PkgConfig::WL_EPOXY
     benchmark::benchmark)
   target_compile_definitions(wl_window_bench PRIVATE WL_FLOOR_PROGRAM="$<TARGET_FILE:window_floor>")
-  add_dependencies(wl_window_bench window_floor)
+  add_dependencies(wl_window_bench window_floor baked_content)
   # Splat painting on the GL device (bench/paint/).
   add_executable(wl_paint_bench ${PROJECT_SOURCE_DIR}/bench/paint/PaintBench.cpp ${PROJECT_SOURCE_DIR}/src/app/Registration.cpp)
   target_link_libraries(wl_paint_bench PRIVATE wl_sdl wl_game wl_paint wl_headless SDL2::SDL2 PkgConfig::WL_EPOXY benchmark::benchmark)

@@ -9,8 +9,17 @@
 #include <epoxy/gl.h>
 
 #include <cstdio>
+#include <ctime>
 
 namespace floorbench {
+
+// CPU seconds all the threads of this process have used so far.
+inline double ProcessSeconds()
+{
+	timespec t{};
+	clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+	return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
 
 struct FloorWindow {
 	SDL_Window *window = nullptr;

@@ -1,5 +1,5 @@
 // The floor program: opens the game's window, clears and presents one frame,
-// writes "presented" on standard output and quits. The window benchmark
+// writes its CPU time and "presented" on standard output and quits. The window benchmark
 // starts it to time a bare start-up to the first presented frame.
 //
 //   window_floor [WIDTH HEIGHT]
@@ -14,7 +14,7 @@ int main(int argc, char **argv)
 	if(!floor.Open(w, h, false))
 		return 1;
 	floor.Frame();
-	std::printf("presented\n");
+	std::printf("cpu %.6f\npresented\n", floorbench::ProcessSeconds());
 	std::fflush(stdout);
 	floor.Close();
 	return 0;

@@ -154,8 +154,10 @@ fs::path Self()
 }
 
 // Seconds from starting a program until it writes "presented" on its standard output;
-// the "phase NAME SECONDS" lines it wrote before go into `phases`.
-double TimeToPresented(const std::vector<std::string> &arguments, std::map<std::string, double> *phases = nullptr)
+// the "phase NAME SECONDS" lines it wrote before go into `phases`, its "cpu SECONDS" line (the CPU time of all
+// its threads until then) into `cpu`.
+double TimeToPresented(const std::vector<std::string> &arguments, std::map<std::string, double> *phases = nullptr,
+	double *cpu = nullptr)
 {
 	int out[2];
 	if(pipe(out) != 0)
@@ -194,6 +196,8 @@ double TimeToPresented(const std::vector<std::string> &arguments, std::map<std::
 		(*phases)[text.substr(name, space - name)] += std::atof(text.substr(space + 1, end - space - 1).c_str());
 		at = end;
 	}
+	if(const size_t at = text.find("cpu "); cpu && at != std::string::npos)
+		*cpu += std::atof(text.c_str() + at + 4);
 	close(out[0]);
 	int status = 0;
 	if(spawned == 0)
@@ -234,7 +238,7 @@ int StartupChild()
 		runner.Window().Present();
 		glFinish();
 		phase("present");
-		std::printf("%spresented\n", phases.c_str());
+		std::printf("%scpu %.6f\npresented\n", phases.c_str(), floorbench::ProcessSeconds());
 		std::fflush(stdout);
 	}
 	fs::remove_all(folder);
@@ -243,9 +247,10 @@ int StartupChild()
 
 void StartupFloor(benchmark::State &state)
 {
+	double cpu = 0;
 	for(auto _ : state)
 	{
-		const double s = TimeToPresented({WL_FLOOR_PROGRAM});
+		const double s = TimeToPresented({WL_FLOOR_PROGRAM}, nullptr, &cpu);
 		if(s < 0)
 		{
 			state.SkipWithError("the floor program did not present a frame");
@@ -253,18 +258,21 @@ void StartupFloor(benchmark::State &state)
 		}
 		state.SetIterationTime(s);
 	}
+	state.counters["cpu_ms"] = cpu * 1000.0 / static_cast<double>(state.iterations());
 }
 BENCHMARK(StartupFloor)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // Counters: milliseconds of each phase in the child, from its main (the process's own start before main is not
 // in them): types registered, window and GL device opened, content read and the scene loaded, the first frame
-// stepped and drawn, presented.
+// stepped and drawn, presented; cpu_ms, the CPU time of all the child's threads until it presented (so are
+// the floor's).
 void StartupGame(benchmark::State &state)
 {
 	std::map<std::string, double> phases;
+	double cpu = 0;
 	for(auto _ : state)
 	{
-		const double s = TimeToPresented({Self().string(), "--startup-child"}, &phases);
+		const double s = TimeToPresented({Self().string(), "--startup-child"}, &phases, &cpu);
 		if(s < 0)
 		{
 			state.SkipWithError("the game did not present a frame");
@@ -276,6 +284,7 @@ void StartupGame(benchmark::State &state)
 	for(const char *name : {"types", "window", "scene", "frame", "present"})
 		state.counters[std::to_string(++n) + "." + name + "_ms"] =
 			phases[name] * 1000.0 / static_cast<double>(state.iterations());
+	state.counters["cpu_ms"] = cpu * 1000.0 / static_cast<double>(state.iterations());
 }
 BENCHMARK(StartupGame)->UseManualTime()->Unit(benchmark::kMillisecond);
 
@@ -630,6 +639,8 @@ void ScriptedGame(benchmark::State &state)
 		state.counters["cpu_median_ms"] = cpu[cpu.size() / 2] * 1000.0;
 		state.counters["cpu_p99_ms"] = cpu[cpu.size() * 99 / 100] * 1000.0;
 		state.counters["cpu_worst_ms"] = cpu.back() * 1000.0;
+		state.counters["cpu_worst_at"] =
+			static_cast<double>(std::max_element(run.cpu.begin(), run.cpu.end()) - run.cpu.begin() + 1);
 		int over = 0;
 		for(double f : run.frames)
 			over += f > 1.5 * sorted[sorted.size() / 2];
@@ -672,6 +683,8 @@ public:
 				continue;
 			auto allocations = run.counters.find("allocs/frame");
 			auto cpu = run.counters.find("cpu_median_ms");
+			if(cpu == run.counters.end())
+				cpu = run.counters.find("cpu_ms");
 			figures[run.run_name.function_name] = {run.GetAdjustedRealTime(),
 				allocations == run.counters.end() ? -1.0 : allocations->second.value,
 				cpu == run.counters.end() ? run.GetAdjustedCPUTime() : cpu->second.value};
@@ -687,6 +700,7 @@ public:
 		// With LP_NUM_THREADS=0 the software renderer draws on the benchmark's thread, so its CPU time is the
 		// whole frame's work, and far steadier than wall time on a busy machine.
 		std::printf("\nCPU time of the benchmark's thread beside the floor's (meaningful with LP_NUM_THREADS=0):\n");
+		CpuRatio("start-up (all the process's threads)", "StartupGame", "StartupFloor");
 		CpuRatio("frame at 1080 x 1920 while dragging", "DragFrame", "FloorFrame");
 		CpuRatio("frame at 1080 x 1920 during a refill", "RefillFrame", "FloorFrame");
 		CpuRatio("median frame of the scripted game", "ScriptedGame", "FloorFrame");

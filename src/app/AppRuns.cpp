@@ -158,6 +158,7 @@ int RunWindow(const AppOptions &options)
 	run.paced = !options.unpaced;
 	run.vsync = !options.unpaced;
 	run.sound = !options.mute && options.audio != "off";
+	run.prefetch = options.scene;
 	sdl::SdlRunner runner(run);
 	if(!runner.IsOpen())
 	{

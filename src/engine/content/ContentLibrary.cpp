@@ -9,8 +9,11 @@
 
 #include <algorithm>
 #include <cctype>
+#include <condition_variable>
 #include <fstream>
+#include <mutex>
 #include <sstream>
+#include <thread>
 
 namespace eng {
 
@@ -136,6 +139,161 @@ ContentLibrary::ContentLibrary(const fs::path &rootFolder)
 	root = fs::weakly_canonical(fs::absolute(rootFolder, ec), ec);
 	if(ec)
 		root = rootFolder;
+#ifdef WL_BAKED_DIR
+	if(root == fs::weakly_canonical(fs::path(WL_SOURCE_DIR) / "content", ec) && !ec)
+		baked = WL_BAKED_DIR;
+#endif
+}
+
+// The decoding of a scene's PNG files on worker threads. The first worker looks through the files for the list;
+// then every worker takes the next file of it, decodes it without the lock and stores the result under it. The
+// library's thread only takes results out; nothing else is shared.
+struct ContentLibrary::Prefetch {
+	std::mutex mutex;
+	std::condition_variable changed;
+	bool listed = false, stop = false;
+	std::vector<std::string> paths;
+	std::vector<fs::path> files;
+	std::vector<DecodedPng> results;
+	std::vector<uint8_t> done;  // per path: decoded
+	std::vector<uint8_t> taken; // per path: handed out (or no longer wanted)
+	size_t next = 0;            // the next path to decode
+	std::vector<std::thread> workers;
+};
+
+namespace {
+// Every string literal of a JSON text (escapes left as written: a path has none).
+void EachString(const std::string &text, const std::function<void(const std::string &)> &use)
+{
+	for(size_t at = 0; (at = text.find('"', at)) != std::string::npos;)
+	{
+		size_t end = at + 1;
+		while(end < text.size() && text[end] != '"')
+			end += text[end] == '\\' ? 2 : 1;
+		if(end >= text.size())
+			return;
+		use(text.substr(at + 1, end - at - 1));
+		at = end + 1;
+	}
+}
+} // namespace
+
+ContentLibrary::~ContentLibrary()
+{
+	EndPrefetch();
+}
+
+void ContentLibrary::EndPrefetch()
+{
+	if(!prefetch)
+		return;
+	{
+		const std::lock_guard<std::mutex> lock(prefetch->mutex);
+		prefetch->stop = true;
+	}
+	prefetch->changed.notify_all();
+	for(std::thread &worker : prefetch->workers)
+		worker.join();
+	prefetch.reset();
+}
+
+void ContentLibrary::PrefetchScene(const std::string &scene)
+{
+	if(prefetch || prefetched)
+		return;
+	prefetched = true;
+	prefetch = std::make_unique<Prefetch>();
+	Prefetch &p = *prefetch;
+	const unsigned count = std::clamp(std::thread::hardware_concurrency(), 2u, 4u);
+	for(unsigned i = 0; i < count; ++i)
+		p.workers.emplace_back([this, &p, i, start = Normalize(scene)] {
+			if(i == 0)
+			{
+				// The files the scene reaches, by the strings in them; at most a few thousand are read.
+				std::vector<std::string> paths, files{start};
+				std::set<std::string> seen{start};
+				for(size_t f = 0; f < files.size() && f < 4096; ++f)
+				{
+					std::string text, why;
+					const fs::path file = Resolve(files[f]);
+					if(file.empty() || !ReadRegularFile(file, MaxJsonFileBytes, text, why))
+						continue;
+					EachString(text, [&](const std::string &value) {
+						const std::string path = Normalize(value);
+						const bool png = EndsWith(path, ".png"), json = EndsWith(path, ".json");
+						if((png || json) && seen.insert(path).second)
+							(png ? paths : files).push_back(path);
+					});
+				}
+				std::vector<fs::path> resolved;
+				resolved.reserve(paths.size());
+				for(const std::string &path : paths)
+					resolved.push_back(Resolve(path));
+				const std::lock_guard<std::mutex> lock(p.mutex);
+				p.paths = std::move(paths);
+				p.files = std::move(resolved);
+				p.results.resize(p.paths.size());
+				p.done.assign(p.paths.size(), 0);
+				p.taken.assign(p.paths.size(), 0);
+				p.listed = true;
+				p.changed.notify_all();
+			}
+			std::unique_lock<std::mutex> lock(p.mutex);
+			p.changed.wait(lock, [&] { return p.listed || p.stop; });
+			while(!p.stop && p.next < p.paths.size())
+			{
+				const size_t k = p.next++;
+				if(p.taken[k] || p.files[k].empty())
+				{
+					p.done[k] = 1;
+					continue;
+				}
+				const fs::path file = p.files[k];
+				lock.unlock();
+				DecodedPng decoded = PictureLoader::DecodePng(file);
+				lock.lock();
+				p.results[k] = std::move(decoded);
+				p.done[k] = 1;
+				p.changed.notify_all();
+			}
+		});
+}
+
+std::vector<std::string> ContentLibrary::PrefetchList()
+{
+	if(!prefetch)
+		return {};
+	std::unique_lock<std::mutex> lock(prefetch->mutex);
+	prefetch->changed.wait(lock, [&] { return prefetch->listed; });
+	return prefetch->paths;
+}
+
+bool ContentLibrary::TakePrefetched(const std::string &path, DecodedPng &out)
+{
+	if(!prefetch)
+		return false;
+	Prefetch &p = *prefetch;
+	std::unique_lock<std::mutex> lock(p.mutex);
+	p.changed.wait(lock, [&] { return p.listed; });
+	const auto it = std::find(p.paths.begin(), p.paths.end(), Normalize(path));
+	if(it == p.paths.end())
+		return false;
+	const size_t k = static_cast<size_t>(it - p.paths.begin());
+	// A path outside the content folder is decoded by no worker: the loader reports it as ever.
+	if(p.taken[k] || p.files[k].empty())
+		return false;
+	p.changed.wait(lock, [&] { return p.done[k] != 0; });
+	p.taken[k] = 1;
+	out = std::move(p.results[k]);
+	p.results[k] = DecodedPng();
+	return true;
+}
+
+fs::path ContentLibrary::BakedFile(const std::string &path) const
+{
+	if(baked.empty())
+		return {};
+	return baked / (Normalize(path) + ".bin");
 }
 
 void ContentLibrary::RegisterLoader(const std::string &kind, Loader loader)

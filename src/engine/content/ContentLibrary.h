@@ -14,6 +14,7 @@
 #include "engine/core/Asset.h"
 #include "engine/core/Reflection.h"
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -35,6 +36,15 @@ struct ContentError {
 	// without a pointer: "scenes/game.json: expected valid JSON ...".
 	std::string Text() const;
 	bool operator==(const ContentError &) const = default;
+};
+
+// A PNG file decoded as the "texture" loader reads it: RGBA8, row 0 at the bottom. Without `read`, `why` says
+// what was expected instead.
+struct DecodedPng {
+	bool read = false;
+	std::string why;
+	int width = 0, height = 0;
+	std::vector<uint8_t> pixels;
 };
 
 class ContentLibrary {
@@ -66,6 +76,32 @@ public:
 	explicit ContentLibrary(const std::filesystem::path &root);
 
 	const std::filesystem::path &Root() const { return root; }
+
+	~ContentLibrary();
+	ContentLibrary(const ContentLibrary &) = delete;
+	ContentLibrary &operator=(const ContentLibrary &) = delete;
+
+	// Starts decoding, on worker threads, the PNG files that the scene file `scene` names, and the files it
+	// names name, and so on (every string ending in ".png" in them; strings ending in ".json" are followed),
+	// and returns at once: a caller opens its window meanwhile. A texture load of one of them then takes the
+	// decoded pixels instead of decoding (waiting for them if need be); what it reads and reports is the
+	// same either way. Only the first call does anything.
+	void PrefetchScene(const std::string &scene);
+	// The content paths of the PNG files PrefetchScene found (waits for its look through the files).
+	std::vector<std::string> PrefetchList();
+	// The decoded file at a content path if PrefetchScene decodes it (waiting for it), once; false otherwise.
+	bool TakePrefetched(const std::string &path, DecodedPng &out);
+	// Stops the prefetch and drops what was not taken (a file may change later: it is read again then).
+	void EndPrefetch();
+
+	// The folder of the build's baked forms of content files ("meshes/cat.mesh.json" baked as
+	// "meshes/cat.mesh.json.bin" in it); loaders use one only when it was made from the file as it is now.
+	// A library of the repository's content folder starts with the build's folder (WL_BAKED_DIR); any
+	// other starts with none. Empty: none.
+	void SetBakedFolder(std::filesystem::path folder) { baked = std::move(folder); }
+	const std::filesystem::path &BakedFolder() const { return baked; }
+	// Where the baked form of a content path would be; empty without a baked folder.
+	std::filesystem::path BakedFile(const std::string &path) const;
 
 	// Registers (or replaces) the loader of an asset kind ("picture", "material", ...).
 	// Loaders of the engine's own kinds are registered by RegisterEngineLoaders.
@@ -126,7 +162,11 @@ private:
 	void CacheTemplate(const std::string &path, SceneObject &root);
 	void NoteRead(const std::string &path) { filesRead.insert(path); }
 
+	struct Prefetch;
 	std::filesystem::path root;
+	std::filesystem::path baked;
+	std::unique_ptr<Prefetch> prefetch;
+	bool prefetched = false;                             // PrefetchScene ran
 	std::map<std::string, std::shared_ptr<Asset>> cache; // "kind\npath"; null for a broken file
 	std::set<std::string> loading;                       // keys being loaded (cycle guard)
 	std::vector<ContentError> errors;

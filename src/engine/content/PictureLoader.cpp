@@ -253,46 +253,60 @@ bool PictureLoader::ReadSvgSize(const std::string &text, int &width, int &height
 	return true;
 }
 
-std::shared_ptr<Asset> PictureLoader::LoadTexture(const std::string &path, const fs::path &file, ContentLibrary &,
-	LoadContext &ctx)
+DecodedPng PictureLoader::DecodePng(const fs::path &file)
+{
+	DecodedPng out;
+	std::vector<uint8_t> bytes;
+	if(!ReadBytes(file, bytes))
+	{
+		out.why = "a readable file";
+		return out;
+	}
+	int width = 0, height = 0;
+	if(!ReadPngSize(bytes, width, height, out.why))
+		return out;
+	int w = 0, h = 0, channels = 0;
+	stbi_uc *pixels = stbi_load_from_memory(bytes.data(), static_cast<int>(bytes.size()), &w, &h, &channels, 4);
+	if(!pixels)
+	{
+		out.why = std::string("a PNG image that decodes (") + stbi_failure_reason() + ")";
+		return out;
+	}
+	out.width = w;
+	out.height = h;
+	out.pixels.resize(static_cast<size_t>(w) * static_cast<size_t>(h) * 4);
+	// Rows are stored bottom first, the way texture coordinates count them.
+	const size_t row = static_cast<size_t>(w) * 4;
+	for(int y = 0; y < h; ++y)
+		std::copy(pixels + static_cast<size_t>(h - 1 - y) * row, pixels + static_cast<size_t>(h - y) * row,
+			out.pixels.begin() + static_cast<long>(static_cast<size_t>(y) * row));
+	stbi_image_free(pixels);
+	out.read = true;
+	return out;
+}
+
+std::shared_ptr<Asset> PictureLoader::LoadTexture(const std::string &path, const fs::path &file,
+	ContentLibrary &library, LoadContext &ctx)
 {
 	if(Lower(fs::path(path).extension().string()) != ".png")
 	{
 		ctx.Error("", "a PNG file for a texture");
 		return nullptr;
 	}
-	std::vector<uint8_t> bytes;
-	if(!ReadBytes(file, bytes))
+	DecodedPng decoded;
+	if(!library.TakePrefetched(path, decoded))
+		decoded = DecodePng(file);
+	if(!decoded.read)
 	{
-		ctx.Error("", "a readable file");
-		return nullptr;
-	}
-	int width = 0, height = 0;
-	std::string why;
-	if(!ReadPngSize(bytes, width, height, why))
-	{
-		ctx.Error("", why);
-		return nullptr;
-	}
-	int w = 0, h = 0, channels = 0;
-	stbi_uc *pixels = stbi_load_from_memory(bytes.data(), static_cast<int>(bytes.size()), &w, &h, &channels, 4);
-	if(!pixels)
-	{
-		ctx.Error("", std::string("a PNG image that decodes (") + stbi_failure_reason() + ")");
+		ctx.Error("", decoded.why);
 		return nullptr;
 	}
 	auto texture = std::make_shared<Texture>();
-	texture->width = w;
-	texture->height = h;
+	texture->width = decoded.width;
+	texture->height = decoded.height;
 	texture->format = TextureFormat::RGBA8;
 	texture->linear = false;
-	texture->pixels.resize(static_cast<size_t>(w) * static_cast<size_t>(h) * 4);
-	// Rows are stored bottom first, the way texture coordinates count them.
-	const size_t row = static_cast<size_t>(w) * 4;
-	for(int y = 0; y < h; ++y)
-		std::copy(pixels + static_cast<size_t>(h - 1 - y) * row, pixels + static_cast<size_t>(h - y) * row,
-			texture->pixels.begin() + static_cast<long>(static_cast<size_t>(y) * row));
-	stbi_image_free(pixels);
+	texture->pixels = std::move(decoded.pixels);
 	return texture;
 }
 

@@ -30,6 +30,10 @@ public:
 	static std::shared_ptr<Asset> LoadTexture(const std::string &path, const std::filesystem::path &file,
 		ContentLibrary &library, LoadContext &ctx);
 
+	// A PNG file decoded as the "texture" loader reads it (DecodedPng). Touches nothing shared: worker threads
+	// decode with it (ContentLibrary::PrefetchScene).
+	static DecodedPng DecodePng(const std::filesystem::path &file);
+
 	// The size in a PNG's IHDR chunk; false with a reason when the bytes are no PNG.
 	static bool ReadPngSize(const std::vector<uint8_t> &bytes, int &width, int &height, std::string &why);
 	// The size in the width and height attributes of an SVG's <svg> element (pixels, "px" allowed).

@@ -14,6 +14,8 @@
 
 namespace eng {
 
+namespace fs = std::filesystem;
+
 void RegisterRenderTypes()
 {
 	TypeRegistry::Register(Renderer::StaticTypeInfo());
@@ -34,8 +36,10 @@ void RegisterRenderTypes()
 	ContentLibrary::RegisterCompanionSuffix(".frag");
 	ContentLibrary::RegisterCompanionSuffix(".glsl");
 	ContentLibrary::RegisterLoader(Mesh::AssetKind,
-		[](const std::string &path, const std::filesystem::path &file, ContentLibrary &,
-			LoadContext &ctx) -> std::shared_ptr<Asset> { return LoadMeshFile(path, file, ctx); });
+		[](const std::string &path, const std::filesystem::path &file, ContentLibrary &library,
+			LoadContext &ctx) -> std::shared_ptr<Asset> {
+			return LoadMeshFile(path, file, ctx, path.starts_with("builtin:") ? fs::path() : library.BakedFile(path));
+		});
 	ContentLibrary::RegisterLoader(Material::AssetKind,
 		[](const std::string &path, const std::filesystem::path &file, ContentLibrary &,
 			LoadContext &ctx) -> std::shared_ptr<Asset> { return LoadMaterialFile(path, file, ctx); });

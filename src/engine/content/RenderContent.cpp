@@ -7,7 +7,9 @@
 //   [SECTION] Loaders
 #include "engine/content/RenderContent.h"
 
+#include "engine/content/MeshBinary.h"
 #include "engine/core/JsonText.h"
+#include "engine/core/Log.h"
 #include "engine/render/Texture.h"
 
 #include <algorithm>
@@ -74,6 +76,16 @@ bool ReadText(const std::filesystem::path &file, std::string &out)
 }
 
 // The parsed JSON of a file; on failure its errors and false.
+// Parses a file's text, its problems reported to ctx.
+bool ParseJsonInto(const std::string &text, Json &out, LoadContext &ctx)
+{
+	std::vector<JsonProblem> problems;
+	const bool read = ParseJsonText(text, out, problems);
+	for(const JsonProblem &problem : problems)
+		ctx.Error(problem.pointer, problem.expected);
+	return read;
+}
+
 bool ReadJsonFile(const std::filesystem::path &file, Json &out, LoadContext &ctx)
 {
 	std::string text, why;
@@ -82,11 +94,7 @@ bool ReadJsonFile(const std::filesystem::path &file, Json &out, LoadContext &ctx
 		ctx.Error("", why);
 		return false;
 	}
-	std::vector<JsonProblem> problems;
-	const bool read = ParseJsonText(text, out, problems);
-	for(const JsonProblem &problem : problems)
-		ctx.Error(problem.pointer, problem.expected);
-	return read;
+	return ParseJsonInto(text, out, ctx);
 }
 
 // A 4 × 4 matrix written as four rows of four numbers.
@@ -673,7 +681,27 @@ std::shared_ptr<AudioClip> ParseSound(const std::filesystem::path &file, LoadCon
 // ---------------------------------------------------------------------------
 // [SECTION] Loaders
 // ---------------------------------------------------------------------------
-std::shared_ptr<Mesh> LoadMeshFile(const std::string &path, const std::filesystem::path &file, LoadContext &ctx)
+namespace {
+// The baked form of a mesh file when it was made from `source`, the file's text; null when there is none, or
+// it is stale or bad (a bad one is reported in the log: the JSON is read either way).
+std::shared_ptr<Mesh> ReadBakedMesh(const std::string &path, const std::filesystem::path &baked,
+	const std::string &source)
+{
+	std::error_code ec;
+	if(!std::filesystem::is_regular_file(baked, ec))
+		return nullptr;
+	std::string bytes, why;
+	std::shared_ptr<Mesh> mesh;
+	if(!ReadRegularFile(baked, MaxJsonFileBytes, bytes, why) ||
+		ReadMeshBinary(bytes, source, mesh, why) == BakedMeshResult::Bad)
+		Log::Warning(
+			path + ": the baked mesh " + baked.string() + " is refused (expected " + why + "); reading the JSON");
+	return mesh;
+}
+} // namespace
+
+std::shared_ptr<Mesh> LoadMeshFile(const std::string &path, const std::filesystem::path &file, LoadContext &ctx,
+	const std::filesystem::path &baked)
 {
 	std::shared_ptr<Mesh> mesh = BuiltinMesh(path);
 	if(!mesh && path.starts_with("builtin:"))
@@ -683,14 +711,83 @@ std::shared_ptr<Mesh> LoadMeshFile(const std::string &path, const std::filesyste
 	}
 	if(!mesh)
 	{
-		Json j;
-		if(!ReadJsonFile(file, j, ctx))
+		std::string text, why;
+		if(!ReadRegularFile(file, MaxJsonFileBytes, text, why))
+		{
+			ctx.Error("", why);
 			return nullptr;
-		mesh = ParseMesh(j, ctx);
+		}
+		if(!baked.empty())
+			mesh = ReadBakedMesh(path, baked, text);
+		if(!mesh)
+		{
+			Json j;
+			if(!ParseJsonInto(text, j, ctx))
+				return nullptr;
+			mesh = ParseMesh(j, ctx);
+		}
 	}
 	if(mesh)
 		mesh->SetPath(path);
 	return mesh;
+}
+
+bool BakeMeshFile(const std::filesystem::path &file, const std::filesystem::path &out, std::string &why)
+{
+	// Collects the errors ParseMesh reports; a mesh file holds no references.
+	class Collect : public LoadContext {
+	public:
+		std::string text;
+		void Error(const std::string &pointer, const std::string &expected) override
+		{
+			text += (pointer.empty() ? "" : pointer + ": ") + "expected " + expected + "\n";
+		}
+		void DeferRef(const Json &, const std::string &pointer, const TypeInfo *,
+			std::function<void(EngineObject *)>) override
+		{
+			Error(pointer, "no reference in a mesh file");
+		}
+		std::shared_ptr<Asset> LoadAsset(const char *, const Json &, const std::string &pointer) override
+		{
+			Error(pointer, "no asset path in a mesh file");
+			return nullptr;
+		}
+	} ctx;
+	std::error_code ec;
+	std::filesystem::remove(out, ec);
+	std::string text, unreadable;
+	if(!ReadRegularFile(file, MaxJsonFileBytes, text, unreadable))
+	{
+		why = unreadable;
+		return false;
+	}
+	Json j;
+	const std::shared_ptr<Mesh> mesh = ParseJsonInto(text, j, ctx) ? ParseMesh(j, ctx) : nullptr;
+	if(!mesh || !ctx.text.empty())
+	{
+		why = ctx.text.empty() ? "a valid mesh file" : ctx.text;
+		return false;
+	}
+	std::filesystem::create_directories(out.parent_path(), ec);
+	// Written beside and renamed over, so a reader never meets half a file.
+	const std::filesystem::path partial = out.string() + ".partial";
+	{
+		std::ofstream stream(partial, std::ios::binary | std::ios::trunc);
+		const std::string bytes = WriteMeshBinary(*mesh, text);
+		stream.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+		if(!stream.flush())
+		{
+			why = "a writable file at " + out.string();
+			return false;
+		}
+	}
+	std::filesystem::rename(partial, out, ec);
+	if(ec)
+	{
+		why = "a writable file at " + out.string() + " (" + ec.message() + ")";
+		return false;
+	}
+	return true;
 }
 
 std::shared_ptr<Material> LoadMaterialFile(const std::string &path, const std::filesystem::path &file, LoadContext &ctx)

@@ -45,7 +45,14 @@ float SoundFileLength(const std::filesystem::path &file, std::string *why = null
 // Each reads and parses the file (a JSON syntax error is reported against
 // the whole file) and names the asset after its path; RegisterRenderTypes
 // hands them to the content library as its loaders.
-std::shared_ptr<Mesh> LoadMeshFile(const std::string &path, const std::filesystem::path &file, LoadContext &ctx);
+// A mesh file reads its baked form `baked` (MeshBinary.h) instead of its JSON when that was made from the
+// file's text as it is now; any other baked file is passed over and the JSON read.
+std::shared_ptr<Mesh> LoadMeshFile(const std::string &path, const std::filesystem::path &file, LoadContext &ctx,
+	const std::filesystem::path &baked = {});
+// Writes the baked form of the mesh file `file` to `out` (folders made as needed). False, with every error of
+// the file in `why` (one per line, "POINTER: expected ..."), when the file is not a valid mesh; nothing is
+// written then and an older `out` is removed, so the game reads the JSON and reports the same errors.
+bool BakeMeshFile(const std::filesystem::path &file, const std::filesystem::path &out, std::string &why);
 std::shared_ptr<Material> LoadMaterialFile(const std::string &path, const std::filesystem::path &file,
 	LoadContext &ctx);
 std::shared_ptr<Shader> LoadShaderFile(const std::string &path, const std::filesystem::path &file, LoadContext &ctx);

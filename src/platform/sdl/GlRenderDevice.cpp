@@ -151,6 +151,7 @@ void GlRenderDevice::RenderFrame(eng::World &value)
 	++frame;
 	textures.BeginFrame(frame);
 	meshes.BeginFrame(frame);
+	WarmUpStep(value);
 	stats = FrameStats();
 	const uint64_t drawsBefore = GlPass::DrawCalls();
 
@@ -1133,6 +1134,13 @@ void GlRenderDevice::WarmUpShaders(eng::World &value, glm::ivec2 size)
 	// Every content pass that the world's renderers and its templates' draw with, drawn once into a corner of the
 	// screen and of a still picture, and the picture copied: the driver builds what those draws and copies need
 	// now, not in the frame where a tile's glow or the first picture shows. The screen is cleared after.
+	warmed.clear();
+	WarmUpShaderDraws(value, size, SIZE_MAX, true, true);
+	WarmUpPictureCopy();
+}
+
+size_t GlRenderDevice::WarmUpShaderDraws(eng::World &value, glm::ivec2 size, size_t most, bool onScreen, bool inPicture)
+{
 	Begin(value);
 	screen = glm::max(size, glm::ivec2(1));
 	EnsureStillPicture(screen);
@@ -1140,27 +1148,30 @@ void GlRenderDevice::WarmUpShaders(eng::World &value, glm::ivec2 size)
 	view.size = screen;
 	const glm::mat4 corner = glm::translate(glm::mat4(1.f), glm::vec3(-0.999f, -0.999f, 0.f)) *
 		glm::scale(glm::mat4(1.f), glm::vec3(0.0005f));
-	std::vector<std::pair<const eng::Shader *, bool>> done;
+	size_t drawn = 0;
 	const auto visit = [&](const eng::SceneObject &o, auto &self) -> void {
 		for(const auto &c : o.Components())
 			if(const auto *r = dynamic_cast<const eng::Renderer *>(c.get()))
-				for(size_t i = 0; i < r->MaterialCount(); ++i)
+				for(size_t i = 0; i < r->MaterialCount() && drawn < most; ++i)
 				{
 					const eng::Material *material = r->DrawMaterial(i);
 					if(!material || !material->shader)
 						continue;
-					const std::pair<const eng::Shader *, bool> key{material->shader.get(),
-						material->renderQueue >= TransparentQueue};
+					const WarmKey key{material->shader.get(), material->renderQueue >= TransparentQueue, inPicture};
 					Run run;
-					if(std::find(done.begin(), done.end(), key) != done.end() || !ContentState(*material, 0, run.state))
+					if(std::find(warmed.begin(), warmed.end(), key) != warmed.end() ||
+						!ContentState(*material, 0, run.state))
 						continue;
-					done.push_back(key);
+					warmed.push_back(key);
+					++drawn;
 					run.op = Run::Op::Mesh;
 					run.state.space = Space::Clip;
 					run.mesh = &BlitQuad();
 					run.model = corner;
 					for(const GLuint target : {0u, picture.framebuffer})
 					{
+						if(target == 0 ? !onScreen : !inPicture)
+							continue;
 						view.framebuffer = target;
 						glBindFramebuffer(GL_FRAMEBUFFER, target);
 						glViewport(0, 0, screen.x, screen.y);
@@ -1168,23 +1179,77 @@ void GlRenderDevice::WarmUpShaders(eng::World &value, glm::ivec2 size)
 					}
 				}
 		for(const eng::SceneObject *child : o.Children())
-			self(*child, self);
+			if(drawn < most)
+				self(*child, self);
 	};
 	for(const eng::SceneObject *root : value.Roots())
-		visit(*root, visit);
+		if(drawn < most)
+			visit(*root, visit);
 	for(const eng::SceneObject *root : value.Templates())
-		visit(*root, visit);
+		if(drawn < most)
+			visit(*root, visit);
+	// Its corner now holds a warm-up draw: a picture kept before is drawn again.
+	if(inPicture && drawn > 0)
+		picture.valid = false;
+	ClearScreenAfterWarmUp();
+	return drawn;
+}
+
+void GlRenderDevice::WarmUpPictureCopy()
+{
 	glBindFramebuffer(GL_READ_FRAMEBUFFER, picture.framebuffer);
 	glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
 	glDisable(GL_SCISSOR_TEST);
 	// A corner is enough: the copy's programs do not depend on its size.
 	glBlitFramebuffer(0, 0, 4, 4, 0, 0, 4, 4, GL_COLOR_BUFFER_BIT, GL_NEAREST);
 	glBlitFramebuffer(0, 0, 4, 4, 0, 0, 4, 4, GL_DEPTH_BUFFER_BIT, GL_NEAREST);
+	ClearScreenAfterWarmUp();
+}
+
+void GlRenderDevice::ClearScreenAfterWarmUp()
+{
 	glBindFramebuffer(GL_FRAMEBUFFER, 0);
+	glDisable(GL_SCISSOR_TEST);
 	glDepthMask(GL_TRUE);
 	glClearColor(0.f, 0.f, 0.f, 1.f);
 	glClearDepth(1.0);
 	glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+}
+
+void GlRenderDevice::WarmUpOverFrames()
+{
+	warmUpStage = WarmUpStage::Outline;
+	warmed.clear();
+}
+
+void GlRenderDevice::WarmUpStep(eng::World &value)
+{
+	// The first frame builds what it draws itself; each later one starts with one step, until all are done.
+	if(warmUpStage == WarmUpStage::Done || frame < 2)
+		return;
+	const glm::ivec2 size = screen;
+	switch(warmUpStage)
+	{
+		case WarmUpStage::Outline:
+			WarmUp(size);
+			warmUpStage = WarmUpStage::PictureShaders;
+			break;
+		case WarmUpStage::PictureShaders:
+			// Into the picture first: the first one is drawn once the screen has been still for 8 frames. The copy
+			// is cheap: it goes with the step that finds no shader left.
+			if(WarmUpShaderDraws(value, size, WarmUpShadersPerFrame, false, true) < WarmUpShadersPerFrame)
+			{
+				WarmUpPictureCopy();
+				warmUpStage = WarmUpStage::ScreenShaders;
+			}
+			break;
+		case WarmUpStage::ScreenShaders:
+			if(WarmUpShaderDraws(value, size, WarmUpShadersPerFrame, true, false) < WarmUpShadersPerFrame)
+				warmUpStage = WarmUpStage::Done;
+			break;
+		case WarmUpStage::Done: break;
+	}
+	Begin(value);
 }
 
 void GlRenderDevice::EnsureMask(glm::ivec2 size)

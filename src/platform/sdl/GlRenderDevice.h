@@ -95,6 +95,14 @@ public:
 	// Draws once with every content shader that the world's renderers and templates use, and copies a still
 	// picture of a screen of this size, so that no frame pays for building those; clears the screen.
 	void WarmUpShaders(eng::World &world, glm::ivec2 screenSize);
+	// The same warm-up spread over the frames after the first, which builds what it draws itself: from the
+	// second frame on, each frame starts with one step (the outline; then WarmUpShadersPerFrame content shaders
+	// into the still picture, the picture copy after the last; then as many onto the screen), so the first
+	// frame shows without waiting for the rest and no frame pays for much of it.
+	void WarmUpOverFrames();
+	// Whether steps of WarmUpOverFrames are still to come.
+	bool WarmingUp() const { return warmUpStage != WarmUpStage::Done; }
+	static constexpr size_t WarmUpShadersPerFrame = 1;
 
 	// Reads the screen (the default framebuffer, before it is presented) as
 	// RGBA bytes, bottom row first; size receives its size.
@@ -240,6 +248,22 @@ private:
 	std::unique_ptr<eng::RenderTexture> blitScratch;
 	FrameStats stats;
 	bool outlinesRecorded = false;
+	// --- warm-up ---
+	enum class WarmUpStage { Outline, PictureShaders, ScreenShaders, Done };
+	WarmUpStage warmUpStage = WarmUpStage::Done;
+	// A content shader drawn once: blended or not, into the picture or (also) onto the screen.
+	struct WarmKey {
+		const eng::Shader *shader;
+		bool blended, inPicture;
+		bool operator==(const WarmKey &) const = default;
+	};
+	std::vector<WarmKey> warmed;
+	// Draws at most `most` content shaders not drawn yet onto the screen, into the picture or both; returns how
+	// many it drew.
+	size_t WarmUpShaderDraws(eng::World &world, glm::ivec2 size, size_t most, bool onScreen, bool inPicture);
+	void WarmUpPictureCopy();
+	void ClearScreenAfterWarmUp();
+	void WarmUpStep(eng::World &world);
 	bool stillPictures = true;
 	bool stillCopyChecked = false; // the first copy of a picture's depth was checked for a driver error
 	StillPicture picture;          // of the first camera that keeps one

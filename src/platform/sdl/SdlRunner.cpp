@@ -51,6 +51,8 @@ SdlRunner::SdlRunner(SdlRunOptions value)
 	world.SetSettings(&settings);
 	world.SetContent(&content);
 	world.GetRandom().Seed(options.seed);
+	if(!options.prefetch.empty())
+		content.PrefetchScene(options.prefetch);
 
 	WindowOptions w;
 	w.size = options.window;
@@ -99,13 +101,13 @@ float SdlRunner::OverlayScale() const
 
 bool SdlRunner::LoadScene(const std::string &path)
 {
-	if(!content.LoadScene(world, path))
+	const bool loaded = content.LoadScene(world, path);
+	content.EndPrefetch();
+	if(!loaded)
 		return false;
+	// The first frame builds the programs it draws with; the rest are built a step a frame after it.
 	if(device)
-	{
-		device->WarmUp(window->DrawableSize());
-		device->WarmUpShaders(world, window->DrawableSize());
-	}
+		device->WarmUpOverFrames();
 	return true;
 }
 

@@ -51,6 +51,9 @@ struct SdlRunOptions {
 	bool vsync = true;
 	bool sound = true;   // attach the SDL2_mixer sound device
 	bool hidden = false; // an invisible window (benchmarks)
+	// The scene the run is going to load: its pictures are decoded on worker threads while the window opens
+	// (ContentLibrary::PrefetchScene). Empty: none.
+	std::string prefetch = "scenes/game.json";
 };
 
 struct Screenshot {

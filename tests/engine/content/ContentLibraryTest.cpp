@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sys/stat.h>
@@ -277,6 +278,96 @@ TEST_F(ContentLibraryTest, CheckAllPassesAGoodFolder)
 	EXPECT_TRUE(library.CheckAll()) << ::testing::PrintToString(ErrorTexts(library));
 	EXPECT_TRUE(library.FilesRead().count("pictures/good.png.json"));
 	EXPECT_TRUE(library.FilesRead().count("levels/level0.json"));
+}
+
+// A scene that reaches pictures through a template, a material and a picture file, with a cycle back to itself,
+// a path that leaves the folder and a picture nothing names.
+void WritePrefetchScene(const TempContent &content)
+{
+	content.Write("scenes/s.json", R"({"objects": [{"name": "a", "image": "pictures/a.png"}],
+		"templates": ["templates/t.json"]})");
+	content.Write("templates/t.json", R"({"name": "t", "material": "materials/m.mat.json", "back": "scenes/s.json",
+		"picture": "pictures/frame.picture.json", "outside": "../x.png", "image": "./pictures//a.png"})");
+	content.Write("materials/m.mat.json",
+		R"({"shader": "Wishlink/Unlit", "properties": {"_MainTex": "textures/c.png"}})");
+	content.Write("pictures/frame.picture.json", R"({"texture": "pictures/b.png"})");
+	content.Write("pictures/a.png",
+		MakePng(3, 2, {0xff0000ff, 0x00ff00ff, 0x0000ffff, 0xffffffff, 0x000000ff, 0x80808080}));
+	content.Write("pictures/b.png", MakePng(1, 1, {0x12345678}));
+	content.Write("textures/c.png", MakePng(2, 1).substr(0, 30)); // cut short: no PNG that decodes
+	content.Write("pictures/d.png", MakePng(1, 1));
+}
+
+TEST_F(ContentLibraryTest, APrefetchFindsThePngFilesTheSceneReaches)
+{
+	WritePrefetchScene(content);
+	eng::ContentLibrary library(content.Root());
+	library.PrefetchScene("scenes/s.json");
+	std::vector<std::string> found = library.PrefetchList();
+	std::sort(found.begin(), found.end());
+	EXPECT_EQ(found, (std::vector<std::string>{"../x.png", "pictures/a.png", "pictures/b.png", "textures/c.png"}));
+	eng::DecodedPng decoded;
+	EXPECT_FALSE(library.TakePrefetched("../x.png", decoded)); // never read: the loader refuses it as ever
+	EXPECT_FALSE(library.TakePrefetched("pictures/d.png", decoded));
+	ASSERT_TRUE(library.TakePrefetched("pictures/b.png", decoded));
+	EXPECT_TRUE(decoded.read);
+	EXPECT_EQ(decoded.width, 1);
+	EXPECT_FALSE(library.TakePrefetched("pictures/b.png", decoded)); // handed out once
+}
+
+// Each texture reads and reports the same whether a worker decoded it or the loader did.
+TEST_F(ContentLibraryTest, PrefetchedTexturesLoadAsTheyDoWithoutAPrefetch)
+{
+	WritePrefetchScene(content);
+	eng::ContentLibrary fetched(content.Root()), plain(content.Root());
+	fetched.PrefetchScene("scenes/s.json");
+	for(const char *path : {"pictures/a.png", "pictures/b.png", "textures/c.png", "pictures/d.png"})
+	{
+		SCOPED_TRACE(path);
+		const auto a = fetched.Load<eng::Texture>(path), b = plain.Load<eng::Texture>(path);
+		ASSERT_EQ(a == nullptr, b == nullptr);
+		if(a)
+		{
+			EXPECT_EQ(a->width, b->width);
+			EXPECT_EQ(a->height, b->height);
+			EXPECT_EQ(a->pixels, b->pixels);
+			EXPECT_EQ(a->format, b->format);
+			EXPECT_EQ(a->linear, b->linear);
+		}
+		EXPECT_EQ(ErrorTexts(fetched), ErrorTexts(plain));
+	}
+	ASSERT_EQ(ErrorTexts(plain).size(), 1u);
+	EXPECT_NE(ErrorTexts(plain)[0].find("textures/c.png"), std::string::npos);
+	const auto a = fetched.Load<eng::Texture>("pictures/a.png");
+	ASSERT_NE(a, nullptr);
+	// Bottom row first: the top-left red pixel is the first of the second row.
+	EXPECT_EQ(std::vector<uint8_t>(a->pixels.begin() + 12, a->pixels.begin() + 16),
+		(std::vector<uint8_t>{0xff, 0, 0, 0xff}));
+}
+
+// Once a scene is loaded the prefetch ends: a picture changed afterwards is read as it is then. A library that
+// goes while its workers decode waits for them.
+TEST_F(ContentLibraryTest, AnEndedPrefetchLeavesLaterLoadsToTheFiles)
+{
+	WritePrefetchScene(content);
+	{
+		eng::ContentLibrary library(content.Root());
+		library.PrefetchScene("scenes/s.json");
+		library.PrefetchList();
+		library.EndPrefetch();
+		content.Write("pictures/a.png", MakePng(5, 4));
+		const auto a = library.Load<eng::Texture>("pictures/a.png");
+		ASSERT_NE(a, nullptr);
+		EXPECT_EQ(a->width, 5);
+		library.PrefetchScene("scenes/s.json"); // only the first call prefetches
+		eng::DecodedPng decoded;
+		EXPECT_FALSE(library.TakePrefetched("pictures/b.png", decoded));
+	}
+	for(int i = 0; i < 8; ++i)
+	{
+		eng::ContentLibrary library(content.Root());
+		library.PrefetchScene("scenes/s.json");
+	}
 }
 
 } // namespace

@@ -325,7 +325,7 @@ TEST(StillPictureGame, TheGameLooksTheSameWithoutPicturesThroughAStage)
 
 // Loading the game builds the programs of the shaders its templates draw with (the tiles' glows show only once a
 // stage starts), before any frame.
-TEST(StillPictureGame, LoadingTheGameBuildsTheShadersOfItsTemplatesBeforeAnyFrame)
+sdl::SdlRunOptions SmallGameWindow()
 {
 	gltest::RegisterTypes();
 	setenv("SDL_VIDEODRIVER", "offscreen", 0);
@@ -336,14 +336,92 @@ TEST(StillPictureGame, LoadingTheGameBuildsTheShadersOfItsTemplatesBeforeAnyFram
 	o.vsync = false;
 	o.sound = false;
 	o.hidden = true;
-	sdl::SdlRunner runner(o);
+	return o;
+}
+
+// Every content shader that the world's renderers and its templates' draw with.
+std::vector<const eng::Shader *> SceneShaders(eng::World &world)
+{
+	std::vector<const eng::Shader *> shaders;
+	const auto visit = [&](const eng::SceneObject &o, auto &self) -> void {
+		for(const auto &c : o.Components())
+			if(const auto *r = dynamic_cast<const eng::Renderer *>(c.get()))
+				for(size_t i = 0; i < r->MaterialCount(); ++i)
+					if(const eng::Material *m = r->DrawMaterial(i);
+						m && m->shader && std::find(shaders.begin(), shaders.end(), m->shader.get()) == shaders.end())
+						shaders.push_back(m->shader.get());
+		for(const eng::SceneObject *child : o.Children())
+			self(*child, self);
+	};
+	for(const eng::SceneObject *root : world.Roots())
+		visit(*root, visit);
+	for(const eng::SceneObject *root : world.Templates())
+		visit(*root, visit);
+	return shaders;
+}
+
+// The first frame draws as soon as the scene is loaded; the frames after it build the shaders of the scene and
+// its templates (the tiles' glow among them), all by the eighth, before any still picture is drawn, and go on
+// drawing them onto the screen a few frames more.
+TEST(StillPictureGame, TheFramesAfterTheFirstBuildTheShadersOfTheGameAndItsTemplates)
+{
+	sdl::SdlRunner runner(SmallGameWindow());
 	ASSERT_TRUE(runner.IsOpen()) << runner.Error();
 	const std::shared_ptr<eng::Shader> glow = eng::FindShader(runner.GetContent(), "Wishlink/LitFlat");
 	ASSERT_TRUE(glow) << "content/shaders/Wishlink/LitFlat.shader.json";
-	EXPECT_FALSE(runner.Device().Programs().Built(*glow));
 	ASSERT_TRUE(runner.LoadScene("scenes/game.json"));
 	EXPECT_EQ(runner.GetWorld().FrameCount(), 0u);
-	EXPECT_TRUE(runner.Device().Programs().Built(*glow));
+	EXPECT_FALSE(runner.Device().Programs().Built(*glow));
+	const std::vector<const eng::Shader *> shaders = SceneShaders(runner.GetWorld());
+	EXPECT_GE(shaders.size(), 3u);
+	EXPECT_NE(std::find(shaders.begin(), shaders.end(), glow.get()), shaders.end());
+	ASSERT_TRUE(runner.Frame(false));
+	EXPECT_FALSE(runner.Device().Programs().Built(*glow)); // no glow on the start screen: the first frame did not wait
+	EXPECT_TRUE(runner.Device().WarmingUp());
+	while(runner.GetWorld().FrameCount() < 8)
+		ASSERT_TRUE(runner.Frame(false));
+	for(const eng::Shader *shader : shaders)
+		EXPECT_TRUE(runner.Device().Programs().Built(*shader)) << shader->name;
+	while(runner.Device().WarmingUp() && runner.GetWorld().FrameCount() < 16)
+		ASSERT_TRUE(runner.Frame(false));
+	EXPECT_FALSE(runner.Device().WarmingUp()) << "after frame " << runner.GetWorld().FrameCount();
+}
+
+// Warming up over the frames shows nothing of itself: every frame looks as it does when the whole warm-up ran
+// before the first.
+TEST(StillPictureGame, TheWarmUpOverFramesNeverShows)
+{
+	const auto screens = [](bool before) {
+		std::vector<std::vector<uint8_t>> shots;
+		sdl::SdlRunner runner(SmallGameWindow());
+		if(!runner.IsOpen() || !runner.LoadScene("scenes/game.json"))
+			return shots;
+		const glm::ivec2 size = runner.Window().DrawableSize();
+		if(before)
+		{
+			runner.Device().WarmUp(size);
+			runner.Device().WarmUpShaders(runner.GetWorld(), size);
+		}
+		for(int frame = 1; frame <= 16; ++frame)
+		{
+			runner.Frame(false);
+			glm::ivec2 at;
+			shots.emplace_back();
+			runner.Device().ReadScreen(shots.back(), at);
+			runner.Window().Present();
+		}
+		return shots;
+	};
+	const std::vector<std::vector<uint8_t>> before = screens(true), over = screens(false);
+	ASSERT_EQ(before.size(), 16u);
+	ASSERT_EQ(over.size(), 16u);
+	for(size_t i = 0; i < before.size(); ++i)
+	{
+		EXPECT_EQ(LargestDifference(before[i], over[i]), 0) << "frame " << i + 1;
+		ASSERT_GE(before[i].size(), 8u);
+		// A drawn frame was read, not an empty screen.
+		EXPECT_NE(std::count(before[i].begin(), before[i].end(), before[i][0]), static_cast<long>(before[i].size()));
+	}
 }
 
 } // namespace
