@@ -120,6 +120,7 @@ GlRenderDevice::GlRenderDevice(GlslDialect dialect) : programs(dialect), pass(te
 	glSamplerParameteri(mipSampler, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
 	glSamplerParameteri(mipSampler, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
 	floatTargets = dialect == GlslDialect::Desktop330 || epoxy_has_gl_extension("GL_EXT_color_buffer_float");
+	bgraPictures = dialect == GlslDialect::Desktop330;
 }
 
 GlRenderDevice::~GlRenderDevice()
@@ -333,7 +334,7 @@ void GlRenderDevice::DrawCamera(eng::Camera &camera)
 			BuildStillPicture(camera, view);
 			picture.view = signature;
 		}
-		fromPicture = CopyStillPicture(camera, view);
+		fromPicture = CopyStillPicture(view);
 	}
 	glDisable(GL_SCISSOR_TEST);
 	glDepthMask(GL_TRUE);
@@ -514,9 +515,11 @@ bool GlRenderDevice::StillSignature(const DrawItem &item, uint64_t &signature)
 			const GlProgram *program = programs.ForShader(material->shader, 0);
 			if(!program)
 				continue; // draws nothing
-			// What draws over what it meets, or changes with the clock, is drawn every frame.
+			// What draws over what it meets, changes with the clock or reads where on the screen it is (a
+			// picture is drawn upside down), is drawn every frame.
 			const eng::ShaderPass &p = material->shader->passes.front();
-			if(p.blend || !p.depthTest || !p.depthWrite || program->Standard().time >= 0)
+			if(p.blend || !p.depthTest || !p.depthWrite || program->Standard().time >= 0 ||
+				program->Standard().screenSize >= 0)
 				return false;
 		}
 		for(const auto &property : material->Properties())
@@ -554,17 +557,35 @@ void GlRenderDevice::EnsureStillPicture(glm::ivec2 size)
 	if(picture.framebuffer && picture.size == size)
 		return;
 	ReleaseStillPicture();
-	// 8-bit colour; the screen's depth format (24 bits with stencil), which a copy of depth needs.
-	glGenRenderbuffers(1, &picture.color);
-	glBindRenderbuffer(GL_RENDERBUFFER, picture.color);
-	glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, size.x, size.y);
+	// The screen's formats, where the driver lets us ask for them: 8-bit colour stored blue first (what windows
+	// get from desktop drivers; the software renderer then copies the picture as plain memory), and the screen's
+	// depth format (24 bits with stencil), which a copy of depth needs.
+	if(bgraPictures)
+	{
+		glGenTextures(1, &picture.colorTexture);
+		glActiveTexture(GL_TEXTURE0);
+		glBindTexture(GL_TEXTURE_2D, picture.colorTexture);
+		glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+		glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+		glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, size.x, size.y, 0, GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
+		glBindTexture(GL_TEXTURE_2D, 0);
+	}
+	else
+	{
+		glGenRenderbuffers(1, &picture.color);
+		glBindRenderbuffer(GL_RENDERBUFFER, picture.color);
+		glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, size.x, size.y);
+	}
 	glGenRenderbuffers(1, &picture.depth);
 	glBindRenderbuffer(GL_RENDERBUFFER, picture.depth);
 	glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, size.x, size.y);
 	glBindRenderbuffer(GL_RENDERBUFFER, 0);
 	glGenFramebuffers(1, &picture.framebuffer);
 	glBindFramebuffer(GL_FRAMEBUFFER, picture.framebuffer);
-	glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, picture.color);
+	if(picture.colorTexture)
+		glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, picture.colorTexture, 0);
+	else
+		glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, picture.color);
 	glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, picture.depth);
 	picture.size = size;
 	stillCopyChecked = false;
@@ -573,8 +594,13 @@ void GlRenderDevice::EnsureStillPicture(glm::ivec2 size)
 void GlRenderDevice::BuildStillPicture(eng::Camera &camera, const PassView &view)
 {
 	EnsureStillPicture(view.size);
+	// Upside down: a window's rows are stored the other way round from a framebuffer object's, so the copy that
+	// turns the picture over again is a plain copy of rows for a software renderer.
 	PassView into = view;
 	into.framebuffer = picture.framebuffer;
+	into.upsideDown = true;
+	into.projection = glm::scale(glm::mat4(1.f), glm::vec3(1.f, -1.f, 1.f)) * view.projection;
+	into.viewProjection = into.projection * into.view;
 	glBindFramebuffer(GL_FRAMEBUFFER, picture.framebuffer);
 	glViewport(0, 0, view.size.x, view.size.y);
 	glDisable(GL_SCISSOR_TEST);
@@ -582,7 +608,8 @@ void GlRenderDevice::BuildStillPicture(eng::Camera &camera, const PassView &view
 	glClearDepth(1.0);
 	const eng::Color &c = camera.backgroundColor;
 	glClearColor(c.r, c.g, c.b, c.a);
-	glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+	glClearStencil(0);
+	glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
 	pass.Begin(into);
 	for(size_t k = 0; k < order.size(); ++k)
 		if(still[k])
@@ -593,103 +620,33 @@ void GlRenderDevice::BuildStillPicture(eng::Camera &camera, const PassView &view
 	++stats.stillBuilds;
 }
 
-bool GlRenderDevice::DepthRect(const eng::Camera &camera, const PassView &view, glm::ivec4 &rect)
-{
-	// The screen rectangle that holds everything drawn over the picture with the depth test: the items not in it
-	// (outlines and UI graphics do not test depth). Command lists may draw anything anywhere.
-	const glm::ivec4 whole{0, 0, view.size.x, view.size.y};
-	if(!camera.CommandLists().empty())
-	{
-		rect = whole;
-		return true;
-	}
-	glm::vec2 lo(1e30f), hi(-1e30f);
-	bool everywhere = false;
-	const auto add = [&](const glm::vec3 &point) {
-		const glm::vec4 clip = view.viewProjection * glm::vec4(point, 1.f);
-		if(!(clip.w > 1e-6f))
-		{
-			everywhere = true;
-			return;
-		}
-		const glm::vec2 px = (glm::vec2(clip) / clip.w * 0.5f + 0.5f) * glm::vec2(view.size);
-		lo = glm::min(lo, px);
-		hi = glm::max(hi, px);
-	};
-	bool any = false;
-	for(size_t k = 0; k < order.size() && !everywhere; ++k)
-	{
-		if(still[k])
-			continue;
-		const DrawItem &item = items[order[k]];
-		const glm::mat4 &model = item.object->LocalToWorld();
-		any = true;
-		if(item.kind == DrawItem::Kind::Mesh)
-		{
-			const eng::Mesh *mesh = CurrentMesh(static_cast<eng::Renderer &>(*item.component));
-			if(!mesh || mesh->vertices.empty())
-				continue;
-			const auto [bmin, bmax] = mesh->Bounds();
-			for(int c = 0; c < 8; ++c)
-				add(Transform(model, {c & 1 ? bmax.x : bmin.x, c & 2 ? bmax.y : bmin.y, c & 4 ? bmax.z : bmin.z}));
-		}
-		else if(item.kind == DrawItem::Kind::Sprite)
-		{
-			glm::vec3 corners[4];
-			glm::vec2 uvs[4];
-			SpriteQuad(static_cast<eng::SpriteRenderer &>(*item.component), corners, uvs);
-			for(const glm::vec3 &c : corners)
-				add(Transform(model, c));
-		}
-		else
-			everywhere = true; // lines and particles: not worth bounding
-	}
-	if(everywhere)
-	{
-		rect = whole;
-		return true;
-	}
-	if(!any || !(hi.x >= lo.x && hi.y >= lo.y))
-		return false;
-	const glm::ivec2 a = glm::clamp(glm::ivec2(glm::floor(lo)) - 2, glm::ivec2(0), view.size);
-	const glm::ivec2 b = glm::clamp(glm::ivec2(glm::ceil(hi)) + 2, glm::ivec2(0), view.size);
-	rect = {a.x, a.y, b.x, b.y};
-	return b.x > a.x && b.y > a.y;
-}
-
-bool GlRenderDevice::CopyStillPicture(const eng::Camera &camera, const PassView &view)
+bool GlRenderDevice::CopyStillPicture(const PassView &view)
 {
 	glBindFramebuffer(GL_READ_FRAMEBUFFER, picture.framebuffer);
 	glBindFramebuffer(GL_DRAW_FRAMEBUFFER, view.framebuffer);
 	glDisable(GL_SCISSOR_TEST);
-	// The colour everywhere; the depth (a copy as dear as the colour's) only where something tests against it, and
-	// cleared elsewhere.
-	glBlitFramebuffer(0, 0, picture.size.x, picture.size.y, 0, 0, view.size.x, view.size.y, GL_COLOR_BUFFER_BIT,
-		GL_NEAREST);
 	glDepthMask(GL_TRUE);
-	glClearDepth(1.0);
-	glClear(GL_DEPTH_BUFFER_BIT);
-	glm::ivec4 rect;
-	if(DepthRect(camera, view, rect))
+	glStencilMask(0xff);
+	// Turned over (the picture is drawn upside down), colour, depth and stencil: all of each, since a copy of the
+	// whole that a software renderer does as a plain copy of memory is cheaper than any part of one that it draws.
+	// Depth goes with stencil because only a copy of every part of a format is a plain one.
+	if(!stillCopyChecked)
+		while(glGetError() != GL_NO_ERROR)
+		{}
+	glBlitFramebuffer(0, 0, picture.size.x, picture.size.y, 0, view.size.y, view.size.x, 0,
+		GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT, GL_NEAREST);
+	if(!stillCopyChecked)
 	{
-		if(!stillCopyChecked)
-			while(glGetError() != GL_NO_ERROR)
-			{}
-		glBlitFramebuffer(rect.x, rect.y, rect.z, rect.w, rect.x, rect.y, rect.z, rect.w, GL_DEPTH_BUFFER_BIT,
-			GL_NEAREST);
-		if(!stillCopyChecked)
+		stillCopyChecked = true;
+		if(glGetError() != GL_NO_ERROR)
 		{
-			stillCopyChecked = true;
-			if(glGetError() != GL_NO_ERROR)
-			{
-				// The screen's depth is of another format: draw as without pictures from now on.
-				eng::Log::Warning(
-					"GlRenderDevice: the screen takes no copy of a still picture's depth; cameras draw everything");
-				stillPictures = false;
-				ReleaseStillPicture();
-				glBindFramebuffer(GL_FRAMEBUFFER, view.framebuffer);
-				return false;
-			}
+			// The screen's depth is of another format: draw as without pictures from now on.
+			eng::Log::Warning(
+				"GlRenderDevice: the screen takes no copy of a still picture's depth; cameras draw everything");
+			stillPictures = false;
+			ReleaseStillPicture();
+			glBindFramebuffer(GL_FRAMEBUFFER, view.framebuffer);
+			return false;
 		}
 	}
 	glBindFramebuffer(GL_FRAMEBUFFER, view.framebuffer);
@@ -704,9 +661,11 @@ void GlRenderDevice::ReleaseStillPicture()
 		glDeleteFramebuffers(1, &picture.framebuffer);
 	if(picture.color)
 		glDeleteRenderbuffers(1, &picture.color);
+	if(picture.colorTexture)
+		glDeleteTextures(1, &picture.colorTexture);
 	if(picture.depth)
 		glDeleteRenderbuffers(1, &picture.depth);
-	picture.framebuffer = picture.color = picture.depth = 0;
+	picture.framebuffer = picture.color = picture.colorTexture = picture.depth = 0;
 	picture.size = {0, 0};
 	picture.valid = false;
 }
@@ -1178,8 +1137,10 @@ void GlRenderDevice::WarmUpShaders(eng::World &value, glm::ivec2 size)
 	glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
 	glDisable(GL_SCISSOR_TEST);
 	// A corner is enough: the copy's programs do not depend on its size.
-	glBlitFramebuffer(0, 0, 4, 4, 0, 0, 4, 4, GL_COLOR_BUFFER_BIT, GL_NEAREST);
-	glBlitFramebuffer(0, 0, 4, 4, 0, 0, 4, 4, GL_DEPTH_BUFFER_BIT, GL_NEAREST);
+	glDepthMask(GL_TRUE);
+	glStencilMask(0xff);
+	glBlitFramebuffer(0, 0, 4, 4, 0, 4, 4, 0, GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT,
+		GL_NEAREST);
 	glBindFramebuffer(GL_FRAMEBUFFER, 0);
 	glDepthMask(GL_TRUE);
 	glClearColor(0.f, 0.f, 0.f, 1.f);

@@ -26,8 +26,10 @@
 // A camera that clears the screen keeps a still picture: its opaque meshes
 // that have not changed for a few frames (transform, mesh, materials and
 // their textures) drawn once, colour and depth, into a framebuffer of its
-// own. Each frame copies that picture onto the screen and draws only the
-// rest over it, with the depth test against the still meshes' depth. The
+// own, upside down (so that, for a software renderer, turning it over onto
+// the window is a plain copy of its rows). Each frame copies that picture
+// onto the screen and draws only the rest over it, with the depth test
+// against the still meshes' depth. The
 // picture is drawn again whenever the camera's view, the light or any mesh
 // in it changes, and whenever a mesh joins or leaves it. Everything opaque
 // is drawn before anything transparent either way, so the frame shows what
@@ -141,7 +143,7 @@ private:
 
 	// A camera's picture of its still meshes.
 	struct StillPicture {
-		GLuint framebuffer = 0, color = 0, depth = 0;
+		GLuint framebuffer = 0, color = 0, colorTexture = 0, depth = 0; // colour: a renderbuffer or a texture
 		glm::ivec2 size{0, 0};
 		uint64_t view = 0;                                   // signature of the camera, its view and the light
 		std::vector<std::pair<uint64_t, uint64_t>> contents; // renderer key and signature, in draw order
@@ -173,10 +175,8 @@ private:
 	uint64_t ViewSignature(const eng::Camera &camera, const PassView &view) const;
 	void EnsureStillPicture(glm::ivec2 size);
 	void BuildStillPicture(eng::Camera &camera, const PassView &view);
-	// Copies the still picture onto the view's target; false when the driver refuses.
-	bool CopyStillPicture(const eng::Camera &camera, const PassView &view);
-	// Where what is drawn over the picture tests depth (x0, y0, x1, y1 in target pixels); false: nowhere.
-	bool DepthRect(const eng::Camera &camera, const PassView &view, glm::ivec4 &rect);
+	// Copies the still picture (colour, depth and stencil) onto the view's target; false when the driver refuses.
+	bool CopyStillPicture(const PassView &view);
 	void ReleaseStillPicture();
 	void RecordItem(const DrawItem &item);
 	void RecordSprite(eng::SpriteRenderer &sprite, bool mask);
@@ -236,6 +236,7 @@ private:
 	GLuint linearSampler = 0;
 	GLuint mipSampler = 0; // copies that shrink a texture with a mip chain average over it
 	bool floatTargets = true;
+	bool bgraPictures = false; // still pictures' colour in a blue-first texture (desktop OpenGL)
 	std::unique_ptr<eng::Mesh> blitQuad;
 	std::unique_ptr<eng::RenderTexture> blitScratch;
 	FrameStats stats;
