@@ -152,6 +152,7 @@ void GlRenderDevice::RenderFrame(eng::World &value)
 	++frame;
 	textures.BeginFrame(frame);
 	meshes.BeginFrame(frame);
+	coverage.BeginFrame(frame);
 	stats = FrameStats();
 	const uint64_t drawsBefore = GlPass::DrawCalls();
 
@@ -759,8 +760,108 @@ void GlRenderDevice::RecordSprite(eng::SpriteRenderer &sprite, bool mask)
 	for(glm::vec3 &c : corners)
 		c = Transform(model, c);
 	pass.BeginGeometry(state);
-	pass.Batch().AddQuad(corners, uvs, Pack(color));
+	AddShownQuad(corners, uvs, Pack(color), texture, state);
 	pass.EndGeometry();
+}
+
+void GlRenderDevice::AddShownQuad(const glm::vec3 corners[4], const glm::vec2 uvs[4], uint32_t color,
+	const eng::Texture *texture, const RunState &state)
+{
+	GlBatch &batch = pass.Batch();
+	// Blending by alpha or by the larger value leaves the target as it was where the texture is fully transparent.
+	const GlTextureCoverage::Grid *grid =
+		cutClearParts && texture && (state.blend == BlendMode::Alpha || state.blend == BlendMode::Max)
+		? coverage.Get(*texture)
+		: nullptr;
+	const glm::vec2 a = uvs[0], b = uvs[2];
+	const auto inside = [](glm::vec2 uv) { return uv.x >= 0.f && uv.y >= 0.f && uv.x <= 1.f && uv.y <= 1.f; };
+	const bool rectangle = uvs[1] == glm::vec2(b.x, a.y) && uvs[3] == glm::vec2(a.x, b.y) && a.x != b.x && a.y != b.y &&
+		inside(a) && inside(b);
+	if(!grid || grid->all || !rectangle)
+	{
+		batch.AddQuad(corners, uvs, color);
+		return;
+	}
+	// The quad must be a parallelogram, so that its texture coordinates are an affine map of its plane (as the
+	// two triangles of the whole quad interpolate them), and large enough on the target to be worth cutting up.
+	const glm::vec3 side1 = corners[1] - corners[0], side3 = corners[3] - corners[0];
+	const float extent = std::max(glm::length(side1), glm::length(side3));
+	if(!(glm::length(corners[0] + corners[2] - corners[1] - corners[3]) <= 1e-5f * extent) ||
+		TargetArea(corners, state.space) < 128.f * 128.f)
+	{
+		batch.AddQuad(corners, uvs, color);
+		return;
+	}
+	const int k = GlTextureCoverage::CellTexels;
+	const float w = static_cast<float>(texture->width), h = static_cast<float>(texture->height);
+	const glm::vec2 lo = glm::min(a, b), hi = glm::max(a, b);
+	const int column0 = std::clamp(static_cast<int>(std::floor(lo.x * w)) / k, 0, grid->columns - 1);
+	const int column1 = std::clamp(static_cast<int>(std::ceil(hi.x * w)) / k, 0, grid->columns - 1);
+	const int row0 = std::clamp(static_cast<int>(std::floor(lo.y * h)) / k, 0, grid->rows - 1);
+	const int row1 = std::clamp(static_cast<int>(std::ceil(hi.y * h)) / k, 0, grid->rows - 1);
+	int empty = 0;
+	for(int row = row0; row <= row1; ++row)
+		for(int column = column0; column <= column1; ++column)
+			empty += !grid->Shows(column, row);
+	if(empty * 4 < (row1 - row0 + 1) * (column1 - column0 + 1))
+	{
+		batch.AddQuad(corners, uvs, color);
+		return;
+	}
+	// One quad per cell that shows, its corners where the whole quad's edges or the cells' edges are: cells side by
+	// side share their corners exactly, so no pixel along their edge is drawn twice or left out.
+	const auto along = [](float edge, float from, float to) {
+		return std::clamp((edge - from) / (to - from), 0.f, 1.f);
+	};
+	const auto point = [&](float s, float t) {
+		return (1.f - t) * ((1.f - s) * corners[0] + s * corners[1]) + t * ((1.f - s) * corners[3] + s * corners[2]);
+	};
+	const auto uv = [&](float s, float t) { return glm::vec2((1.f - s) * a.x + s * b.x, (1.f - t) * a.y + t * b.y); };
+	++stats.cut;
+	for(int row = row0; row <= row1; ++row)
+	{
+		float t0 = along(static_cast<float>(row * k) / h, a.y, b.y);
+		float t1 = along(static_cast<float>((row + 1) * k) / h, a.y, b.y);
+		if(t0 > t1)
+			std::swap(t0, t1);
+		if(!(t1 > t0))
+			continue;
+		for(int column = column0; column <= column1; ++column)
+		{
+			if(!grid->Shows(column, row))
+				continue;
+			float s0 = along(static_cast<float>(column * k) / w, a.x, b.x);
+			float s1 = along(static_cast<float>((column + 1) * k) / w, a.x, b.x);
+			if(s0 > s1)
+				std::swap(s0, s1);
+			if(!(s1 > s0))
+				continue;
+			const glm::vec3 cell[4] = {point(s0, t0), point(s1, t0), point(s1, t1), point(s0, t1)};
+			const glm::vec2 cellUV[4] = {uv(s0, t0), uv(s1, t0), uv(s1, t1), uv(s0, t1)};
+			batch.AddQuad(cell, cellUV, color);
+		}
+	}
+}
+
+float GlRenderDevice::TargetArea(const glm::vec3 corners[4], Space space) const
+{
+	const PassView &view = pass.View();
+	glm::vec2 px[4];
+	for(int i = 0; i < 4; ++i)
+	{
+		if(space == Space::Pixels)
+		{
+			px[i] = glm::vec2(corners[i]);
+			continue;
+		}
+		const glm::vec4 clip =
+			(space == Space::Camera ? view.viewProjection : glm::mat4(1.f)) * glm::vec4(corners[i], 1.f);
+		if(!(clip.w > 1e-6f))
+			return 0.f;
+		px[i] = (glm::vec2(clip) / clip.w * 0.5f + 0.5f) * glm::vec2(view.size);
+	}
+	const auto cross = [](glm::vec2 p, glm::vec2 q) { return p.x * q.y - p.y * q.x; };
+	return 0.5f * std::abs(cross(px[2] - px[0], px[3] - px[1]));
 }
 
 const eng::Mesh *GlRenderDevice::CurrentMesh(eng::Renderer &renderer)
@@ -1216,6 +1317,13 @@ void GlRenderDevice::RecordGraphic(const eng::UIEntry &entry, Space space)
 	GlBatch &batch = pass.Batch();
 	const uint32_t base = batch.VertexCount();
 	const size_t n = mesh->vertices.size();
+	if(glm::vec3 corners[4]; QuadOf(*mesh, model, corners, uvScratch))
+	{
+		const eng::Color c = mesh->colors.empty() ? eng::Color() : mesh->colors[0];
+		AddShownQuad(corners, uvScratch, PackColor(c.r, c.g, c.b, c.a), texture.get(), state);
+		pass.EndGeometry();
+		return;
+	}
 	for(size_t i = 0; i < n; ++i)
 	{
 		const eng::Color c = i < mesh->colors.size() ? mesh->colors[i] : eng::Color();
@@ -1227,6 +1335,52 @@ void GlRenderDevice::RecordGraphic(const eng::UIEntry &entry, Space space)
 		if(triangles[t] < n && triangles[t + 1] < n && triangles[t + 2] < n)
 			batch.AddTriangle(base + triangles[t], base + triangles[t + 1], base + triangles[t + 2]);
 	pass.EndGeometry();
+}
+
+bool GlRenderDevice::QuadOf(const eng::Mesh &mesh, const glm::mat4 &model, glm::vec3 corners[4], glm::vec2 uvs[4])
+{
+	// Four vertices of one colour in two triangles, their texture coordinates the corners of a rectangle: the quad
+	// with its corners in order round it from the one of the first vertex's coordinates.
+	const std::vector<uint32_t> &triangles = mesh.Triangles();
+	if(mesh.vertices.size() != 4 || mesh.uv.size() != 4 || triangles.size() != 6 || mesh.SubmeshCount() != 1)
+		return false;
+	for(uint32_t i : triangles)
+		if(i >= 4)
+			return false;
+	for(const eng::Color &c : mesh.colors)
+		if(!(c.r == mesh.colors[0].r && c.g == mesh.colors[0].g && c.b == mesh.colors[0].b && c.a == mesh.colors[0].a))
+			return false;
+	// Both triangles must use the two vertices of one diagonal, each with one of the other two.
+	int uses[4] = {0, 0, 0, 0};
+	for(uint32_t i : triangles)
+		++uses[i];
+	if(std::count(uses, uses + 4, 2) != 2 || std::count(uses, uses + 4, 1) != 2)
+		return false;
+	const glm::vec2 a = mesh.uv[0];
+	int at[4] = {0, -1, -1, -1};
+	for(int i = 1; i < 4; ++i)
+	{
+		const glm::vec2 uv = mesh.uv[static_cast<size_t>(i)];
+		const int slot = uv.x != a.x && uv.y == a.y ? 1
+			: uv.x != a.x && uv.y != a.y            ? 2
+			: uv.x == a.x && uv.y != a.y            ? 3
+													: 0;
+		if(slot == 0 || at[slot] >= 0)
+			return false;
+		at[slot] = i;
+	}
+	if(mesh.uv[static_cast<size_t>(at[2])] !=
+		glm::vec2(mesh.uv[static_cast<size_t>(at[1])].x, mesh.uv[static_cast<size_t>(at[3])].y))
+		return false;
+	// The shared diagonal joins opposite corners (slots 0 and 2, or 1 and 3).
+	if(uses[at[0]] != uses[at[2]])
+		return false;
+	for(int k = 0; k < 4; ++k)
+	{
+		corners[k] = Transform(model, mesh.vertices[static_cast<size_t>(at[k])]);
+		uvs[k] = mesh.uv[static_cast<size_t>(at[k])];
+	}
+	return true;
 }
 
 void GlRenderDevice::RecordText(eng::Text &text, const eng::UIEntry &entry, Space space)

@@ -46,6 +46,7 @@
 #include "platform/sdl/GlProgramCache.h"
 #include "platform/sdl/GlTextRenderer.h"
 #include "platform/sdl/GlTextureCache.h"
+#include "platform/sdl/GlTextureCoverage.h"
 #include "platform/sdl/GlslSource.h"
 
 #include <glm/glm.hpp>
@@ -90,6 +91,8 @@ public:
 
 	// Whether cameras keep still pictures (on by default); off, every camera draws all it sees every frame.
 	void SetStillPictures(bool on);
+	// Whether large blended quads leave out the parts where their texture is fully transparent (on by default).
+	void SetCutClearParts(bool on) { cutClearParts = on; }
 
 	// Draws once what the first outline of a screen of this size will draw, so
 	// that its first frame on screen does not pay for building it; clears the screen.
@@ -115,6 +118,7 @@ public:
 		int graphics = 0;    // UI graphics and texts drawn
 		int still = 0;       // meshes shown from a still picture, not drawn
 		int stillBuilds = 0; // still pictures drawn anew
+		int cut = 0;         // quads drawn as only the parts of their texture that show
 	};
 	const FrameStats &LastFrame() const { return stats; }
 
@@ -185,6 +189,15 @@ private:
 	void RecordParticles(eng::ParticleEmitter &emitter);
 	void RecordOutline(eng::Outline &outline, const eng::Camera &camera);
 	void RecordUI(const eng::Camera *camera);
+	// Adds a quad of batched geometry (corners round it, drawn as triangles 0 1 2 and 0 2 3) of one colour over
+	// the texture, leaving out the parts of a large one where it would only blend fully transparent texels.
+	void AddShownQuad(const glm::vec3 corners[4], const glm::vec2 uvs[4], uint32_t color, const eng::Texture *texture,
+		const RunState &state);
+	// The area in target pixels that four corners in the given space cover (0 when one is behind the camera).
+	float TargetArea(const glm::vec3 corners[4], Space space) const;
+	// A UI mesh that is one quad of one colour over a rectangle of its texture, as corners in the model's space
+	// (ordered as AddShownQuad takes them) and their texture coordinates; false for any other mesh.
+	static bool QuadOf(const eng::Mesh &mesh, const glm::mat4 &model, glm::vec3 corners[4], glm::vec2 uvs[4]);
 	void RecordGraphic(const eng::UIEntry &entry, Space space);
 	void RecordText(eng::Text &text, const eng::UIEntry &entry, Space space);
 	void ExecutePass();
@@ -211,6 +224,7 @@ private:
 	GlTextureCache textures;
 	GlMeshCache meshes;
 	GlTextRenderer texts;
+	GlTextureCoverage coverage;
 	GlPass pass;
 	SceneLight light;
 
@@ -226,6 +240,7 @@ private:
 	std::vector<eng::Renderer *> silhouette;   // scratch of RecordOutline
 	std::vector<glm::vec3> points;             // scratch of RecordLine
 	std::vector<GlyphQuad> glyphs;             // scratch of RecordText
+	glm::vec2 uvScratch[4];                    // scratch of RecordGraphic
 	std::unordered_map<uint64_t, Baked> baked; // by skinned renderer id
 	GLuint maskFramebuffer = 0, maskTexture = 0;
 	glm::ivec2 maskSize{0, 0};
@@ -242,6 +257,7 @@ private:
 	FrameStats stats;
 	bool outlinesRecorded = false;
 	bool stillPictures = true;
+	bool cutClearParts = true;
 	bool stillCopyChecked = false; // the first copy of a picture's depth was checked for a driver error
 	StillPicture picture;          // of the first camera that keeps one
 	uint64_t pictureCamera = 0;    // key of that camera
