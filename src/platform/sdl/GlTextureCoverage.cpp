@@ -38,7 +38,7 @@ void GlTextureCoverage::Build(const eng::Texture &texture, Grid &grid)
 	const int w = texture.width, h = texture.height;
 	grid.columns = (w + CellTexels - 1) / CellTexels;
 	grid.rows = (h + CellTexels - 1) / CellTexels;
-	grid.shows.assign(static_cast<size_t>(grid.columns * grid.rows), 0);
+	grid.shows.assign(static_cast<size_t>(grid.columns) * static_cast<size_t>(grid.rows), 0);
 	const bool repeat = texture.wrap == eng::TextureWrap::Repeat;
 	// Texels of alpha above 0 mark their cell and, through linear filtering, the cells whose samples reach them:
 	// a sample reads the texels within one of where it lies, so a texel at a cell's edge shows in the next cell
@@ -51,7 +51,8 @@ void GlTextureCoverage::Build(const eng::Texture &texture, Grid &grid)
 		}
 		else if(x < 0 || y < 0 || x >= w || y >= h)
 			return;
-		grid.shows[static_cast<size_t>((y / CellTexels) * grid.columns + x / CellTexels)] = 1;
+		grid.shows[static_cast<size_t>(y / CellTexels) * static_cast<size_t>(grid.columns) +
+			static_cast<size_t>(x / CellTexels)] = 1;
 	};
 	for(int y = 0; y < h; ++y)
 		for(int x = 0; x < w; ++x)

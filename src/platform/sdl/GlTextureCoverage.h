@@ -28,7 +28,10 @@ public:
 		bool all = true;            // every cell shows: nothing to leave out
 		uint64_t version = 0;
 		uint64_t lastUsed = 0;
-		bool Shows(int column, int row) const { return shows[static_cast<size_t>(row * columns + column)] != 0; }
+		bool Shows(int column, int row) const
+		{
+			return shows[static_cast<size_t>(row) * static_cast<size_t>(columns) + static_cast<size_t>(column)] != 0;
+		}
 	};
 
 	void BeginFrame(uint64_t frame);
