@@ -12,18 +12,9 @@
 
 namespace {
 
+using gltest::LargestDifference;
 using gltest::Near;
 using gltest::Rgba;
-
-int LargestDifference(const std::vector<uint8_t> &a, const std::vector<uint8_t> &b)
-{
-	if(a.size() != b.size() || a.empty())
-		return 256;
-	int largest = 0;
-	for(size_t i = 0; i < a.size(); ++i)
-		largest = std::max(largest, std::abs(static_cast<int>(a[i]) - static_cast<int>(b[i])));
-	return largest;
-}
 
 // A 64 × 64 picture, linearly filtered, fully transparent but for a block of half-opaque red (texels 16 to 23
 // across, 16 to 39 up: its left and right edges lie on the edges of coverage cells) and a short line of opaque blue
@@ -63,7 +54,8 @@ protected:
 		checks->filter = eng::TextureFilter::Nearest;
 		for(int y = 0; y < 4; ++y)
 			for(int x = 0; x < 4; ++x)
-				checks->SetPixel(x, y, (x + y) % 2 ? glm::vec4(0.9f, 0.9f, 0.2f, 1.f) : glm::vec4(0.2f, 0.5f, 0.9f, 1.f));
+				checks->SetPixel(x, y,
+					(x + y) % 2 ? glm::vec4(0.9f, 0.9f, 0.2f, 1.f) : glm::vec4(0.2f, 0.5f, 0.9f, 1.f));
 		checks->MarkChanged();
 		auto board = std::make_shared<eng::Picture>();
 		board->texture = checks;
@@ -91,7 +83,8 @@ TEST_P(GlTextureCoverageTest, ACutQuadLooksAsTheWholeQuad)
 	Render();
 	EXPECT_EQ(device->LastFrame().cut, 1) << "the picture was not cut";
 	const std::vector<uint8_t> cut = pixels;
-	const Rgba shows = Pixel(GetParam().shows.x, GetParam().shows.y), through = Pixel(GetParam().through.x, GetParam().through.y);
+	const Rgba shows = Pixel(GetParam().shows.x, GetParam().shows.y),
+			   through = Pixel(GetParam().through.x, GetParam().through.y);
 	const std::vector<uint8_t> whole = Whole();
 	EXPECT_EQ(device->LastFrame().cut, 0);
 	EXPECT_LE(LargestDifference(cut, whole), 1);
@@ -127,43 +120,13 @@ TEST(GlTextureCoverageGame, TheGameLooksTheSameWithQuadsDrawnWhole)
 	gltest::GameWindow game(true, {360, 640}, 1);
 	ASSERT_EQ(game.Problem(), "");
 	sdl::GlRenderDevice &device = game.Runner().Device();
-	const glm::vec2 start = game.ScreenOf(*game.Hud()._gameStartButtons->Object().GetComponent<eng::RectTransform>());
 	std::vector<uint8_t> whole;
 	glm::ivec2 at;
-	std::vector<wl::Item *> chain;
-	size_t next = 0;
-	int wait = 0, cutFrames = 0, worst = 0, worstFrame = 0, chains = 0;
+	int cutFrames = 0, worst = 0, worstFrame = 0;
+	gltest::ChainPlayer player(game);
 	for(int frame = 1; frame <= 420; ++frame)
 	{
-		if(frame == 3)
-			game.Press(start);
-		else if(frame == 5)
-			game.Release(start);
-		else if(wait > 0)
-			--wait;
-		else if(frame > 150 && chain.empty() && chains == 0 && game.BoardReady())
-		{
-			for(wl::Type kind : {wl::Type::Red, wl::Type::Green, wl::Type::Blue})
-				if(chain.size() < 3)
-					chain = game.FindChain(kind, 2, 5);
-			if(!chain.empty())
-			{
-				game.Press(game.ScreenOf(*chain[0]));
-				next = 1;
-				wait = 2;
-			}
-		}
-		else if(!chain.empty() && next < chain.size())
-		{
-			game.Move(game.ScreenOf(*chain[next++]));
-			wait = 2;
-		}
-		else if(!chain.empty())
-		{
-			game.Release(game.ScreenOf(*chain.back()));
-			chain.clear();
-			++chains;
-		}
+		player.Input(frame, player.Chains() == 0);
 		game.Step();
 		cutFrames += device.LastFrame().cut > 0;
 		game.Read();
@@ -178,7 +141,7 @@ TEST(GlTextureCoverageGame, TheGameLooksTheSameWithQuadsDrawnWhole)
 			worstFrame = frame;
 		}
 	}
-	EXPECT_EQ(chains, 1);
+	EXPECT_EQ(player.Chains(), 1);
 	EXPECT_LE(worst, 1) << "frame " << worstFrame << " differs from the same frame drawn with every quad whole";
 	EXPECT_GT(cutFrames, 400) << "the vignette was not cut";
 }
