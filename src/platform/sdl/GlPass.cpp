@@ -213,7 +213,7 @@ void GlPass::Apply(const Run &run, const PassView &view, GlTextureCache &texture
 		{
 			glEnable(GL_CULL_FACE);
 			glCullFace(GL_BACK);
-			glFrontFace(s.cull == CullMode::Clockwise ? GL_CCW : GL_CW);
+			glFrontFace((s.cull == CullMode::Clockwise) != view.upsideDown ? GL_CCW : GL_CW);
 		}
 		cache.cull = static_cast<int>(s.cull);
 	}

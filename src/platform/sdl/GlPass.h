@@ -35,6 +35,8 @@ struct PassView {
 	glm::ivec2 size{1, 1}; // target pixels
 	GLuint framebuffer = 0;
 	float time = 0.f, deltaTime = 0.f;
+	// Drawn upside down (the projection turned over in y): triangles seen from the front wind the other way.
+	bool upsideDown = false;
 };
 
 enum class Space : uint8_t { Camera, Pixels, Clip };

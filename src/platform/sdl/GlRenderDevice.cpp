@@ -120,6 +120,7 @@ GlRenderDevice::GlRenderDevice(GlslDialect dialect) : programs(dialect), pass(te
 	glSamplerParameteri(mipSampler, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
 	glSamplerParameteri(mipSampler, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
 	floatTargets = dialect == GlslDialect::Desktop330 || epoxy_has_gl_extension("GL_EXT_color_buffer_float");
+	bgraPictures = dialect == GlslDialect::Desktop330;
 }
 
 GlRenderDevice::~GlRenderDevice()
@@ -151,6 +152,7 @@ void GlRenderDevice::RenderFrame(eng::World &value)
 	++frame;
 	textures.BeginFrame(frame);
 	meshes.BeginFrame(frame);
+	coverage.BeginFrame(frame);
 	WarmUpStep(value);
 	stats = FrameStats();
 	const uint64_t drawsBefore = GlPass::DrawCalls();
@@ -334,7 +336,7 @@ void GlRenderDevice::DrawCamera(eng::Camera &camera)
 			BuildStillPicture(camera, view);
 			picture.view = signature;
 		}
-		fromPicture = CopyStillPicture(camera, view);
+		fromPicture = CopyStillPicture(view);
 	}
 	glDisable(GL_SCISSOR_TEST);
 	glDepthMask(GL_TRUE);
@@ -515,9 +517,11 @@ bool GlRenderDevice::StillSignature(const DrawItem &item, uint64_t &signature)
 			const GlProgram *program = programs.ForShader(material->shader, 0);
 			if(!program)
 				continue; // draws nothing
-			// What draws over what it meets, or changes with the clock, is drawn every frame.
+			// What draws over what it meets, changes with the clock or reads where on the screen it is (a
+			// picture is drawn upside down), is drawn every frame.
 			const eng::ShaderPass &p = material->shader->passes.front();
-			if(p.blend || !p.depthTest || !p.depthWrite || program->Standard().time >= 0)
+			if(p.blend || !p.depthTest || !p.depthWrite || program->Standard().time >= 0 ||
+				program->Standard().screenSize >= 0)
 				return false;
 		}
 		for(const auto &property : material->Properties())
@@ -555,17 +559,35 @@ void GlRenderDevice::EnsureStillPicture(glm::ivec2 size)
 	if(picture.framebuffer && picture.size == size)
 		return;
 	ReleaseStillPicture();
-	// 8-bit colour; the screen's depth format (24 bits with stencil), which a copy of depth needs.
-	glGenRenderbuffers(1, &picture.color);
-	glBindRenderbuffer(GL_RENDERBUFFER, picture.color);
-	glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, size.x, size.y);
+	// The screen's formats, where the driver lets us ask for them: 8-bit colour stored blue first (what windows
+	// get from desktop drivers; the software renderer then copies the picture as plain memory), and the screen's
+	// depth format (24 bits with stencil), which a copy of depth needs.
+	if(bgraPictures)
+	{
+		glGenTextures(1, &picture.colorTexture);
+		glActiveTexture(GL_TEXTURE0);
+		glBindTexture(GL_TEXTURE_2D, picture.colorTexture);
+		glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+		glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+		glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, size.x, size.y, 0, GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
+		glBindTexture(GL_TEXTURE_2D, 0);
+	}
+	else
+	{
+		glGenRenderbuffers(1, &picture.color);
+		glBindRenderbuffer(GL_RENDERBUFFER, picture.color);
+		glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, size.x, size.y);
+	}
 	glGenRenderbuffers(1, &picture.depth);
 	glBindRenderbuffer(GL_RENDERBUFFER, picture.depth);
 	glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, size.x, size.y);
 	glBindRenderbuffer(GL_RENDERBUFFER, 0);
 	glGenFramebuffers(1, &picture.framebuffer);
 	glBindFramebuffer(GL_FRAMEBUFFER, picture.framebuffer);
-	glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, picture.color);
+	if(picture.colorTexture)
+		glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, picture.colorTexture, 0);
+	else
+		glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, picture.color);
 	glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, picture.depth);
 	picture.size = size;
 	stillCopyChecked = false;
@@ -574,8 +596,13 @@ void GlRenderDevice::EnsureStillPicture(glm::ivec2 size)
 void GlRenderDevice::BuildStillPicture(eng::Camera &camera, const PassView &view)
 {
 	EnsureStillPicture(view.size);
+	// Upside down: a window's rows are stored the other way round from a framebuffer object's, so the copy that
+	// turns the picture over again is a plain copy of rows for a software renderer.
 	PassView into = view;
 	into.framebuffer = picture.framebuffer;
+	into.upsideDown = true;
+	into.projection = glm::scale(glm::mat4(1.f), glm::vec3(1.f, -1.f, 1.f)) * view.projection;
+	into.viewProjection = into.projection * into.view;
 	glBindFramebuffer(GL_FRAMEBUFFER, picture.framebuffer);
 	glViewport(0, 0, view.size.x, view.size.y);
 	glDisable(GL_SCISSOR_TEST);
@@ -583,7 +610,8 @@ void GlRenderDevice::BuildStillPicture(eng::Camera &camera, const PassView &view
 	glClearDepth(1.0);
 	const eng::Color &c = camera.backgroundColor;
 	glClearColor(c.r, c.g, c.b, c.a);
-	glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+	glClearStencil(0);
+	glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
 	pass.Begin(into);
 	for(size_t k = 0; k < order.size(); ++k)
 		if(still[k])
@@ -594,103 +622,33 @@ void GlRenderDevice::BuildStillPicture(eng::Camera &camera, const PassView &view
 	++stats.stillBuilds;
 }
 
-bool GlRenderDevice::DepthRect(const eng::Camera &camera, const PassView &view, glm::ivec4 &rect)
-{
-	// The screen rectangle that holds everything drawn over the picture with the depth test: the items not in it
-	// (outlines and UI graphics do not test depth). Command lists may draw anything anywhere.
-	const glm::ivec4 whole{0, 0, view.size.x, view.size.y};
-	if(!camera.CommandLists().empty())
-	{
-		rect = whole;
-		return true;
-	}
-	glm::vec2 lo(1e30f), hi(-1e30f);
-	bool everywhere = false;
-	const auto add = [&](const glm::vec3 &point) {
-		const glm::vec4 clip = view.viewProjection * glm::vec4(point, 1.f);
-		if(!(clip.w > 1e-6f))
-		{
-			everywhere = true;
-			return;
-		}
-		const glm::vec2 px = (glm::vec2(clip) / clip.w * 0.5f + 0.5f) * glm::vec2(view.size);
-		lo = glm::min(lo, px);
-		hi = glm::max(hi, px);
-	};
-	bool any = false;
-	for(size_t k = 0; k < order.size() && !everywhere; ++k)
-	{
-		if(still[k])
-			continue;
-		const DrawItem &item = items[order[k]];
-		const glm::mat4 &model = item.object->LocalToWorld();
-		any = true;
-		if(item.kind == DrawItem::Kind::Mesh)
-		{
-			const eng::Mesh *mesh = CurrentMesh(static_cast<eng::Renderer &>(*item.component));
-			if(!mesh || mesh->vertices.empty())
-				continue;
-			const auto [bmin, bmax] = mesh->Bounds();
-			for(int c = 0; c < 8; ++c)
-				add(Transform(model, {c & 1 ? bmax.x : bmin.x, c & 2 ? bmax.y : bmin.y, c & 4 ? bmax.z : bmin.z}));
-		}
-		else if(item.kind == DrawItem::Kind::Sprite)
-		{
-			glm::vec3 corners[4];
-			glm::vec2 uvs[4];
-			SpriteQuad(static_cast<eng::SpriteRenderer &>(*item.component), corners, uvs);
-			for(const glm::vec3 &c : corners)
-				add(Transform(model, c));
-		}
-		else
-			everywhere = true; // lines and particles: not worth bounding
-	}
-	if(everywhere)
-	{
-		rect = whole;
-		return true;
-	}
-	if(!any || !(hi.x >= lo.x && hi.y >= lo.y))
-		return false;
-	const glm::ivec2 a = glm::clamp(glm::ivec2(glm::floor(lo)) - 2, glm::ivec2(0), view.size);
-	const glm::ivec2 b = glm::clamp(glm::ivec2(glm::ceil(hi)) + 2, glm::ivec2(0), view.size);
-	rect = {a.x, a.y, b.x, b.y};
-	return b.x > a.x && b.y > a.y;
-}
-
-bool GlRenderDevice::CopyStillPicture(const eng::Camera &camera, const PassView &view)
+bool GlRenderDevice::CopyStillPicture(const PassView &view)
 {
 	glBindFramebuffer(GL_READ_FRAMEBUFFER, picture.framebuffer);
 	glBindFramebuffer(GL_DRAW_FRAMEBUFFER, view.framebuffer);
 	glDisable(GL_SCISSOR_TEST);
-	// The colour everywhere; the depth (a copy as dear as the colour's) only where something tests against it, and
-	// cleared elsewhere.
-	glBlitFramebuffer(0, 0, picture.size.x, picture.size.y, 0, 0, view.size.x, view.size.y, GL_COLOR_BUFFER_BIT,
-		GL_NEAREST);
 	glDepthMask(GL_TRUE);
-	glClearDepth(1.0);
-	glClear(GL_DEPTH_BUFFER_BIT);
-	glm::ivec4 rect;
-	if(DepthRect(camera, view, rect))
+	glStencilMask(0xff);
+	// Turned over (the picture is drawn upside down), colour, depth and stencil: all of each, since a copy of the
+	// whole that a software renderer does as a plain copy of memory is cheaper than any part of one that it draws.
+	// Depth goes with stencil because only a copy of every part of a format is a plain one.
+	if(!stillCopyChecked)
+		while(glGetError() != GL_NO_ERROR)
+		{}
+	glBlitFramebuffer(0, 0, picture.size.x, picture.size.y, 0, view.size.y, view.size.x, 0,
+		GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT, GL_NEAREST);
+	if(!stillCopyChecked)
 	{
-		if(!stillCopyChecked)
-			while(glGetError() != GL_NO_ERROR)
-			{}
-		glBlitFramebuffer(rect.x, rect.y, rect.z, rect.w, rect.x, rect.y, rect.z, rect.w, GL_DEPTH_BUFFER_BIT,
-			GL_NEAREST);
-		if(!stillCopyChecked)
+		stillCopyChecked = true;
+		if(glGetError() != GL_NO_ERROR)
 		{
-			stillCopyChecked = true;
-			if(glGetError() != GL_NO_ERROR)
-			{
-				// The screen's depth is of another format: draw as without pictures from now on.
-				eng::Log::Warning(
-					"GlRenderDevice: the screen takes no copy of a still picture's depth; cameras draw everything");
-				stillPictures = false;
-				ReleaseStillPicture();
-				glBindFramebuffer(GL_FRAMEBUFFER, view.framebuffer);
-				return false;
-			}
+			// The screen's depth is of another format: draw as without pictures from now on.
+			eng::Log::Warning(
+				"GlRenderDevice: the screen takes no copy of a still picture's depth; cameras draw everything");
+			stillPictures = false;
+			ReleaseStillPicture();
+			glBindFramebuffer(GL_FRAMEBUFFER, view.framebuffer);
+			return false;
 		}
 	}
 	glBindFramebuffer(GL_FRAMEBUFFER, view.framebuffer);
@@ -705,9 +663,11 @@ void GlRenderDevice::ReleaseStillPicture()
 		glDeleteFramebuffers(1, &picture.framebuffer);
 	if(picture.color)
 		glDeleteRenderbuffers(1, &picture.color);
+	if(picture.colorTexture)
+		glDeleteTextures(1, &picture.colorTexture);
 	if(picture.depth)
 		glDeleteRenderbuffers(1, &picture.depth);
-	picture.framebuffer = picture.color = picture.depth = 0;
+	picture.framebuffer = picture.color = picture.colorTexture = picture.depth = 0;
 	picture.size = {0, 0};
 	picture.valid = false;
 }
@@ -801,8 +761,108 @@ void GlRenderDevice::RecordSprite(eng::SpriteRenderer &sprite, bool mask)
 	for(glm::vec3 &c : corners)
 		c = Transform(model, c);
 	pass.BeginGeometry(state);
-	pass.Batch().AddQuad(corners, uvs, Pack(color));
+	AddShownQuad(corners, uvs, Pack(color), texture, state);
 	pass.EndGeometry();
+}
+
+void GlRenderDevice::AddShownQuad(const glm::vec3 corners[4], const glm::vec2 uvs[4], uint32_t color,
+	const eng::Texture *texture, const RunState &state)
+{
+	GlBatch &batch = pass.Batch();
+	// Blending by alpha or by the larger value leaves the target as it was where the texture is fully transparent.
+	const GlTextureCoverage::Grid *grid =
+		cutClearParts && texture && (state.blend == BlendMode::Alpha || state.blend == BlendMode::Max)
+		? coverage.Get(*texture)
+		: nullptr;
+	const glm::vec2 a = uvs[0], b = uvs[2];
+	const auto inside = [](glm::vec2 uv) { return uv.x >= 0.f && uv.y >= 0.f && uv.x <= 1.f && uv.y <= 1.f; };
+	const bool rectangle = uvs[1] == glm::vec2(b.x, a.y) && uvs[3] == glm::vec2(a.x, b.y) && a.x != b.x && a.y != b.y &&
+		inside(a) && inside(b);
+	if(!grid || grid->all || !rectangle)
+	{
+		batch.AddQuad(corners, uvs, color);
+		return;
+	}
+	// The quad must be a parallelogram, so that its texture coordinates are an affine map of its plane (as the
+	// two triangles of the whole quad interpolate them), and large enough on the target to be worth cutting up.
+	const glm::vec3 side1 = corners[1] - corners[0], side3 = corners[3] - corners[0];
+	const float extent = std::max(glm::length(side1), glm::length(side3));
+	if(!(glm::length(corners[0] + corners[2] - corners[1] - corners[3]) <= 1e-5f * extent) ||
+		TargetArea(corners, state.space) < 128.f * 128.f)
+	{
+		batch.AddQuad(corners, uvs, color);
+		return;
+	}
+	const int k = GlTextureCoverage::CellTexels;
+	const float w = static_cast<float>(texture->width), h = static_cast<float>(texture->height);
+	const glm::vec2 lo = glm::min(a, b), hi = glm::max(a, b);
+	const int column0 = std::clamp(static_cast<int>(std::floor(lo.x * w)) / k, 0, grid->columns - 1);
+	const int column1 = std::clamp(static_cast<int>(std::ceil(hi.x * w)) / k, 0, grid->columns - 1);
+	const int row0 = std::clamp(static_cast<int>(std::floor(lo.y * h)) / k, 0, grid->rows - 1);
+	const int row1 = std::clamp(static_cast<int>(std::ceil(hi.y * h)) / k, 0, grid->rows - 1);
+	int empty = 0;
+	for(int row = row0; row <= row1; ++row)
+		for(int column = column0; column <= column1; ++column)
+			empty += !grid->Shows(column, row);
+	if(empty * 4 < (row1 - row0 + 1) * (column1 - column0 + 1))
+	{
+		batch.AddQuad(corners, uvs, color);
+		return;
+	}
+	// One quad per cell that shows, its corners where the whole quad's edges or the cells' edges are: cells side by
+	// side share their corners exactly, so no pixel along their edge is drawn twice or left out.
+	const auto along = [](float edge, float from, float to) {
+		return std::clamp((edge - from) / (to - from), 0.f, 1.f);
+	};
+	const auto point = [&](float s, float t) {
+		return (1.f - t) * ((1.f - s) * corners[0] + s * corners[1]) + t * ((1.f - s) * corners[3] + s * corners[2]);
+	};
+	const auto uv = [&](float s, float t) { return glm::vec2((1.f - s) * a.x + s * b.x, (1.f - t) * a.y + t * b.y); };
+	++stats.cut;
+	for(int row = row0; row <= row1; ++row)
+	{
+		float t0 = along(static_cast<float>(row * k) / h, a.y, b.y);
+		float t1 = along(static_cast<float>((row + 1) * k) / h, a.y, b.y);
+		if(t0 > t1)
+			std::swap(t0, t1);
+		if(!(t1 > t0))
+			continue;
+		for(int column = column0; column <= column1; ++column)
+		{
+			if(!grid->Shows(column, row))
+				continue;
+			float s0 = along(static_cast<float>(column * k) / w, a.x, b.x);
+			float s1 = along(static_cast<float>((column + 1) * k) / w, a.x, b.x);
+			if(s0 > s1)
+				std::swap(s0, s1);
+			if(!(s1 > s0))
+				continue;
+			const glm::vec3 cell[4] = {point(s0, t0), point(s1, t0), point(s1, t1), point(s0, t1)};
+			const glm::vec2 cellUV[4] = {uv(s0, t0), uv(s1, t0), uv(s1, t1), uv(s0, t1)};
+			batch.AddQuad(cell, cellUV, color);
+		}
+	}
+}
+
+float GlRenderDevice::TargetArea(const glm::vec3 corners[4], Space space) const
+{
+	const PassView &view = pass.View();
+	glm::vec2 px[4];
+	for(int i = 0; i < 4; ++i)
+	{
+		if(space == Space::Pixels)
+		{
+			px[i] = glm::vec2(corners[i]);
+			continue;
+		}
+		const glm::vec4 clip =
+			(space == Space::Camera ? view.viewProjection : glm::mat4(1.f)) * glm::vec4(corners[i], 1.f);
+		if(!(clip.w > 1e-6f))
+			return 0.f;
+		px[i] = (glm::vec2(clip) / clip.w * 0.5f + 0.5f) * glm::vec2(view.size);
+	}
+	const auto cross = [](glm::vec2 p, glm::vec2 q) { return p.x * q.y - p.y * q.x; };
+	return 0.5f * std::abs(cross(px[2] - px[0], px[3] - px[1]));
 }
 
 const eng::Mesh *GlRenderDevice::CurrentMesh(eng::Renderer &renderer)
@@ -1201,8 +1261,10 @@ void GlRenderDevice::WarmUpPictureCopy()
 	glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
 	glDisable(GL_SCISSOR_TEST);
 	// A corner is enough: the copy's programs do not depend on its size.
-	glBlitFramebuffer(0, 0, 4, 4, 0, 0, 4, 4, GL_COLOR_BUFFER_BIT, GL_NEAREST);
-	glBlitFramebuffer(0, 0, 4, 4, 0, 0, 4, 4, GL_DEPTH_BUFFER_BIT, GL_NEAREST);
+	glDepthMask(GL_TRUE);
+	glStencilMask(0xff);
+	glBlitFramebuffer(0, 0, 4, 4, 0, 4, 4, 0, GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT,
+		GL_NEAREST);
 	ClearScreenAfterWarmUp();
 }
 
@@ -1320,6 +1382,13 @@ void GlRenderDevice::RecordGraphic(const eng::UIEntry &entry, Space space)
 	GlBatch &batch = pass.Batch();
 	const uint32_t base = batch.VertexCount();
 	const size_t n = mesh->vertices.size();
+	if(glm::vec3 corners[4]; QuadOf(*mesh, model, corners, uvScratch))
+	{
+		const eng::Color c = mesh->colors.empty() ? eng::Color() : mesh->colors[0];
+		AddShownQuad(corners, uvScratch, PackColor(c.r, c.g, c.b, c.a), texture.get(), state);
+		pass.EndGeometry();
+		return;
+	}
 	for(size_t i = 0; i < n; ++i)
 	{
 		const eng::Color c = i < mesh->colors.size() ? mesh->colors[i] : eng::Color();
@@ -1331,6 +1400,52 @@ void GlRenderDevice::RecordGraphic(const eng::UIEntry &entry, Space space)
 		if(triangles[t] < n && triangles[t + 1] < n && triangles[t + 2] < n)
 			batch.AddTriangle(base + triangles[t], base + triangles[t + 1], base + triangles[t + 2]);
 	pass.EndGeometry();
+}
+
+bool GlRenderDevice::QuadOf(const eng::Mesh &mesh, const glm::mat4 &model, glm::vec3 corners[4], glm::vec2 uvs[4])
+{
+	// Four vertices of one colour in two triangles, their texture coordinates the corners of a rectangle: the quad
+	// with its corners in order round it from the one of the first vertex's coordinates.
+	const std::vector<uint32_t> &triangles = mesh.Triangles();
+	if(mesh.vertices.size() != 4 || mesh.uv.size() != 4 || triangles.size() != 6 || mesh.SubmeshCount() != 1)
+		return false;
+	for(uint32_t i : triangles)
+		if(i >= 4)
+			return false;
+	for(const eng::Color &c : mesh.colors)
+		if(!(c.r == mesh.colors[0].r && c.g == mesh.colors[0].g && c.b == mesh.colors[0].b && c.a == mesh.colors[0].a))
+			return false;
+	// Both triangles must use the two vertices of one diagonal, each with one of the other two.
+	int uses[4] = {0, 0, 0, 0};
+	for(uint32_t i : triangles)
+		++uses[i];
+	if(std::count(uses, uses + 4, 2) != 2 || std::count(uses, uses + 4, 1) != 2)
+		return false;
+	const glm::vec2 a = mesh.uv[0];
+	int at[4] = {0, -1, -1, -1};
+	for(int i = 1; i < 4; ++i)
+	{
+		const glm::vec2 uv = mesh.uv[static_cast<size_t>(i)];
+		const int slot = uv.x != a.x && uv.y == a.y ? 1
+			: uv.x != a.x && uv.y != a.y            ? 2
+			: uv.x == a.x && uv.y != a.y            ? 3
+													: 0;
+		if(slot == 0 || at[slot] >= 0)
+			return false;
+		at[slot] = i;
+	}
+	if(mesh.uv[static_cast<size_t>(at[2])] !=
+		glm::vec2(mesh.uv[static_cast<size_t>(at[1])].x, mesh.uv[static_cast<size_t>(at[3])].y))
+		return false;
+	// The shared diagonal joins opposite corners (slots 0 and 2, or 1 and 3).
+	if(uses[at[0]] != uses[at[2]])
+		return false;
+	for(int k = 0; k < 4; ++k)
+	{
+		corners[k] = Transform(model, mesh.vertices[static_cast<size_t>(at[k])]);
+		uvs[k] = mesh.uv[static_cast<size_t>(at[k])];
+	}
+	return true;
 }
 
 void GlRenderDevice::RecordText(eng::Text &text, const eng::UIEntry &entry, Space space)

@@ -26,8 +26,10 @@
 // A camera that clears the screen keeps a still picture: its opaque meshes
 // that have not changed for a few frames (transform, mesh, materials and
 // their textures) drawn once, colour and depth, into a framebuffer of its
-// own. Each frame copies that picture onto the screen and draws only the
-// rest over it, with the depth test against the still meshes' depth. The
+// own, upside down (so that, for a software renderer, turning it over onto
+// the window is a plain copy of its rows). Each frame copies that picture
+// onto the screen and draws only the rest over it, with the depth test
+// against the still meshes' depth. The
 // picture is drawn again whenever the camera's view, the light or any mesh
 // in it changes, and whenever a mesh joins or leaves it. Everything opaque
 // is drawn before anything transparent either way, so the frame shows what
@@ -44,6 +46,7 @@
 #include "platform/sdl/GlProgramCache.h"
 #include "platform/sdl/GlTextRenderer.h"
 #include "platform/sdl/GlTextureCache.h"
+#include "platform/sdl/GlTextureCoverage.h"
 #include "platform/sdl/GlslSource.h"
 
 #include <glm/glm.hpp>
@@ -88,6 +91,8 @@ public:
 
 	// Whether cameras keep still pictures (on by default); off, every camera draws all it sees every frame.
 	void SetStillPictures(bool on);
+	// Whether large blended quads leave out the parts where their texture is fully transparent (on by default).
+	void SetCutClearParts(bool on) { cutClearParts = on; }
 
 	// Draws once what the first outline of a screen of this size will draw, so
 	// that its first frame on screen does not pay for building it; clears the screen.
@@ -121,6 +126,7 @@ public:
 		int graphics = 0;    // UI graphics and texts drawn
 		int still = 0;       // meshes shown from a still picture, not drawn
 		int stillBuilds = 0; // still pictures drawn anew
+		int cut = 0;         // quads drawn as only the parts of their texture that show
 	};
 	const FrameStats &LastFrame() const { return stats; }
 
@@ -149,7 +155,7 @@ private:
 
 	// A camera's picture of its still meshes.
 	struct StillPicture {
-		GLuint framebuffer = 0, color = 0, depth = 0;
+		GLuint framebuffer = 0, color = 0, colorTexture = 0, depth = 0; // colour: a renderbuffer or a texture
 		glm::ivec2 size{0, 0};
 		uint64_t view = 0;                                   // signature of the camera, its view and the light
 		std::vector<std::pair<uint64_t, uint64_t>> contents; // renderer key and signature, in draw order
@@ -181,10 +187,8 @@ private:
 	uint64_t ViewSignature(const eng::Camera &camera, const PassView &view) const;
 	void EnsureStillPicture(glm::ivec2 size);
 	void BuildStillPicture(eng::Camera &camera, const PassView &view);
-	// Copies the still picture onto the view's target; false when the driver refuses.
-	bool CopyStillPicture(const eng::Camera &camera, const PassView &view);
-	// Where what is drawn over the picture tests depth (x0, y0, x1, y1 in target pixels); false: nowhere.
-	bool DepthRect(const eng::Camera &camera, const PassView &view, glm::ivec4 &rect);
+	// Copies the still picture (colour, depth and stencil) onto the view's target; false when the driver refuses.
+	bool CopyStillPicture(const PassView &view);
 	void ReleaseStillPicture();
 	void RecordItem(const DrawItem &item);
 	void RecordSprite(eng::SpriteRenderer &sprite, bool mask);
@@ -193,6 +197,15 @@ private:
 	void RecordParticles(eng::ParticleEmitter &emitter);
 	void RecordOutline(eng::Outline &outline, const eng::Camera &camera);
 	void RecordUI(const eng::Camera *camera);
+	// Adds a quad of batched geometry (corners round it, drawn as triangles 0 1 2 and 0 2 3) of one colour over
+	// the texture, leaving out the parts of a large one where it would only blend fully transparent texels.
+	void AddShownQuad(const glm::vec3 corners[4], const glm::vec2 uvs[4], uint32_t color, const eng::Texture *texture,
+		const RunState &state);
+	// The area in target pixels that four corners in the given space cover (0 when one is behind the camera).
+	float TargetArea(const glm::vec3 corners[4], Space space) const;
+	// A UI mesh that is one quad of one colour over a rectangle of its texture, as corners in the model's space
+	// (ordered as AddShownQuad takes them) and their texture coordinates; false for any other mesh.
+	static bool QuadOf(const eng::Mesh &mesh, const glm::mat4 &model, glm::vec3 corners[4], glm::vec2 uvs[4]);
 	void RecordGraphic(const eng::UIEntry &entry, Space space);
 	void RecordText(eng::Text &text, const eng::UIEntry &entry, Space space);
 	void ExecutePass();
@@ -219,6 +232,7 @@ private:
 	GlTextureCache textures;
 	GlMeshCache meshes;
 	GlTextRenderer texts;
+	GlTextureCoverage coverage;
 	GlPass pass;
 	SceneLight light;
 
@@ -234,6 +248,7 @@ private:
 	std::vector<eng::Renderer *> silhouette;   // scratch of RecordOutline
 	std::vector<glm::vec3> points;             // scratch of RecordLine
 	std::vector<GlyphQuad> glyphs;             // scratch of RecordText
+	glm::vec2 uvScratch[4];                    // scratch of RecordGraphic
 	std::unordered_map<uint64_t, Baked> baked; // by skinned renderer id
 	GLuint maskFramebuffer = 0, maskTexture = 0;
 	glm::ivec2 maskSize{0, 0};
@@ -244,6 +259,7 @@ private:
 	GLuint linearSampler = 0;
 	GLuint mipSampler = 0; // copies that shrink a texture with a mip chain average over it
 	bool floatTargets = true;
+	bool bgraPictures = false; // still pictures' colour in a blue-first texture (desktop OpenGL)
 	std::unique_ptr<eng::Mesh> blitQuad;
 	std::unique_ptr<eng::RenderTexture> blitScratch;
 	FrameStats stats;
@@ -265,6 +281,7 @@ private:
 	void ClearScreenAfterWarmUp();
 	void WarmUpStep(eng::World &world);
 	bool stillPictures = true;
+	bool cutClearParts = true;
 	bool stillCopyChecked = false; // the first copy of a picture's depth was checked for a driver error
 	StillPicture picture;          // of the first camera that keeps one
 	uint64_t pictureCamera = 0;    // key of that camera

@@ -205,4 +205,66 @@ private:
 	bool loaded = false;
 };
 
+// Plays a game window frame by frame as a person would: the start button pressed on frame 3 and let go on frame 5,
+// then, from frame 151 on, whenever the board is ready and the caller wants more, the longest chain of two to five
+// tiles of one colour, a tile every three frames, and its release. Call Input(frame) before each step.
+class ChainPlayer {
+public:
+	explicit ChainPlayer(GameWindow &game)
+		: game(game), start(game.ScreenOf(*game.Hud()._gameStartButtons->Object().GetComponent<eng::RectTransform>()))
+	{}
+	void Input(int frame, bool more)
+	{
+		if(frame == 3)
+			game.Press(start);
+		else if(frame == 5)
+			game.Release(start);
+		else if(wait > 0)
+			--wait;
+		else if(frame > 150 && chain.empty() && more && game.BoardReady())
+		{
+			for(wl::Type kind : {wl::Type::Red, wl::Type::Green, wl::Type::Blue})
+				if(chain.size() < 3)
+					chain = game.FindChain(kind, 2, 5);
+			if(!chain.empty())
+			{
+				game.Press(game.ScreenOf(*chain[0]));
+				next = 1;
+				wait = 2;
+			}
+		}
+		else if(!chain.empty() && next < chain.size())
+		{
+			game.Move(game.ScreenOf(*chain[next++]));
+			wait = 2;
+		}
+		else if(!chain.empty())
+		{
+			game.Release(game.ScreenOf(*chain.back()));
+			chain.clear();
+			++chains;
+		}
+	}
+	int Chains() const { return chains; } // chains let go so far
+
+private:
+	GameWindow &game;
+	glm::vec2 start;
+	std::vector<wl::Item *> chain;
+	size_t next = 0;
+	int wait = 0, chains = 0;
+};
+
+// The largest difference in any channel of any pixel between two screens of one size (256 for screens that differ
+// in size or are empty).
+inline int LargestDifference(const std::vector<uint8_t> &a, const std::vector<uint8_t> &b)
+{
+	if(a.size() != b.size() || a.empty())
+		return 256;
+	int largest = 0;
+	for(size_t i = 0; i < a.size(); ++i)
+		largest = std::max(largest, std::abs(static_cast<int>(a[i]) - static_cast<int>(b[i])));
+	return largest;
+}
+
 } // namespace gltest

@@ -14,19 +14,9 @@
 
 namespace {
 
+using gltest::LargestDifference;
 using gltest::Near;
 using gltest::Rgba;
-
-// The largest difference in any channel of any pixel between two screens of one size.
-int LargestDifference(const std::vector<uint8_t> &a, const std::vector<uint8_t> &b)
-{
-	if(a.size() != b.size())
-		return 256;
-	int largest = 0;
-	for(size_t i = 0; i < a.size(); ++i)
-		largest = std::max(largest, std::abs(static_cast<int>(a[i]) - static_cast<int>(b[i])));
-	return largest;
-}
 
 // How many pixels differ by more than `tolerance` in a channel between two screens of one size.
 int PixelsApart(const std::vector<uint8_t> &a, const std::vector<uint8_t> &b, int tolerance)
@@ -254,44 +244,14 @@ TEST(StillPictureGame, TheGameLooksTheSameWithoutPicturesThroughAStage)
 	std::vector<uint8_t> everything;
 	glm::ivec2 at;
 	int compared = 0, fromPicture = 0, builds = 0, worst = 0, worstFrame = 0, outcomeFrame = 0, apart = 0;
-	std::vector<wl::Item *> chain;
-	size_t next = 0;
-	int wait = 0;
-	const glm::vec2 start = game.ScreenOf(*game.Hud()._gameStartButtons->Object().GetComponent<eng::RectTransform>());
+	gltest::ChainPlayer player(game);
 	for(int frame = 1; frame <= 1500 && !(outcomeFrame && frame > outcomeFrame + 150); ++frame)
 	{
 		wl::GameManager &manager = game.Game();
 		const bool outcome = manager._winNum >= 10 || manager._failNum >= 10 || manager._otherFailNum >= 10;
 		if(outcome && !outcomeFrame)
 			outcomeFrame = frame;
-		if(frame == 3)
-			game.Press(start);
-		else if(frame == 5)
-			game.Release(start);
-		else if(wait > 0)
-			--wait;
-		else if(frame > 150 && chain.empty() && !outcome && game.BoardReady())
-		{
-			for(wl::Type kind : {wl::Type::Red, wl::Type::Green, wl::Type::Blue})
-				if(chain.size() < 3)
-					chain = game.FindChain(kind, 2, 5);
-			if(!chain.empty())
-			{
-				game.Press(game.ScreenOf(*chain[0]));
-				next = 1;
-				wait = 2;
-			}
-		}
-		else if(!chain.empty() && next < chain.size())
-		{
-			game.Move(game.ScreenOf(*chain[next++]));
-			wait = 2;
-		}
-		else if(!chain.empty())
-		{
-			game.Release(game.ScreenOf(*chain.back()));
-			chain.clear();
-		}
+		player.Input(frame, !outcome);
 		game.Step();
 		fromPicture += device.LastFrame().still > 0;
 		builds += device.LastFrame().stillBuilds;

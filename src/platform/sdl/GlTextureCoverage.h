@@ -1,0 +1,48 @@
+// GlTextureCoverage: where a texture can show when it is drawn blended. A
+// grid of cells over the texture marks each cell in which some texel that a
+// sample there can read (its own, or a neighbour that linear filtering blends
+// in, across the edge for a repeating texture) is not fully transparent. A
+// quad drawn with alpha blending leaves the target exactly as it was wherever
+// it samples only texels of alpha 0, so those parts need not be drawn.
+//
+// Only 8-bit textures with a CPU copy and without mip maps (whose smaller
+// levels blend wider) have a grid; the grid is made again when the
+// texture's version changes.
+#pragma once
+
+#include "engine/render/Texture.h"
+
+#include <cstdint>
+#include <unordered_map>
+#include <vector>
+
+namespace sdl {
+
+class GlTextureCoverage {
+public:
+	static constexpr int CellTexels = 8; // a cell's side in texels
+
+	struct Grid {
+		int columns = 0, rows = 0;
+		std::vector<uint8_t> shows; // by row (bottom first, as the texture's rows), then column
+		bool all = true;            // every cell shows: nothing to leave out
+		uint64_t version = 0;
+		uint64_t lastUsed = 0;
+		bool Shows(int column, int row) const
+		{
+			return shows[static_cast<size_t>(row) * static_cast<size_t>(columns) + static_cast<size_t>(column)] != 0;
+		}
+	};
+
+	void BeginFrame(uint64_t frame);
+	// The texture's grid, or nullptr when it has none.
+	const Grid *Get(const eng::Texture &texture);
+
+private:
+	static void Build(const eng::Texture &texture, Grid &grid);
+
+	std::unordered_map<uint64_t, Grid> grids; // by texture device id
+	uint64_t frame = 0;
+};
+
+} // namespace sdl
