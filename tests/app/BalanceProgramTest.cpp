@@ -150,9 +150,10 @@ TEST(BalanceProgram, EveryFigureAgreesWithTheStateDumpsOfItsRuns)
 	{
 		const int level = run.at("level"), stage = run.at("stage");
 		const std::string bot = run.at("bot");
-		const fs::path file = dumps /
-			("L" + std::to_string(level) + "-S" + std::to_string(stage) + "-" + bot + "-" +
-				std::to_string(run.at("run").get<int>()) + ".json");
+		// Built with a stream: GCC 12 at -O3 warns falsely (stringop-overflow) on this chain of string additions.
+		std::ostringstream name;
+		name << 'L' << level << "-S" << stage << '-' << bot << '-' << run.at("run").get<int>() << ".json";
+		const fs::path file = dumps / name.str();
 		ASSERT_TRUE(fs::exists(file)) << file;
 		const json dump = ReadJson(file);
 		SCOPED_TRACE(file.string());
