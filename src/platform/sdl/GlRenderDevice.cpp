@@ -686,6 +686,14 @@ RunState GlRenderDevice::PlainState(const eng::Texture *texture, const glm::vec4
 	return state;
 }
 
+RunState GlRenderDevice::MaskState(const eng::Texture *texture, float alpha)
+{
+	RunState state = PlainState(texture, glm::vec4(1.f, 1.f, 1.f, alpha));
+	state.blend = BlendMode::Max;
+	state.depthTest = false;
+	return state;
+}
+
 bool GlRenderDevice::ContentState(const eng::Material &material, int passIndex, RunState &state)
 {
 	const GlProgram *program = programs.ForShader(material.shader, passIndex);
@@ -751,13 +759,9 @@ void GlRenderDevice::RecordSprite(eng::SpriteRenderer &sprite, bool mask)
 	glm::vec4 color = sprite.color.Vec();
 	if(material && !material->shader)
 		color *= material->MainColor().Vec();
-	state = PlainState(texture, glm::vec4(1.f));
+	state = mask ? MaskState(texture, 1.f) : PlainState(texture, glm::vec4(1.f));
 	if(mask)
-	{
-		state.blend = BlendMode::Max;
-		state.depthTest = false;
 		color = glm::vec4(1.f);
-	}
 	for(glm::vec3 &c : corners)
 		c = Transform(model, c);
 	pass.BeginGeometry(state);
@@ -903,10 +907,7 @@ void GlRenderDevice::RecordMesh(eng::Renderer &renderer, bool mask)
 		if(mask)
 		{
 			// The silhouette is where the material's picture is opaque.
-			state =
-				PlainState(material->GetTexture("_MainTex").get(), glm::vec4(1.f, 1.f, 1.f, material->MainColor().a));
-			state.blend = BlendMode::Max;
-			state.depthTest = false;
+			state = MaskState(material->GetTexture("_MainTex").get(), material->MainColor().a);
 		}
 		else if(material->shader)
 		{
@@ -957,6 +958,16 @@ CullMode GlRenderDevice::CullFor(const eng::Renderer &renderer, const eng::Mesh 
 	return determinant > 0 ? CullMode::CounterClockwise : CullMode::Clockwise;
 }
 
+RunState GlRenderDevice::LineState(const eng::LineRenderer &line)
+{
+	RunState state;
+	const eng::Material *material = line.material.get();
+	if(!(material && material->shader && ContentState(*material, 0, state)))
+		state = PlainState(material ? material->GetTexture("_MainTex").get() : nullptr,
+			material ? material->MainColor().Vec() : glm::vec4(1.f));
+	return state;
+}
+
 void GlRenderDevice::RecordLine(eng::LineRenderer &line)
 {
 	const PassView &view = pass.View();
@@ -969,12 +980,7 @@ void GlRenderDevice::RecordLine(eng::LineRenderer &line)
 		if(i > 0)
 			total += glm::distance(points[static_cast<size_t>(i)], points[static_cast<size_t>(i - 1)]);
 	}
-	RunState state;
-	const eng::Material *material = line.material.get();
-	if(!(material && material->shader && ContentState(*material, 0, state)))
-		state = PlainState(material ? material->GetTexture("_MainTex").get() : nullptr,
-			material ? material->MainColor().Vec() : glm::vec4(1.f));
-	pass.BeginGeometry(state);
+	pass.BeginGeometry(LineState(line));
 	GlBatch &batch = pass.Batch();
 	const uint32_t base = batch.VertexCount();
 	float along = 0.f;
@@ -1005,9 +1011,8 @@ void GlRenderDevice::RecordLine(eng::LineRenderer &line)
 	pass.EndGeometry();
 }
 
-void GlRenderDevice::RecordParticles(eng::ParticleEmitter &emitter)
+RunState GlRenderDevice::ParticleState(const eng::ParticleEmitter &emitter)
 {
-	const PassView &view = pass.View();
 	RunState state;
 	const eng::Material *material = emitter.material.get();
 	const eng::Texture *texture = material ? material->GetTexture("_MainTex").get() : nullptr;
@@ -1017,6 +1022,13 @@ void GlRenderDevice::RecordParticles(eng::ParticleEmitter &emitter)
 		state.program = &programs.Builtin(BuiltinProgram::Particle);
 		state.round = texture ? 0.f : 1.f;
 	}
+	return state;
+}
+
+void GlRenderDevice::RecordParticles(eng::ParticleEmitter &emitter)
+{
+	const PassView &view = pass.View();
+	const RunState state = ParticleState(emitter);
 	static const glm::vec2 uvs[4] = {{0.f, 0.f}, {1.f, 0.f}, {1.f, 1.f}, {0.f, 1.f}};
 	pass.BeginGeometry(state);
 	for(const eng::Particle &p : emitter.Particles())
@@ -1197,6 +1209,8 @@ void GlRenderDevice::WarmUpShaders(eng::World &value, glm::ivec2 size)
 	warmed.clear();
 	WarmUpShaderDraws(value, size, SIZE_MAX, true, true);
 	WarmUpPictureCopy();
+	playWarmed.clear();
+	WarmUpPlayDraws(value, size, SIZE_MAX);
 }
 
 size_t GlRenderDevice::WarmUpShaderDraws(eng::World &value, glm::ivec2 size, size_t most, bool onScreen, bool inPicture)
@@ -1255,6 +1269,123 @@ size_t GlRenderDevice::WarmUpShaderDraws(eng::World &value, glm::ivec2 size, siz
 	return drawn;
 }
 
+namespace {
+// What the driver builds a texture's sampling for: its filter, wrap, mip maps, format and whether each side is a
+// power of two (the white texture: 0).
+uint32_t TextureKind(const eng::Texture *texture)
+{
+	if(!texture)
+		return 0;
+	const auto pow2 = [](int n) { return n > 0 && (n & (n - 1)) == 0; };
+	return 1u | static_cast<uint32_t>(texture->filter == eng::TextureFilter::Linear) << 1 |
+		static_cast<uint32_t>(texture->wrap == eng::TextureWrap::Repeat) << 2 |
+		static_cast<uint32_t>(texture->mipmaps) << 3 | static_cast<uint32_t>(pow2(texture->width)) << 4 |
+		static_cast<uint32_t>(pow2(texture->height)) << 5 | static_cast<uint32_t>(texture->format) << 6 |
+		static_cast<uint32_t>(texture->IsRenderTexture()) << 8;
+}
+} // namespace
+
+bool GlRenderDevice::WarmUpPlayDraws(eng::World &value, glm::ivec2 size, size_t most)
+{
+	Begin(value);
+	screen = glm::max(size, glm::ivec2(1));
+	const GlMesh &quad = BlitQuad();
+	const glm::mat4 corner = glm::translate(glm::mat4(1.f), glm::vec3(-0.999f, -0.999f, 0.f)) *
+		glm::scale(glm::mat4(1.f), glm::vec3(0.0005f));
+	static const glm::vec3 corners[4] = {{-1.f, -1.f, 0.f}, {-0.99f, -1.f, 0.f}, {-0.99f, -0.99f, 0.f},
+		{-1.f, -0.99f, 0.f}};
+	static const glm::vec2 uvs[4] = {{0.f, 0.f}, {1.f, 0.f}, {1.f, 1.f}, {0.f, 1.f}};
+	size_t drawn = 0;
+	bool more = false;
+	// Each state once, in a corner of the screen or of the mask's first slot, as a quad of batched geometry or a
+	// mesh: the two have vertices of their own layouts.
+	const auto draw = [&](RunState state, const eng::Texture *texture, bool mesh, bool mask) {
+		if(more || !state.program || !state.program->IsValid())
+			return;
+		const PlayKey key{state.program, state.material, state.material ? 0u : TextureKind(texture), state.blend,
+			state.depthTest, state.depthWrite, mesh, mask};
+		if(std::find(playWarmed.begin(), playWarmed.end(), key) != playWarmed.end())
+			return;
+		if(drawn >= most)
+		{
+			more = true;
+			return;
+		}
+		playWarmed.push_back(key);
+		++drawn;
+		state.space = Space::Clip;
+		state.clip = {0, 0, -1, -1};
+		PassView view;
+		view.size = screen;
+		glBindFramebuffer(GL_FRAMEBUFFER, 0);
+		glViewport(0, 0, screen.x, screen.y);
+		pass.Begin(view);
+		const int margin = 4;
+		if(mask)
+			pass.MaskBegin({0, 0, 2, 2}, glm::ivec2(margin), margin);
+		if(mesh)
+			pass.AddMesh(state, quad, 0, corner);
+		else
+		{
+			pass.BeginGeometry(state);
+			pass.Batch().AddQuad(corners, uvs, 0xffffffffu);
+			pass.EndGeometry();
+		}
+		if(mask)
+		{
+			pass.MaskEnd();
+			outlinesRecorded = true;
+		}
+		ExecutePass();
+	};
+	// Outline masks are drawn only of what lies under an outline.
+	const auto visit = [&](const eng::SceneObject &o, bool outlined, auto &self) -> void {
+		for(const auto &c : o.Components())
+			outlined = outlined || dynamic_cast<const eng::Outline *>(c.get());
+		for(const auto &c : o.Components())
+		{
+			if(const auto *sprite = dynamic_cast<const eng::SpriteRenderer *>(c.get()))
+			{
+				if(!sprite->sprite)
+					continue;
+				const eng::Texture *texture = sprite->sprite->texture.get();
+				if(outlined)
+					draw(MaskState(texture, 1.f), texture, false, true);
+				const eng::Material *material = sprite->DrawMaterial(0);
+				if(!(material && material->shader))
+					draw(PlainState(texture, glm::vec4(1.f)), texture, false, false);
+			}
+			else if(const auto *renderer = dynamic_cast<const eng::Renderer *>(c.get()))
+			{
+				for(size_t i = 0; i < renderer->MaterialCount() && outlined; ++i)
+					if(const eng::Material *material = renderer->DrawMaterial(i))
+					{
+						const eng::Texture *texture = material->GetTexture("_MainTex").get();
+						draw(MaskState(texture, 1.f), texture, true, true);
+					}
+			}
+			else if(const auto *line = dynamic_cast<const eng::LineRenderer *>(c.get()))
+				draw(LineState(*line), line->material ? line->material->GetTexture("_MainTex").get() : nullptr, false,
+					false);
+			else if(const auto *emitter = dynamic_cast<const eng::ParticleEmitter *>(c.get()))
+				draw(ParticleState(*emitter),
+					emitter->material ? emitter->material->GetTexture("_MainTex").get() : nullptr, false, false);
+		}
+		for(const eng::SceneObject *child : o.Children())
+			if(!more)
+				self(*child, outlined, self);
+	};
+	for(const eng::SceneObject *root : value.Roots())
+		if(!more)
+			visit(*root, false, visit);
+	for(const eng::SceneObject *root : value.Templates())
+		if(!more)
+			visit(*root, false, visit);
+	if(drawn > 0)
+		ClearScreenAfterWarmUp();
+	return more;
+}
+
 void GlRenderDevice::WarmUpPictureCopy()
 {
 	glBindFramebuffer(GL_READ_FRAMEBUFFER, picture.framebuffer);
@@ -1282,6 +1413,7 @@ void GlRenderDevice::WarmUpOverFrames()
 {
 	warmUpStage = WarmUpStage::Outline;
 	warmed.clear();
+	playWarmed.clear();
 }
 
 void GlRenderDevice::WarmUpStep(eng::World &value)
@@ -1306,7 +1438,19 @@ void GlRenderDevice::WarmUpStep(eng::World &value)
 			}
 			break;
 		case WarmUpStage::ScreenShaders:
-			if(WarmUpShaderDraws(value, size, WarmUpShadersPerFrame, true, false) < WarmUpShadersPerFrame)
+		{
+			const size_t drawn = WarmUpShaderDraws(value, size, WarmUpShadersPerFrame, true, false);
+			if(drawn == WarmUpShadersPerFrame)
+				break;
+			// The step that finds no shader left goes on with the states of play.
+			warmUpStage = WarmUpStage::PlayStates;
+			if(drawn > 0)
+				break;
+			[[fallthrough]];
+		}
+		case WarmUpStage::PlayStates:
+			// Done with the last state drawn, not a frame later.
+			if(!WarmUpPlayDraws(value, size, WarmUpPlayStatesPerFrame))
 				warmUpStage = WarmUpStage::Done;
 			break;
 		case WarmUpStage::Done: break;

@@ -102,12 +102,27 @@ public:
 	void WarmUpShaders(eng::World &world, glm::ivec2 screenSize);
 	// The same warm-up spread over the frames after the first, which builds what it draws itself: from the
 	// second frame on, each frame starts with one step (the outline; then WarmUpShadersPerFrame content shaders
-	// into the still picture, the picture copy after the last; then as many onto the screen), so the first
-	// frame shows without waiting for the rest and no frame pays for much of it.
+	// into the still picture, the picture copy after the last; then as many onto the screen; then
+	// WarmUpPlayStatesPerFrame of the draw states play meets first later: outline masks, sprites, lines and
+	// particles), so the first frame shows without waiting for the rest and no frame pays for much of it.
 	void WarmUpOverFrames();
 	// Whether steps of WarmUpOverFrames are still to come.
 	bool WarmingUp() const { return warmUpStage != WarmUpStage::Done; }
 	static constexpr size_t WarmUpShadersPerFrame = 1;
+	static constexpr size_t WarmUpPlayStatesPerFrame = 1;
+	// A draw state of play that the warm-up draws once: the driver builds what a draw needs for each program,
+	// blending, depth test and write, kind of texture and vertex layout (batched geometry or a mesh), and target
+	// (the screen or an outline's mask).
+	struct PlayKey {
+		const GlProgram *program;
+		const eng::Material *material; // content programs: their textures are the material's
+		uint32_t texture;              // built-in programs: the kind of texture (0: the white one)
+		BlendMode blend;
+		bool depthTest, depthWrite, mesh, mask;
+		bool operator==(const PlayKey &) const = default;
+	};
+	// The draw states of play the warm-up has drawn so far.
+	const std::vector<PlayKey> &WarmedPlayStates() const { return playWarmed; }
 
 	// Reads the screen (the default framebuffer, before it is presented) as
 	// RGBA bytes, bottom row first; size receives its size.
@@ -221,6 +236,10 @@ private:
 	glm::ivec4 ClipRect(const eng::ClipArea &area) const;
 	// The built-in textured state for a plain (shader-less) material and texture.
 	RunState PlainState(const eng::Texture *texture, const glm::vec4 &tint);
+	// A silhouette into an outline's mask: where the texture is opaque.
+	RunState MaskState(const eng::Texture *texture, float alpha);
+	RunState LineState(const eng::LineRenderer &line);
+	RunState ParticleState(const eng::ParticleEmitter &emitter);
 	// A content pass's state; false when the pass cannot draw.
 	bool ContentState(const eng::Material &material, int pass, RunState &state);
 	void EnsureMask(glm::ivec2 size);
@@ -265,7 +284,7 @@ private:
 	FrameStats stats;
 	bool outlinesRecorded = false;
 	// --- warm-up ---
-	enum class WarmUpStage { Outline, PictureShaders, ScreenShaders, Done };
+	enum class WarmUpStage { Outline, PictureShaders, ScreenShaders, PlayStates, Done };
 	WarmUpStage warmUpStage = WarmUpStage::Done;
 	// A content shader drawn once: blended or not, into the picture or (also) onto the screen.
 	struct WarmKey {
@@ -278,6 +297,11 @@ private:
 	// many it drew.
 	size_t WarmUpShaderDraws(eng::World &world, glm::ivec2 size, size_t most, bool onScreen, bool inPicture);
 	void WarmUpPictureCopy();
+	std::vector<PlayKey> playWarmed;
+	// Draws at most `most` states not drawn yet of what play draws with: the outline masks of the sprites and
+	// meshes under an outline, plain sprites, lines and particles of the world's objects and templates; returns
+	// whether any is left.
+	bool WarmUpPlayDraws(eng::World &world, glm::ivec2 size, size_t most);
 	void ClearScreenAfterWarmUp();
 	void WarmUpStep(eng::World &world);
 	bool stillPictures = true;

@@ -10,7 +10,10 @@
 #include "engine/render/MeshFilter.h"
 #include "engine/render/MeshRenderer.h"
 
+#include <algorithm>
 #include <functional>
+#include <string>
+#include <tuple>
 
 namespace {
 
@@ -345,6 +348,69 @@ TEST(StillPictureGame, TheFramesAfterTheFirstBuildTheShadersOfTheGameAndItsTempl
 	while(runner.Device().WarmingUp() && runner.GetWorld().FrameCount() < 16)
 		ASSERT_TRUE(runner.Frame(false));
 	EXPECT_FALSE(runner.Device().WarmingUp()) << "after frame " << runner.GetWorld().FrameCount();
+}
+
+// After the shaders, the warm-up's frames draw once each draw state that play meets only later, each in a frame
+// of its own and all before frame 16 (the board cannot be touched before that): the outline masks of the tiles'
+// sprites and meshes, the plain sprites and lines, the sparkles' lit quads through the batch and the plain
+// particle dots. They are the states the whole warm-up before the first frame draws.
+TEST(StillPictureGame, TheWarmUpDrawsTheStatesOfPlayOnce)
+{
+	// One window at a time: the whole warm-up's states are kept as what each names, not its pointers.
+	std::vector<std::tuple<int, std::string, uint32_t, sdl::BlendMode, bool, bool, bool, bool>> all;
+	const auto named = [](sdl::GlRenderDevice &device, const sdl::GlRenderDevice::PlayKey &k) {
+		int builtin = -1;
+		for(int i = 0; i <= static_cast<int>(sdl::BuiltinProgram::Copy); ++i)
+			if(k.program == &device.Programs().Builtin(static_cast<sdl::BuiltinProgram>(i)))
+				builtin = i;
+		return std::make_tuple(builtin, k.material ? k.material->Path() : std::string(), k.texture, k.blend,
+			k.depthTest, k.depthWrite, k.mesh, k.mask);
+	};
+	{
+		sdl::SdlRunner whole(SmallGameWindow());
+		ASSERT_TRUE(whole.IsOpen()) << whole.Error();
+		ASSERT_TRUE(whole.LoadScene("scenes/game.json"));
+		whole.Device().WarmUp(whole.Window().DrawableSize());
+		whole.Device().WarmUpShaders(whole.GetWorld(), whole.Window().DrawableSize());
+		for(const auto &key : whole.Device().WarmedPlayStates())
+			all.push_back(named(whole.Device(), key));
+	}
+
+	sdl::SdlRunner runner(SmallGameWindow());
+	ASSERT_TRUE(runner.IsOpen()) << runner.Error();
+	ASSERT_TRUE(runner.LoadScene("scenes/game.json"));
+	const std::vector<sdl::GlRenderDevice::PlayKey> &states = runner.Device().WarmedPlayStates();
+	size_t before = 0;
+	while(runner.Device().WarmingUp() && runner.GetWorld().FrameCount() < 16)
+	{
+		ASSERT_TRUE(runner.Frame(false));
+		EXPECT_LE(states.size(), before + 1) << "frame " << runner.GetWorld().FrameCount();
+		before = states.size();
+	}
+	EXPECT_FALSE(runner.Device().WarmingUp()) << "after frame " << runner.GetWorld().FrameCount();
+	EXPECT_EQ(states.size(), all.size());
+	for(size_t i = 0; i < states.size() && i < all.size(); ++i)
+		EXPECT_EQ(named(runner.Device(), states[i]), all[i]) << "state " << i;
+	for(size_t i = 0; i < states.size(); ++i)
+		for(size_t j = i + 1; j < states.size(); ++j)
+			EXPECT_FALSE(states[i] == states[j]) << i << " and " << j;
+
+	const sdl::GlProgram *particle = &runner.Device().Programs().Builtin(sdl::BuiltinProgram::Particle);
+	const sdl::GlProgram *plain = &runner.Device().Programs().Builtin(sdl::BuiltinProgram::Textured);
+	const auto has = [&](const std::function<bool(const sdl::GlRenderDevice::PlayKey &)> &match) {
+		return std::any_of(states.begin(), states.end(), match);
+	};
+	using Key = sdl::GlRenderDevice::PlayKey;
+	// A tile's mesh into the mask, and a sprite's texture (not the white one) into it.
+	EXPECT_TRUE(has([&](const Key &k) { return k.mask && k.mesh && k.program == plain && !k.depthTest; }));
+	EXPECT_TRUE(
+		has([&](const Key &k) { return k.mask && !k.mesh && k.texture != 0 && k.blend == sdl::BlendMode::Max; }));
+	// The white texture blended over the depth of the scene (lines).
+	EXPECT_TRUE(
+		has([&](const Key &k) { return !k.mask && !k.mesh && k.program == plain && k.texture == 0 && k.depthTest; }));
+	// Particles: plain dots and a content shader drawn as batched quads.
+	EXPECT_TRUE(has([&](const Key &k) { return !k.mask && k.program == particle; }));
+	EXPECT_TRUE(has([&](const Key &k) { return !k.mask && !k.mesh && k.material != nullptr; }));
 }
 
 // Warming up over the frames shows nothing of itself: every frame looks as it does when the whole warm-up ran
