@@ -1158,19 +1158,27 @@ void GlRenderDevice::RecordOutline(eng::Outline &outline, const eng::Camera &cam
 		outline.Refresh();
 }
 
+void GlRenderDevice::BeginWarmUpPass(bool mask)
+{
+	PassView view;
+	view.size = screen;
+	glBindFramebuffer(GL_FRAMEBUFFER, 0);
+	glViewport(0, 0, screen.x, screen.y);
+	pass.Begin(view);
+	if(mask)
+	{
+		const int margin = 4;
+		pass.MaskBegin({0, 0, 2, 2}, glm::ivec2(margin), margin);
+	}
+}
+
 void GlRenderDevice::WarmUp(glm::ivec2 size)
 {
 	// One outline's worth of drawing, with the states outlines use: a silhouette into a slot of the mask and a
 	// rim over it (which shows nothing: it lies within the silhouette). The driver builds what those draws need
 	// now, not in the frame the first outline shows. The screen is cleared after.
 	screen = glm::max(size, glm::ivec2(1));
-	PassView view;
-	view.size = screen;
-	glBindFramebuffer(GL_FRAMEBUFFER, 0);
-	glViewport(0, 0, screen.x, screen.y);
-	pass.Begin(view);
-	const int margin = 4;
-	pass.MaskBegin({0, 0, 2, 2}, glm::ivec2(margin), margin);
+	BeginWarmUpPass(true);
 	RunState silhouette = PlainState(nullptr, glm::vec4(1.f));
 	silhouette.blend = BlendMode::Max;
 	silhouette.depthTest = false;
@@ -1315,14 +1323,7 @@ bool GlRenderDevice::WarmUpPlayDraws(eng::World &value, glm::ivec2 size, size_t 
 		++drawn;
 		state.space = Space::Clip;
 		state.clip = {0, 0, -1, -1};
-		PassView view;
-		view.size = screen;
-		glBindFramebuffer(GL_FRAMEBUFFER, 0);
-		glViewport(0, 0, screen.x, screen.y);
-		pass.Begin(view);
-		const int margin = 4;
-		if(mask)
-			pass.MaskBegin({0, 0, 2, 2}, glm::ivec2(margin), margin);
+		BeginWarmUpPass(mask);
 		if(mesh)
 			pass.AddMesh(state, quad, 0, corner);
 		else

@@ -297,6 +297,8 @@ private:
 	// many it drew.
 	size_t WarmUpShaderDraws(eng::World &world, glm::ivec2 size, size_t most, bool onScreen, bool inPicture);
 	void WarmUpPictureCopy();
+	// Begins a pass of warm-up draws onto the screen, into the first slot of the outline mask when `mask`.
+	void BeginWarmUpPass(bool mask);
 	std::vector<PlayKey> playWarmed;
 	// Draws at most `most` states not drawn yet of what play draws with: the outline masks of the sprites and
 	// meshes under an outline, plain sprites, lines and particles of the world's objects and templates; returns
