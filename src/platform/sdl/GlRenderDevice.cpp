@@ -822,24 +822,24 @@ void GlRenderDevice::AddShownQuad(const glm::vec3 corners[4], const glm::vec2 uv
 		return (1.f - t) * ((1.f - s) * corners[0] + s * corners[1]) + t * ((1.f - s) * corners[3] + s * corners[2]);
 	};
 	const auto uv = [&](float s, float t) { return glm::vec2((1.f - s) * a.x + s * b.x, (1.f - t) * a.y + t * b.y); };
+	// Where cell `index` starts and ends across the quad, in order; false when the quad shows none of it.
+	const auto span = [&](int index, float size, float from, float to, float &lo, float &hi) {
+		lo = along(static_cast<float>(index * k) / size, from, to);
+		hi = along(static_cast<float>((index + 1) * k) / size, from, to);
+		if(lo > hi)
+			std::swap(lo, hi);
+		return hi > lo;
+	};
 	++stats.cut;
 	for(int row = row0; row <= row1; ++row)
 	{
-		float t0 = along(static_cast<float>(row * k) / h, a.y, b.y);
-		float t1 = along(static_cast<float>((row + 1) * k) / h, a.y, b.y);
-		if(t0 > t1)
-			std::swap(t0, t1);
-		if(!(t1 > t0))
+		float t0 = 0.f, t1 = 0.f;
+		if(!span(row, h, a.y, b.y, t0, t1))
 			continue;
 		for(int column = column0; column <= column1; ++column)
 		{
-			if(!grid->Shows(column, row))
-				continue;
-			float s0 = along(static_cast<float>(column * k) / w, a.x, b.x);
-			float s1 = along(static_cast<float>((column + 1) * k) / w, a.x, b.x);
-			if(s0 > s1)
-				std::swap(s0, s1);
-			if(!(s1 > s0))
+			float s0 = 0.f, s1 = 0.f;
+			if(!grid->Shows(column, row) || !span(column, w, a.x, b.x, s0, s1))
 				continue;
 			const glm::vec3 cell[4] = {point(s0, t0), point(s1, t0), point(s1, t1), point(s0, t1)};
 			const glm::vec2 cellUV[4] = {uv(s0, t0), uv(s1, t0), uv(s1, t1), uv(s0, t1)};
