@@ -28,8 +28,21 @@ namespace eng {
 // [SECTION] Bullet world
 // -----------------------------------------------------------------------------
 
+namespace {
+// Bullet keeps its contact manifolds and collision algorithms in pools it fills when the world is made, and takes
+// them from the heap once a pool is used up. Its own pools of 4096 each (about 4 MB, every page written) cost more
+// to make than a game scene uses; smaller ones hold a scene's pairs all the same.
+btDefaultCollisionConstructionInfo PoolSizes()
+{
+	btDefaultCollisionConstructionInfo info;
+	info.m_defaultMaxPersistentManifoldPoolSize = 512;
+	info.m_defaultMaxCollisionAlgorithmPoolSize = 512;
+	return info;
+}
+} // namespace
+
 struct PhysicsSystem::Bullet {
-	btDefaultCollisionConfiguration configuration;
+	btDefaultCollisionConfiguration configuration{PoolSizes()};
 	btCollisionDispatcher dispatcher{&configuration};
 	btDbvtBroadphase broadphase;
 	btSequentialImpulseConstraintSolver solver;
