@@ -170,8 +170,10 @@ TEST_F(SdlRunnerTest, TheMixerAndTheSvgRasteriserAreLoadedOnlyWhenUsed)
 		EXPECT_FALSE(Loaded(WL_SDL2_MIXER_LIBRARY));
 		EXPECT_EQ(Loaded(WL_SDL2_IMAGE_LIBRARY), image);
 	}
-	// A sound device opens the mixer and plays through it (SDL's dummy audio driver in this test binary).
+	// A sound device opens the mixer and plays through it (SDL's dummy audio driver: no card needed).
+	setenv("SDL_AUDIODRIVER", "dummy", 1);
 	sdl::SdlSoundDevice device;
+	unsetenv("SDL_AUDIODRIVER");
 	ASSERT_TRUE(device.HasDevice());
 	EXPECT_TRUE(Loaded(WL_SDL2_MIXER_LIBRARY));
 	eng::AudioClip clip;
