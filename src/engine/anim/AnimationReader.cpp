@@ -38,7 +38,7 @@ Json AnimationReader::ReadFile(const std::filesystem::path &file)
 	}
 	std::vector<JsonProblem> problems;
 	Json out;
-	const bool read = ParseJsonText(text, out, problems);
+	const bool read = inner.ParseText(text, out, problems);
 	for(const JsonProblem &problem : problems)
 		Error(problem.pointer, problem.expected);
 	return read ? out : Json(nullptr);

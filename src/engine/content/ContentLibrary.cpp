@@ -122,6 +122,14 @@ void ContentLibrary::FileContext::DeferRef(const Json &, const std::string &poin
 	Error(pointer, "no reference to a scene object: only scene and template files can hold them");
 }
 
+bool ContentLibrary::FileContext::ParseText(const std::string &text, Json &out, std::vector<JsonProblem> &problems)
+{
+	bool read = false;
+	if(library.TakeParsed(path, text, out, problems, read))
+		return read;
+	return ParseJsonText(text, out, problems);
+}
+
 std::shared_ptr<Asset> ContentLibrary::FileContext::LoadAsset(const char *kind, const Json &value,
 	const std::string &pointer)
 {
@@ -145,10 +153,16 @@ ContentLibrary::ContentLibrary(const fs::path &rootFolder)
 #endif
 }
 
-// The decoding of a scene's PNG files on worker threads. The first worker looks through the files for the list;
-// then every worker takes the next file of it, decodes it without the lock and stores the result under it. The
-// library's thread only takes results out; nothing else is shared.
+// The parsing of a scene's JSON files and the decoding of its PNG files on worker threads. The first worker looks
+// through the files for the lists; then every worker takes the next JSON text to parse, or once they are all
+// taken the next PNG file to decode, works on it without the lock and stores the result under it. The texts are
+// not changed once listed. The library's thread only takes results out; nothing else is shared.
 struct ContentLibrary::Prefetch {
+	struct Parsed {
+		bool read = false;
+		Json document;
+		std::vector<JsonProblem> problems;
+	};
 	std::mutex mutex;
 	std::condition_variable changed;
 	bool listed = false, stop = false;
@@ -158,6 +172,10 @@ struct ContentLibrary::Prefetch {
 	std::vector<uint8_t> done;  // per path: decoded
 	std::vector<uint8_t> taken; // per path: handed out (or no longer wanted)
 	size_t next = 0;            // the next path to decode
+	std::vector<std::string> jsonPaths, jsonTexts;
+	std::vector<Parsed> parsed;
+	std::vector<uint8_t> jsonDone, jsonTaken; // per JSON path, as done and taken
+	size_t nextJson = 0;
 	std::vector<std::thread> workers;
 };
 
@@ -210,7 +228,7 @@ void ContentLibrary::PrefetchScene(const std::string &scene)
 			if(i == 0)
 			{
 				// The files the scene reaches, by the strings in them; at most a few thousand are read.
-				std::vector<std::string> paths, files{start};
+				std::vector<std::string> paths, files{start}, jsonPaths, jsonTexts;
 				std::set<std::string> seen{start};
 				for(size_t f = 0; f < files.size() && f < 4096; ++f)
 				{
@@ -224,6 +242,11 @@ void ContentLibrary::PrefetchScene(const std::string &scene)
 						if((png || json) && seen.insert(path).second)
 							(png ? paths : files).push_back(path);
 					});
+					if(!EndsWith(files[f], ".mesh.json"))
+					{
+						jsonPaths.push_back(files[f]);
+						jsonTexts.push_back(std::move(text));
+					}
 				}
 				std::vector<fs::path> resolved;
 				resolved.reserve(paths.size());
@@ -235,11 +258,33 @@ void ContentLibrary::PrefetchScene(const std::string &scene)
 				p.results.resize(p.paths.size());
 				p.done.assign(p.paths.size(), 0);
 				p.taken.assign(p.paths.size(), 0);
+				p.jsonPaths = std::move(jsonPaths);
+				p.jsonTexts = std::move(jsonTexts);
+				p.parsed.resize(p.jsonPaths.size());
+				p.jsonDone.assign(p.jsonPaths.size(), 0);
+				p.jsonTaken.assign(p.jsonPaths.size(), 0);
 				p.listed = true;
 				p.changed.notify_all();
 			}
 			std::unique_lock<std::mutex> lock(p.mutex);
 			p.changed.wait(lock, [&] { return p.listed || p.stop; });
+			while(!p.stop && p.nextJson < p.jsonPaths.size())
+			{
+				const size_t k = p.nextJson++;
+				if(p.jsonTaken[k])
+				{
+					p.jsonDone[k] = 1;
+					continue;
+				}
+				const std::string &text = p.jsonTexts[k];
+				lock.unlock();
+				Prefetch::Parsed result;
+				result.read = ParseJsonText(text, result.document, result.problems);
+				lock.lock();
+				p.parsed[k] = std::move(result);
+				p.jsonDone[k] = 1;
+				p.changed.notify_all();
+			}
 			while(!p.stop && p.next < p.paths.size())
 			{
 				const size_t k = p.next++;
@@ -286,6 +331,38 @@ bool ContentLibrary::TakePrefetched(const std::string &path, DecodedPng &out)
 	p.taken[k] = 1;
 	out = std::move(p.results[k]);
 	p.results[k] = DecodedPng();
+	return true;
+}
+
+bool ContentLibrary::TakeParsed(const std::string &path, const std::string &text, Json &out,
+	std::vector<JsonProblem> &problems, bool &read)
+{
+	if(!prefetch)
+		return false;
+	Prefetch &p = *prefetch;
+	std::unique_lock<std::mutex> lock(p.mutex);
+	p.changed.wait(lock, [&] { return p.listed; });
+	const auto it = std::find(p.jsonPaths.begin(), p.jsonPaths.end(), Normalize(path));
+	if(it == p.jsonPaths.end())
+		return false;
+	const size_t k = static_cast<size_t>(it - p.jsonPaths.begin());
+	if(p.jsonTaken[k])
+		return false;
+	if(p.jsonTexts[k] != text)
+	{
+		// The file changed since the worker read it: its parse is of no use.
+		p.jsonTaken[k] = 1;
+		return false;
+	}
+	p.changed.wait(lock, [&] { return p.jsonDone[k] != 0; });
+	p.jsonTaken[k] = 1;
+	Prefetch::Parsed &parsed = p.parsed[k];
+	out = std::move(parsed.document);
+	problems.insert(problems.end(), std::make_move_iterator(parsed.problems.begin()),
+		std::make_move_iterator(parsed.problems.end()));
+	read = parsed.read;
+	parsed = Prefetch::Parsed();
+	++parsedAhead;
 	return true;
 }
 
@@ -395,7 +472,9 @@ bool ContentLibrary::ReadJson(const std::string &contentPath, Json &out)
 	}
 	NoteRead(path);
 	std::vector<JsonProblem> problems;
-	const bool read = ParseJsonText(text, out, problems);
+	bool read = false;
+	if(!TakeParsed(path, text, out, problems, read))
+		read = ParseJsonText(text, out, problems);
 	for(JsonProblem &problem : problems)
 		AddError({path, std::move(problem.pointer), std::move(problem.expected)});
 	return read;

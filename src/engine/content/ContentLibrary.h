@@ -65,6 +65,7 @@ public:
 		void DeferRef(const Json &value, const std::string &pointer, const TypeInfo *componentType,
 			std::function<void(EngineObject *)> assign) override;
 		std::shared_ptr<Asset> LoadAsset(const char *kind, const Json &value, const std::string &pointer) override;
+		bool ParseText(const std::string &text, Json &out, std::vector<JsonProblem> &problems) override;
 		const std::string &Path() const { return path; }
 
 	private:
@@ -91,6 +92,14 @@ public:
 	std::vector<std::string> PrefetchList();
 	// The decoded file at a content path if PrefetchScene decodes it (waiting for it), once; false otherwise.
 	bool TakePrefetched(const std::string &path, DecodedPng &out);
+	// The workers also parse each JSON file they read for the list (mesh files aside: their baked forms are
+	// read). A load that reads the content path `path` and finds the same text the worker read takes its parse
+	// (waiting for it), once: `out`, the problems appended to `problems` and `read` are what ParseJsonText gives
+	// for that text. False, and nothing changed, otherwise (the caller parses).
+	bool TakeParsed(const std::string &path, const std::string &text, Json &out, std::vector<JsonProblem> &problems,
+		bool &read);
+	// How many files loads took parsed from a prefetch so far.
+	size_t ParsedAhead() const { return parsedAhead; }
 	// Stops the prefetch and drops what was not taken (a file may change later: it is read again then).
 	void EndPrefetch();
 
@@ -167,6 +176,7 @@ private:
 	std::filesystem::path baked;
 	std::unique_ptr<Prefetch> prefetch;
 	bool prefetched = false;                             // PrefetchScene ran
+	size_t parsedAhead = 0;                              // files loads took parsed from the prefetch
 	std::map<std::string, std::shared_ptr<Asset>> cache; // "kind\npath"; null for a broken file
 	std::set<std::string> loading;                       // keys being loaded (cycle guard)
 	std::vector<ContentError> errors;

@@ -80,7 +80,7 @@ bool ReadText(const std::filesystem::path &file, std::string &out)
 bool ParseJsonInto(const std::string &text, Json &out, LoadContext &ctx)
 {
 	std::vector<JsonProblem> problems;
-	const bool read = ParseJsonText(text, out, problems);
+	const bool read = ctx.ParseText(text, out, problems);
 	for(const JsonProblem &problem : problems)
 		ctx.Error(problem.pointer, problem.expected);
 	return read;

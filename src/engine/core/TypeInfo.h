@@ -49,6 +49,13 @@ public:
 		std::function<void(EngineObject *)> assign) = 0;
 	// Loads (or reuses) an asset named by a path inside the content folder.
 	virtual std::shared_ptr<Asset> LoadAsset(const char *kind, const Json &value, const std::string &pointer) = 0;
+	// Parses the text of the current file, as ParseJsonText does. A context whose library parsed the same text
+	// ahead on a worker thread (ContentLibrary::PrefetchScene) hands out that parse: the same document, problems
+	// and result.
+	virtual bool ParseText(const std::string &text, Json &out, std::vector<JsonProblem> &problems)
+	{
+		return ParseJsonText(text, out, problems);
+	}
 };
 
 // Turns references into readable text for the state dump and tools.

@@ -4,6 +4,8 @@
 #include "engine/content/PictureLoader.h"
 #include "engine/content/RegisterRender.h"
 #include "engine/core/Log.h"
+#include "engine/core/World.h"
+#include "engine/render/Material.h"
 #include "engine/render/Picture.h"
 #include "engine/render/Texture.h"
 
@@ -343,6 +345,94 @@ TEST_F(ContentLibraryTest, PrefetchedTexturesLoadAsTheyDoWithoutAPrefetch)
 	// Bottom row first: the top-left red pixel is the first of the second row.
 	EXPECT_EQ(std::vector<uint8_t>(a->pixels.begin() + 12, a->pixels.begin() + 16),
 		(std::vector<uint8_t>{0xff, 0, 0, 0xff}));
+}
+
+// JSON files the scene reaches, each as the workers read it: a template, one with a syntax error, one that
+// repeats a key, materials (one whose shader is missing, one cut short) and a mesh, whose JSON is never parsed
+// ahead (its baked form is read). The scene itself has a field of the wrong kind.
+void WriteParseAheadScene(const TempContent &content)
+{
+	content.Write("scenes/s.json", R"({"objects": [
+		{"name": "a", "components": [{"type": "TestHud", "fields": {"count": "three"}}]},
+		{"name": "b", "components": [{"type": "TestHud", "fields": {"prefab": {"template": "templates/t.json"}}}]},
+		{"name": "c", "components": [{"type": "TestHud", "fields": {"prefab": {"template": "templates/bad.json"}}}]},
+		{"name": "d", "components": [{"type": "TestHud", "fields": {"prefab": {"template": "templates/twice.json"}}}]},
+		{"name": "e", "components": [{"type": "TestLabel", "fields": {"text": "materials/m.mat.json"}},
+			{"type": "TestLabel", "fields": {"text": "materials/cut.mat.json"}},
+			{"type": "TestLabel", "fields": {"text": "meshes/x.mesh.json"}}]}]})");
+	content.Write("templates/t.json", R"({"name": "t", "components": [{"type": "TestLabel",
+		"fields": {"text": "tee"}}]})");
+	content.Write("templates/bad.json", "{\"name\": \"bad\",\n  \"components\": [}\n");
+	content.Write("templates/twice.json", R"({"name": "twice", "name": "again"})");
+	content.Write("materials/m.mat.json", R"({"shader": "Nowhere/Missing", "renderQueue": 3000})");
+	content.Write("materials/cut.mat.json", R"({"shader": "Wishlink/Unl)");
+	content.Write("meshes/x.mesh.json", R"({"positions": [0, 0, 0]})");
+}
+
+// A load reads, reports and refuses each file the same whether a worker parsed it or the loader did: the scene
+// and its templates through the scene loader, materials through their loader, each file through ReadJson.
+TEST_F(ContentLibraryTest, FilesParsedAheadReadAsTheyDoWithoutAPrefetch)
+{
+	eng::RegisterRenderTypes();
+	WriteParseAheadScene(content);
+	eng::ContentLibrary fetched(content.Root()), plain(content.Root());
+	fetched.PrefetchScene("scenes/s.json");
+	eng::World fetchedWorld, plainWorld;
+	EXPECT_FALSE(fetched.LoadScene(fetchedWorld, "scenes/s.json"));
+	EXPECT_FALSE(plain.LoadScene(plainWorld, "scenes/s.json"));
+	EXPECT_EQ(ErrorTexts(fetched), ErrorTexts(plain));
+	EXPECT_EQ(fetched.FilesRead(), plain.FilesRead());
+	const std::vector<std::string> errors = ErrorTexts(plain);
+	for(const char *file : {"scenes/s.json: /objects/0", "templates/bad.json: ", "templates/twice.json: "})
+		EXPECT_TRUE(
+			std::any_of(errors.begin(), errors.end(), [&](const std::string &e) { return e.starts_with(file); }))
+			<< file << " in " << ::testing::PrintToString(errors);
+	// The scene and its three templates were taken from the workers.
+	EXPECT_EQ(fetched.ParsedAhead(), 4u);
+	EXPECT_EQ(plain.ParsedAhead(), 0u);
+
+	for(const char *path : {"materials/m.mat.json", "materials/cut.mat.json"})
+	{
+		SCOPED_TRACE(path);
+		fetched.ClearErrors();
+		plain.ClearErrors();
+		const auto a = fetched.Load<eng::Material>(path), b = plain.Load<eng::Material>(path);
+		EXPECT_EQ(a == nullptr, b == nullptr);
+		EXPECT_FALSE(ErrorTexts(plain).empty());
+		EXPECT_EQ(ErrorTexts(fetched), ErrorTexts(plain));
+	}
+	EXPECT_EQ(fetched.ParsedAhead(), 6u);
+	// A file is handed out once; a second read parses it again, to the same document.
+	for(const char *path : {"templates/t.json", "templates/bad.json", "meshes/x.mesh.json"})
+	{
+		SCOPED_TRACE(path);
+		fetched.ClearErrors();
+		plain.ClearErrors();
+		eng::Json a, b;
+		EXPECT_EQ(fetched.ReadJson(path, a), plain.ReadJson(path, b));
+		EXPECT_EQ(a, b);
+		EXPECT_EQ(ErrorTexts(fetched), ErrorTexts(plain));
+	}
+	EXPECT_EQ(fetched.ParsedAhead(), 6u);
+}
+
+// A file changed after the workers read it is parsed as it is when the load reads it.
+TEST_F(ContentLibraryTest, AFileChangedSinceTheWorkersReadItIsParsedAsItIsNow)
+{
+	WriteParseAheadScene(content);
+	eng::ContentLibrary library(content.Root());
+	library.PrefetchScene("scenes/s.json");
+	library.PrefetchList(); // the workers have read the files
+	content.Write("templates/t.json", R"({"name": "changed"})");
+	eng::Json doc;
+	ASSERT_TRUE(library.ReadJson("templates/t.json", doc));
+	EXPECT_EQ(doc, eng::Json::parse(R"({"name": "changed"})"));
+	EXPECT_EQ(library.ParsedAhead(), 0u);
+	content.Write("templates/twice.json", R"({"name": "fixed"})");
+	ASSERT_TRUE(library.ReadJson("templates/twice.json", doc));
+	EXPECT_TRUE(library.Errors().empty());
+	ASSERT_TRUE(library.ReadJson("scenes/s.json", doc));
+	EXPECT_EQ(library.ParsedAhead(), 1u);
 }
 
 // Once a scene is loaded the prefetch ends: a picture changed afterwards is read as it is then. A library that
