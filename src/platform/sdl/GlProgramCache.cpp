@@ -6,21 +6,14 @@ namespace sdl {
 
 GlProgramCache::GlProgramCache(GlslDialect dialect) : dialect(dialect)
 {
-	builtins.resize(BuiltinShaders().size());
-}
-
-const GlProgram &GlProgramCache::Builtin(BuiltinProgram id)
-{
-	std::unique_ptr<GlProgram> &program = builtins[static_cast<size_t>(id)];
-	if(!program)
+	for(const BuiltinShader &b : BuiltinShaders())
 	{
-		const BuiltinShader &b = GetBuiltinShader(id);
-		program = std::make_unique<GlProgram>();
+		auto program = std::make_unique<GlProgram>();
 		std::string error;
 		if(!program->Build(VersionedSource(b.vertex, dialect), VersionedSource(b.fragment, dialect), error))
 			eng::Log::Error(std::string("GlRenderDevice: the built-in shader ") + b.name + " does not build: " + error);
+		builtins.push_back(std::move(program));
 	}
-	return *program;
 }
 
 const GlProgram *GlProgramCache::ForShader(const std::shared_ptr<eng::Shader> &shader, int pass)

@@ -1,6 +1,6 @@
-// GlProgramCache: the built-in programs and the programs of content shaders,
-// each compiled on first use (a built-in program once, a content shader once
-// per pass), so the first frame builds only what it draws. A pass that does not compile or link is reported once (shader name,
+// GlProgramCache: the built-in programs, compiled when the device starts,
+// and the programs of content shaders, compiled on first use per shader
+// pass. A pass that does not compile or link is reported once (shader name,
 // pass, the driver's message) and draws nothing afterwards.
 #pragma once
 
@@ -19,9 +19,8 @@ class GlProgramCache {
 public:
 	explicit GlProgramCache(GlslDialect dialect);
 
-	// A built-in program, built on the first call; never null (a built-in that fails to build is reported then
-	// and stays invalid).
-	const GlProgram &Builtin(BuiltinProgram id);
+	// A built-in program; never null (a built-in that fails to build is reported and stays invalid).
+	const GlProgram &Builtin(BuiltinProgram id) const { return *builtins[static_cast<size_t>(id)]; }
 	// The program of one pass of a content shader, or null when the pass is missing or broken.
 	const GlProgram *ForShader(const std::shared_ptr<eng::Shader> &shader, int pass);
 	GlslDialect Dialect() const { return dialect; }
@@ -35,7 +34,7 @@ private:
 	};
 
 	GlslDialect dialect;
-	std::vector<std::unique_ptr<GlProgram>> builtins; // by BuiltinProgram; null until first asked for
+	std::vector<std::unique_ptr<GlProgram>> builtins;
 	std::unordered_map<const eng::Shader *, Entry> shaders;
 };
 
