@@ -91,6 +91,10 @@ public:
 
 	// Whether cameras keep still pictures (on by default); off, every camera draws all it sees every frame.
 	void SetStillPictures(bool on);
+	// Whether the screen keeps its frame (on by default): each frame draws again, into a framebuffer kept from the
+	// frame before, only the rectangles where something changed, and copies it onto the window. Off, every frame
+	// draws the whole screen onto the window.
+	void SetKeptFrame(bool on);
 	// Whether large blended quads leave out the parts where their texture is fully transparent (on by default).
 	void SetCutClearParts(bool on) { cutClearParts = on; }
 
@@ -142,6 +146,10 @@ public:
 		int still = 0;       // meshes shown from a still picture, not drawn
 		int stillBuilds = 0; // still pictures drawn anew
 		int cut = 0;         // quads drawn as only the parts of their texture that show
+		bool kept = false;   // drawn into the kept frame
+		bool whole = false;  // the kept frame drawn whole (its first frame, or a change of the whole screen)
+		int areas = 0;       // rectangles of the kept frame drawn again
+		int64_t damaged = 0; // pixels in them
 	};
 	const FrameStats &LastFrame() const { return stats; }
 
@@ -183,6 +191,19 @@ private:
 		uint64_t seen = 0;  // frame it was last looked at
 	};
 
+	// The window's frame, kept between frames: drawn upside down like a still picture, so that turning it over onto
+	// the window is a plain copy of its rows for a software renderer.
+	struct KeptFrame {
+		GLuint framebuffer = 0, color = 0, colorTexture = 0, depth = 0;
+		glm::ivec2 size{0, 0};
+		uint64_t signature = 0; // of the screen's cameras: their views and clears, and the light
+		bool valid = false;
+	};
+	struct ScreenPass {
+		eng::Camera *camera = nullptr;
+		bool fromPicture = false;
+	};
+
 	// --- gathering ---
 	void Begin(eng::World &world);
 	void Gather(eng::World &world);
@@ -205,6 +226,23 @@ private:
 	// Copies the still picture (colour, depth and stencil) onto the view's target; false when the driver refuses.
 	bool CopyStillPicture(const PassView &view);
 	void ReleaseStillPicture();
+
+	// --- the kept frame ---
+	// Whether this frame's cameras can draw into the kept frame: none drawing into a texture after one on the
+	// screen (the screen's passes are drawn after all are recorded), no command lists.
+	bool KeepsFrame() const;
+	// Draws the cameras from `first` on and the overlay canvases straight onto the window.
+	void DrawDirect(eng::World &world, size_t first);
+	// Draws the frame into the kept frame, or straight onto the window when a pass reads where on the target it is.
+	void RenderKept(eng::World &world);
+	void RecordScreenCamera(eng::Camera &camera, GlPass &into, ScreenPass &entry, uint64_t &signature);
+	// Works out which rectangles of the kept frame to draw again, into `damage`.
+	void FindDamage(bool whole);
+	void AddDamage(const glm::ivec4 &rect);
+	void DrawKept(size_t passCount);
+	void EnsureKeptFrame(glm::ivec2 size);
+	void ReleaseKeptFrame();
+	GlPass &ScreenPassAt(size_t index);
 	void RecordItem(const DrawItem &item);
 	void RecordSprite(eng::SpriteRenderer &sprite, bool mask);
 	void RecordMesh(eng::Renderer &renderer, bool mask);
@@ -252,7 +290,8 @@ private:
 	GlMeshCache meshes;
 	GlTextRenderer texts;
 	GlTextureCoverage coverage;
-	GlPass pass;
+	GlPass ownPass;
+	GlPass *pass = &ownPass; // the pass being recorded
 	SceneLight light;
 
 	eng::World *world = nullptr;
@@ -315,6 +354,16 @@ private:
 	std::unordered_map<uint64_t, Stillness> stillness;        // by renderer key
 	std::vector<uint8_t> still;                               // scratch: per entry of order, in the picture
 	std::vector<std::pair<uint64_t, uint64_t>> stillContents; // scratch: what the picture should hold
+	// --- the kept frame ---
+	bool keptFrame = true;
+	KeptFrame kept;
+	std::vector<std::unique_ptr<GlPass>> screenPasses; // this frame's passes onto the screen, in order
+	std::vector<ScreenPass> screenEntries;             // the cameras of those passes (the overlay's is last, none)
+	std::vector<Piece> keptPieces;                     // what the kept frame shows, in draw order
+	std::vector<Piece> framePieces;                    // what this frame draws, in draw order
+	std::vector<uint32_t> keptOrder, frameOrder;       // scratch: indices into those, by signature
+	std::vector<int32_t> matched;                      // scratch: per piece of this frame, the same in the kept
+	std::vector<glm::ivec4> damage;                    // rectangles to draw again, x0, y0, x1, y1, apart
 };
 
 } // namespace sdl
