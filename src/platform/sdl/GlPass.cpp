@@ -36,7 +36,7 @@ void SetBlend(BlendMode mode)
 	}
 }
 // A running 64-bit signature of plain values, a word at a time.
-class Signature {
+class PieceSignature {
 public:
 	void Word(uint64_t word) { hash = (hash ^ word) * 0x100000001b3ull ^ (hash >> 29); }
 	template <typename T>
@@ -96,7 +96,7 @@ void GlPass::Begin(const PassView &value, bool tracked)
 
 uint64_t GlPass::StateSignature(const RunState &s, bool &changing)
 {
-	Signature h;
+	PieceSignature h;
 	h.Add(reinterpret_cast<uintptr_t>(s.program));
 	if(s.program)
 	{
@@ -223,7 +223,7 @@ void GlPass::EndGeometry()
 	// The piece: the vertices and triangles added since BeginGeometry.
 	const uint32_t vertexEnd = batch.VertexCount(), indexEnd = batch.IndexCount();
 	bool changing = false;
-	Signature h;
+	PieceSignature h;
 	h.Word(StateSignature(last.state, changing));
 	glm::vec2 lo(1e30f), hi(-1e30f);
 	bool behind = false;
@@ -257,7 +257,7 @@ void GlPass::AddMesh(const RunState &state, const GlMesh &mesh, int submesh, con
 	if(!track)
 		return;
 	bool changing = false;
-	Signature h;
+	PieceSignature h;
 	h.Word(StateSignature(state, changing));
 	h.Add(mesh.id);
 	h.Add(mesh.version);
@@ -286,7 +286,7 @@ void GlPass::MaskBegin(const glm::ivec4 &rect, glm::ivec2 at, int margin)
 	run.slot = {at.x - margin, at.y - margin, rect.z + 2 * margin, rect.w + 2 * margin};
 	runs.push_back(run);
 	inMask = true;
-	Signature h;
+	PieceSignature h;
 	h.Add(rect);
 	h.Add(run.slot);
 	maskSignature = h.Value();

@@ -167,10 +167,7 @@ void GlRenderDevice::RenderFrame(eng::World &value)
 	if(keptFrame && KeepsFrame())
 		RenderKept(value);
 	else
-	{
-		kept.valid = false;
 		DrawDirect(value, 0);
-	}
 
 	stats.drawCalls = static_cast<int>(GlPass::DrawCalls() - drawsBefore);
 	for(auto it = baked.begin(); it != baked.end();)
@@ -739,8 +736,9 @@ uint64_t Mix(uint64_t hash, uint64_t value)
 
 void GlRenderDevice::SetKeptFrame(bool on)
 {
+	// Frames drawn straight onto the window leave the kept frame and the record of what it shows as they were, so
+	// the next kept frame goes on from there.
 	keptFrame = on;
-	kept.valid = false;
 }
 
 bool GlRenderDevice::KeepsFrame() const
@@ -824,9 +822,7 @@ void GlRenderDevice::RenderKept(eng::World &value)
 	if(readsPlace)
 	{
 		// Something reads where on the target it is, which the kept frame has upside down: this frame goes
-		// straight onto the window, and the next kept one is drawn whole.
-		kept.valid = false;
-		keptPieces.clear();
+		// straight onto the window.
 		DrawDirect(value, first);
 		return;
 	}
@@ -1291,7 +1287,24 @@ const eng::Mesh *GlRenderDevice::CurrentMesh(eng::Renderer &renderer)
 			entry.mesh = std::make_unique<eng::Mesh>();
 		if(entry.frame != frame || entry.mesh->Version() <= 1)
 		{
-			skinned->BakeMesh(*entry.mesh);
+			// A pose made of the same mesh and places is the one baked already: baking it again would change only
+			// the mesh's version, and with it what the kept frame takes for a change.
+			Signature pose;
+			pose.Add(skinned->sharedMesh->DeviceId());
+			pose.Add(skinned->sharedMesh->Version());
+			pose.Add(skinned->Object().WorldToLocal());
+			pose.Add(skinned->bones.size());
+			for(const auto &bone : skinned->bones)
+			{
+				const eng::SceneObject *o = bone.Get();
+				pose.Add(o ? Key(*o) : 0);
+				pose.Add(o ? o->LocalToWorld() : glm::mat4(1.f));
+			}
+			if(entry.pose != pose.Value() || entry.mesh->Version() <= 1)
+			{
+				skinned->BakeMesh(*entry.mesh);
+				entry.pose = pose.Value();
+			}
 			entry.frame = frame;
 		}
 		return entry.mesh.get();

@@ -95,6 +95,8 @@ public:
 	// frame before, only the rectangles where something changed, and copies it onto the window. Off, every frame
 	// draws the whole screen onto the window.
 	void SetKeptFrame(bool on);
+	// Makes the next kept frame draw the whole screen.
+	void RedrawKeptFrame() { kept.valid = false; }
 	// Whether large blended quads leave out the parts where their texture is fully transparent (on by default).
 	void SetCutClearParts(bool on) { cutClearParts = on; }
 
@@ -174,6 +176,7 @@ private:
 	struct Baked {
 		std::unique_ptr<eng::Mesh> mesh;
 		uint64_t frame = 0;
+		uint64_t pose = 0; // signature of what the bake was made of: the mesh, the renderer's and bones' places
 	};
 
 	// A camera's picture of its still meshes.
