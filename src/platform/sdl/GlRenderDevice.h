@@ -35,6 +35,30 @@
 // is drawn before anything transparent either way, so the frame shows what
 // drawing it all would show.
 //
+// The screen keeps its frame: the window's frame is drawn into a framebuffer
+// of the device's own (colour, depth and stencil), upside down like a still
+// picture, and each frame ends by turning it over onto the window in one copy.
+// Every piece a pass onto the screen draws (a piece of batched geometry: a
+// sprite, a line, an emitter's particles, a UI graphic, a glyph, a rim; or a
+// mesh) is recorded with a signature of all that decides its pixels (state,
+// program, material and its version, textures and their versions, vertices or
+// mesh, version and transform, clip; a rim also its silhouettes in the mask)
+// and its bounds on the target. The screen's passes are all recorded before
+// any is drawn; pieces that are new, gone, or drawn in another order than
+// before damage their bounds, merged into a few rectangles apart from each
+// other, and only those are drawn again: the cameras' clears and the still
+// picture's copy cut to each rectangle, then each run that meets it, cut to
+// it as well as to its own clip. Outline masks are drawn whole (they are not
+// on the screen), for the rims that meet a rectangle. Pieces whose look changes
+// with nothing of that (shaders reading the clock, render textures) damage
+// their bounds every frame; the whole screen is drawn again on the first frame,
+// when the screen's size, a camera, its view or clear, or the light change,
+// and when a still picture is drawn anew. A frame with a camera drawing into a
+// texture after one on the screen, with command lists, or with a content
+// shader reading where on the target it is, is drawn whole straight onto the
+// window (the kept frame and its record stay as they were). SetKeptFrame(false)
+// draws every frame that way.
+//
 // The device needs a current GL context for its whole life; the platform
 // makes one (SdlWindow) before creating it.
 #pragma once
