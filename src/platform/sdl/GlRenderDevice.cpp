@@ -1586,7 +1586,8 @@ void GlRenderDevice::BeginWarmUpPass(bool mask)
 {
 	PassView view;
 	view.size = screen;
-	glBindFramebuffer(GL_FRAMEBUFFER, 0);
+	view.framebuffer = WarmUpScreen();
+	glBindFramebuffer(GL_FRAMEBUFFER, view.framebuffer);
 	glViewport(0, 0, screen.x, screen.y);
 	pass->Begin(view);
 	if(mask)
@@ -1674,9 +1675,9 @@ size_t GlRenderDevice::WarmUpShaderDraws(eng::World &value, glm::ivec2 size, siz
 					run.state.space = Space::Clip;
 					run.mesh = &BlitQuad();
 					run.model = corner;
-					for(const GLuint target : {0u, picture.framebuffer})
+					for(const GLuint target : {WarmUpScreen(), picture.framebuffer})
 					{
-						if(target == 0 ? !onScreen : !inPicture)
+						if(target != picture.framebuffer ? !onScreen : !inPicture)
 							continue;
 						view.framebuffer = target;
 						glBindFramebuffer(GL_FRAMEBUFFER, target);
@@ -1813,15 +1814,28 @@ bool GlRenderDevice::WarmUpPlayDraws(eng::World &value, glm::ivec2 size, size_t 
 
 void GlRenderDevice::WarmUpPictureCopy()
 {
+	const GLuint screenTarget = WarmUpScreen();
 	glBindFramebuffer(GL_READ_FRAMEBUFFER, picture.framebuffer);
-	glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+	glBindFramebuffer(GL_DRAW_FRAMEBUFFER, screenTarget);
 	glDisable(GL_SCISSOR_TEST);
-	// A corner is enough: the copy's programs do not depend on its size.
+	// A corner is enough: the copy's programs do not depend on its size. Into the kept frame the picture is
+	// copied the same way up.
 	glDepthMask(GL_TRUE);
 	glStencilMask(0xff);
-	glBlitFramebuffer(0, 0, 4, 4, 0, 4, 4, 0, GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT,
-		GL_NEAREST);
+	glBlitFramebuffer(0, 0, 4, 4, 0, screenTarget ? 0 : 4, 4, screenTarget ? 4 : 0,
+		GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT, GL_NEAREST);
 	ClearScreenAfterWarmUp();
+}
+
+GLuint GlRenderDevice::WarmUpScreen()
+{
+	// With the kept frame on, frames draw into it rather than onto the window, and the driver builds its draws
+	// for each target: the warm-up draws there too, and the kept frame is drawn whole after.
+	if(!keptFrame)
+		return 0;
+	EnsureKeptFrame(screen);
+	kept.valid = false;
+	return kept.framebuffer;
 }
 
 void GlRenderDevice::ClearScreenAfterWarmUp()

@@ -371,6 +371,9 @@ private:
 	// whether any is left.
 	bool WarmUpPlayDraws(eng::World &world, glm::ivec2 size, size_t most);
 	void ClearScreenAfterWarmUp();
+	// Where the warm-up draws what goes onto the screen: the kept frame when it is on (which is then drawn whole
+	// next), else the window.
+	GLuint WarmUpScreen();
 	void WarmUpStep(eng::World &world);
 	bool stillPictures = true;
 	bool cutClearParts = true;
