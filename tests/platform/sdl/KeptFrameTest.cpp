@@ -334,6 +334,64 @@ TEST_F(KeptFrameTest, TheSwitchDrawsWholeFramesAndTheKeptFrameGoesOnAfter)
 	EXPECT_EQ(PixelsApart(pixels, off, 0), 0);
 }
 
+// A transparent quad drawn with a shader of one fragment body made in code.
+eng::MeshRenderer &ShaderQuad(eng::World &world, const std::string &body, glm::vec3 position, float size)
+{
+	auto shader = std::make_shared<eng::Shader>();
+	shader->name = "Test/Code";
+	eng::ShaderPass pass;
+	pass.vertex = "in vec3 a_Position;\nuniform mat4 u_Model;\nuniform mat4 u_ViewProjection;\n"
+				  "void main()\n{\n\tgl_Position = u_ViewProjection * (u_Model * vec4(a_Position, 1.0));\n}\n";
+	pass.fragment = "uniform vec4 u_Time;\nout vec4 o_Color;\nvoid main()\n{\n" + body + "\n}\n";
+	pass.blend = true;
+	pass.depthTest = false;
+	pass.depthWrite = false;
+	shader->passes.push_back(pass);
+	auto material = std::make_shared<eng::Material>();
+	material->shader = shader;
+	material->renderQueue = 3000;
+	eng::SceneObject &o = world.CreateObject("Coded");
+	o.SetLocalPosition(position);
+	o.SetLocalScale(glm::vec3(size));
+	o.AddComponent<eng::MeshFilter>()->mesh = eng::Mesh::MakeQuad();
+	auto *r = o.AddComponent<eng::MeshRenderer>();
+	r->sharedMaterials = {material};
+	return *r;
+}
+
+// What reads the clock looks different every frame with nothing else changed: its bounds are drawn again each
+// frame, and only they.
+TEST_F(KeptFrameTest, WhatReadsTheClockIsDrawnAgainEveryFrame)
+{
+	Build();
+	ShaderQuad(*world, "o_Color = vec4(fract(u_Time.x * 7.0), 0.5, 0.2, 1.0);", {0.5f, -0.5f, 0.f}, 0.3f);
+	for(int i = 0; i < 12; ++i)
+		Render();
+	for(int i = 0; i < 4; ++i)
+	{
+		Render();
+		ASSERT_TRUE(device->LastFrame().kept);
+		EXPECT_FALSE(device->LastFrame().whole);
+		EXPECT_GT(device->LastFrame().damaged, 30 * 30);
+		EXPECT_LT(device->LastFrame().damaged, 40 * 40);
+		std::vector<uint8_t> whole;
+		DrawWhole(whole);
+		EXPECT_EQ(PixelsApart(pixels, whole, 0), 0) << "frame " << i;
+	}
+}
+
+// A shader that reads where on the target it is would see the kept frame upside down: such a frame is drawn
+// straight onto the window, the right way up.
+TEST_F(KeptFrameTest, AShaderReadingItsPlaceOnTheScreenDrawsTheFrameStraightOntoTheWindow)
+{
+	Build();
+	ShaderQuad(*world, "o_Color = vec4(gl_FragCoord.y / 200.0, 0.0, 0.0, 1.0);", {0.f, 0.f, 0.f}, 2.f);
+	Render();
+	EXPECT_FALSE(device->LastFrame().kept);
+	EXPECT_PRED3(gltest::Near, Pixel(100, 150), (gltest::Rgba{191, 0, 0, 255}), 2);
+	EXPECT_PRED3(gltest::Near, Pixel(100, 50), (gltest::Rgba{64, 0, 0, 255}), 2);
+}
+
 // The real game, seed 1, played to the end of its first stage: the start button, then whenever the board is ready
 // the longest chain of up to five tiles, until the stage ends and its outcome plays out. Every frame is drawn again
 // whole into the kept frame, and compared pixel for pixel; and drawn whole straight onto the window, which may
