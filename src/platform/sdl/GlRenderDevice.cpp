@@ -845,9 +845,26 @@ void GlRenderDevice::RenderKept(eng::World &value)
 	glBindFramebuffer(GL_READ_FRAMEBUFFER, kept.framebuffer);
 	glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
 	glDisable(GL_SCISSOR_TEST);
+	if(!keptCopyChecked)
+		while(glGetError() != GL_NO_ERROR)
+		{}
 	glBlitFramebuffer(0, 0, screen.x, screen.y, 0, screen.y, screen.x, 0, GL_COLOR_BUFFER_BIT, GL_NEAREST);
 	glBindFramebuffer(GL_FRAMEBUFFER, 0);
 	glViewport(0, 0, screen.x, screen.y);
+	if(!keptCopyChecked)
+	{
+		keptCopyChecked = true;
+		if(glGetError() != GL_NO_ERROR)
+		{
+			// The window takes no copy of a framebuffer of ours (a multisampled one would not): draw as without
+			// the kept frame from now on.
+			eng::Log::Warning("GlRenderDevice: the window takes no copy of the kept frame; frames are drawn whole");
+			keptFrame = false;
+			ReleaseKeptFrame();
+			DrawDirect(value, first);
+			return;
+		}
+	}
 	stats.kept = true;
 	stats.whole = whole;
 }

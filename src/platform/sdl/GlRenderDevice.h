@@ -386,6 +386,7 @@ private:
 	std::vector<std::pair<uint64_t, uint64_t>> stillContents; // scratch: what the picture should hold
 	// --- the kept frame ---
 	bool keptFrame = true;
+	bool keptCopyChecked = false; // the first copy of the kept frame onto the window was checked for a driver error
 	KeptFrame kept;
 	std::vector<std::unique_ptr<GlPass>> screenPasses; // this frame's passes onto the screen, in order
 	std::vector<ScreenPass> screenEntries;             // the cameras of those passes (the overlay's is last, none)
