@@ -160,7 +160,8 @@ glm::vec2 GlPass::TargetPixel(const glm::vec3 &position, Space space, bool &behi
 	return (glm::vec2(clip) / clip.w * 0.5f + 0.5f) * size;
 }
 
-void GlPass::AddPiece(uint64_t signature, glm::vec2 lo, glm::vec2 hi, bool whole, bool changing, const RunState &state)
+void GlPass::AddPiece(uint64_t signature, glm::vec2 lo, glm::vec2 hi, bool whole, bool changing, const RunState &state,
+	uint32_t first, uint32_t count)
 {
 	if(inMask)
 	{
@@ -171,6 +172,9 @@ void GlPass::AddPiece(uint64_t signature, glm::vec2 lo, glm::vec2 hi, bool whole
 	Piece piece;
 	piece.signature = signature;
 	piece.changing = changing;
+	piece.run = static_cast<uint32_t>(runs.size() - 1);
+	piece.first = first;
+	piece.count = count;
 	// A pixel is touched where its centre is covered: one pixel more on every side than the points' span keeps
 	// rounding on the safe side.
 	glm::ivec4 bounds{0, 0, view.size.x, view.size.y};
@@ -242,7 +246,7 @@ void GlPass::EndGeometry()
 	for(uint32_t i = pieceIndex; i < indexEnd; ++i)
 		h.Add(indices[i] - pieceVertex);
 	if(vertexEnd > pieceVertex || changing)
-		AddPiece(h.Value(), lo, hi, behind, changing, last.state);
+		AddPiece(h.Value(), lo, hi, behind, changing, last.state, pieceIndex, indexEnd - pieceIndex);
 }
 
 void GlPass::AddMesh(const RunState &state, const GlMesh &mesh, int submesh, const glm::mat4 &model)
@@ -275,7 +279,7 @@ void GlPass::AddMesh(const RunState &state, const GlMesh &mesh, int submesh, con
 		lo = glm::min(lo, px);
 		hi = glm::max(hi, px);
 	}
-	AddPiece(h.Value(), lo, hi, whole, changing, state);
+	AddPiece(h.Value(), lo, hi, whole, changing, state, 0, 0);
 }
 
 void GlPass::MaskBegin(const glm::ivec4 &rect, glm::ivec2 at, int margin)
@@ -380,12 +384,40 @@ void GlPass::DrawArea(const glm::ivec4 &area, const SceneLight &light, GLuint ma
 	StateCache cache;
 	cache.clip = {-1, -1, -1, -1}; // the scissor is set by the first draw
 	bool masked = false;
-	for(const Run &run : runs)
+	size_t next = 0; // the first piece of the run at hand
+	for(uint32_t i = 0; i < runs.size(); ++i)
 	{
+		const Run &run = runs[i];
+		// The run's pieces, in order.
+		while(next < pieces.size() && pieces[next].run < i)
+			++next;
+		size_t end = next;
+		uint32_t covered = 0;
+		for(; end < pieces.size() && pieces[end].run == i; ++end)
+			covered += pieces[end].count;
 		if(run.op == Run::Op::MaskBegin || run.op == Run::Op::MaskEnd)
 			masked = run.op == Run::Op::MaskBegin;
-		else if(!masked && Meets(run.bounds, area))
+		else if(masked || !Meets(run.bounds, area))
+			continue;
+		else if(run.op != Run::Op::Batch || covered != run.count)
 			Draw(run, light, cache, maskTexture, maskSize, &area);
+		else
+		{
+			// Of batched geometry, only the pieces that meet the area: their vertices are all that is worked on.
+			ranges.clear();
+			for(size_t k = next; k < end; ++k)
+			{
+				const Piece &piece = pieces[k];
+				if(piece.count == 0 || !Meets(piece.bounds, area))
+					continue;
+				if(!ranges.empty() && ranges.back().x + ranges.back().y == piece.first)
+					ranges.back().y += piece.count;
+				else
+					ranges.emplace_back(piece.first, piece.count);
+			}
+			if(!ranges.empty())
+				Draw(run, light, cache, maskTexture, maskSize, &area, &ranges);
+		}
 	}
 	glDisable(GL_CULL_FACE);
 	glDisable(GL_SCISSOR_TEST);
@@ -393,14 +425,15 @@ void GlPass::DrawArea(const glm::ivec4 &area, const SceneLight &light, GLuint ma
 }
 
 void GlPass::Draw(const Run &run, const SceneLight &light, StateCache &cache, GLuint maskTexture, glm::ivec2 maskSize,
-	const glm::ivec4 *area)
+	const glm::ivec4 *area, const std::vector<glm::uvec2> *parts)
 {
 	if(!run.state.program || !run.state.program->IsValid())
 		return;
 	if(run.op == Run::Op::Batch && run.count == 0)
 		return;
 	glm::ivec4 scissor = run.state.clip;
-	if(area)
+	// An area of the whole target cuts nothing (the scissor test stays off where the run has no clip).
+	if(area && (area->x > 0 || area->y > 0 || area->z < view.size.x || area->w < view.size.y))
 	{
 		// Cut to the area as well as to the run's own clip.
 		glm::ivec4 cut = *area;
@@ -412,7 +445,10 @@ void GlPass::Draw(const Run &run, const SceneLight &light, StateCache &cache, GL
 		scissor = {cut.x, cut.y, cut.z - cut.x, cut.w - cut.y};
 	}
 	Apply(run, view, textures, light, cache, maskTexture, maskSize, scissor);
-	if(run.op == Run::Op::Batch)
+	if(run.op == Run::Op::Batch && parts)
+		for(const glm::uvec2 &part : *parts)
+			batch.Draw(part.x, part.y);
+	else if(run.op == Run::Op::Batch)
 		batch.Draw(run.first, run.count);
 	else
 		GlMeshCache::Draw(*run.mesh, run.submesh);

@@ -84,6 +84,8 @@ struct Piece {
 	uint64_t signature = 0;
 	glm::ivec4 bounds{0};  // x0, y0, x1, y1 (exclusive) in target pixels
 	bool changing = false; // its look changes without its signature (the clock, a render texture): never the same
+	uint32_t run = 0;      // the run that draws it
+	uint32_t first = 0, count = 0; // batched geometry: its indices in the batch
 };
 
 // The fixed light that lit content shaders read (u_LightDirection points towards the light).
@@ -144,8 +146,9 @@ private:
 		glm::ivec4 clip{0, 0, -1, -1}; // the scissor test is off while no run asks for a clip
 	};
 	// Draws one batch or mesh run, cut to `area` (x0, y0, x1, y1) when it is given.
+	// A batch run draws only `ranges` of its indices (first, count) when they are given.
 	void Draw(const Run &run, const SceneLight &light, StateCache &cache, GLuint maskTexture, glm::ivec2 maskSize,
-		const glm::ivec4 *area = nullptr);
+		const glm::ivec4 *area = nullptr, const std::vector<glm::uvec2> *ranges = nullptr);
 	static void Apply(const Run &run, const PassView &view, GlTextureCache &textures, const SceneLight &light,
 		StateCache &cache, GLuint maskTexture, glm::ivec2 maskSize, const glm::ivec4 &scissor);
 	void DrawMasks(GLuint maskFramebuffer, const std::vector<glm::ivec4> *areas, const SceneLight &light,
@@ -153,7 +156,8 @@ private:
 	// Tracking: the signature of what a run state draws with; the target pixels of a point in a state's space.
 	uint64_t StateSignature(const RunState &state, bool &changing);
 	glm::vec2 TargetPixel(const glm::vec3 &position, Space space, bool &behind) const;
-	void AddPiece(uint64_t signature, glm::vec2 lo, glm::vec2 hi, bool whole, bool changing, const RunState &state);
+	void AddPiece(uint64_t signature, glm::vec2 lo, glm::vec2 hi, bool whole, bool changing, const RunState &state,
+		uint32_t first, uint32_t count);
 
 	GlTextureCache &textures;
 	PassView view;
@@ -165,6 +169,7 @@ private:
 	uint32_t pieceVertex = 0, pieceIndex = 0; // where the open piece of batched geometry starts
 	uint64_t maskSignature = 0;               // of the silhouettes of the outline mask drawn last
 	std::vector<Piece> pieces;
+	std::vector<glm::uvec2> ranges; // scratch of DrawArea
 };
 
 } // namespace sdl

@@ -1033,9 +1033,20 @@ void GlRenderDevice::DrawKept(size_t passCount)
 		return;
 	glBindFramebuffer(GL_FRAMEBUFFER, kept.framebuffer);
 	glViewport(0, 0, screen.x, screen.y);
-	glEnable(GL_SCISSOR_TEST);
 	glDepthMask(GL_TRUE);
 	glClearDepth(1.0);
+	// Clears of the whole screen go without the scissor test, which would keep a software renderer from
+	// clearing the buffers at once.
+	const bool full = damage.size() == 1 && damage.front() == glm::ivec4(0, 0, screen.x, screen.y);
+	const auto cutTo = [&](const glm::ivec4 &r) {
+		if(full)
+			glDisable(GL_SCISSOR_TEST);
+		else
+		{
+			glEnable(GL_SCISSOR_TEST);
+			glScissor(r.x, r.y, r.z - r.x, r.w - r.y);
+		}
+	};
 	// The screen starts black (unless the first camera on it clears it anyway).
 	const bool firstClears = !screenEntries.empty() && screenEntries.front().camera &&
 		screenEntries.front().camera->clearMode == eng::CameraClear::SolidColor;
@@ -1044,7 +1055,7 @@ void GlRenderDevice::DrawKept(size_t passCount)
 		glClearColor(0.f, 0.f, 0.f, 1.f);
 		for(const glm::ivec4 &r : damage)
 		{
-			glScissor(r.x, r.y, r.z - r.x, r.w - r.y);
+			cutTo(r);
 			glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 		}
 	}
@@ -1072,8 +1083,7 @@ void GlRenderDevice::DrawKept(size_t passCount)
 			}
 			else if(entry.camera && entry.camera->clearMode != eng::CameraClear::Nothing)
 			{
-				glEnable(GL_SCISSOR_TEST);
-				glScissor(r.x, r.y, r.z - r.x, r.w - r.y);
+				cutTo(r);
 				glDepthMask(GL_TRUE);
 				glClearDepth(1.0);
 				GLbitfield bits = GL_DEPTH_BUFFER_BIT;
