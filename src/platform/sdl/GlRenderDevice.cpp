@@ -710,7 +710,7 @@ namespace {
 // At most this many rectangles are drawn again in a frame; more are merged, the pair that grows least first.
 constexpr size_t MostAreas = 8;
 // Two rectangles whose bounding box covers at most this many pixels more than they do are drawn as one.
-constexpr int64_t MergeSlack = 128 * 128;
+constexpr int64_t MergeSlack = 32 * 32;
 
 int64_t AreaOf(const glm::ivec4 &r)
 {
