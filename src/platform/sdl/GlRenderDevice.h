@@ -57,7 +57,10 @@
 // texture after one on the screen, with command lists, or with a content
 // shader reading where on the target it is, is drawn whole straight onto the
 // window (the kept frame and its record stay as they were). SetKeptFrame(false)
-// draws every frame that way.
+// draws every frame that way. A mesh is bounded by the box of its vertices
+// placed by its transform: a content shader whose vertex stage reads the
+// clock counts as able to reach the whole screen; one that moves vertices
+// by anything else would be drawn cut to that box.
 //
 // The device needs a current GL context for its whole life; the platform
 // makes one (SdlWindow) before creating it.
