@@ -32,6 +32,8 @@ public:
 	// Index of the next vertex added, and the number of indices so far (a run's start).
 	uint32_t VertexCount() const { return static_cast<uint32_t>(vertices.size()); }
 	uint32_t IndexCount() const { return static_cast<uint32_t>(indices.size()); }
+	const BatchVertex *Vertices() const { return vertices.data(); }
+	const uint32_t *Indices() const { return indices.data(); }
 
 	void AddVertex(const glm::vec3 &position, const glm::vec2 &uv, uint32_t color)
 	{

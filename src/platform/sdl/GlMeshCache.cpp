@@ -48,6 +48,7 @@ void GlMeshCache::BeginFrame(uint64_t value)
 const GlMesh &GlMeshCache::Get(const eng::Mesh &mesh)
 {
 	GlMesh &entry = entries[mesh.DeviceId()];
+	entry.id = mesh.DeviceId();
 	entry.lastUsed = frame;
 	if(!entry.vao || entry.version != mesh.Version())
 	{

@@ -21,6 +21,7 @@ struct GlMesh {
 	GLuint vao = 0;
 	GLuint vbo = 0;
 	GLuint ebo = 0;
+	uint64_t id = 0; // the engine mesh's device id
 	uint64_t version = 0;
 	size_t vertexBytes = 0; // buffer capacities
 	size_t indexBytes = 0;

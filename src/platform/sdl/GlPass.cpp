@@ -5,6 +5,12 @@
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
 
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <cstring>
+#include <variant>
+
 namespace sdl {
 
 namespace {
@@ -29,6 +35,44 @@ void SetBlend(BlendMode mode)
 		glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
 	}
 }
+// A running 64-bit signature of plain values, a word at a time.
+class PieceSignature {
+public:
+	void Word(uint64_t word) { hash = (hash ^ word) * 0x100000001b3ull ^ (hash >> 29); }
+	template <typename T>
+	void Add(const T &value)
+	{
+		static_assert(std::is_trivially_copyable_v<T>);
+		AddBytes(&value, sizeof(T));
+	}
+	void AddBytes(const void *data, size_t size)
+	{
+		const auto *bytes = static_cast<const unsigned char *>(data);
+		size_t i = 0;
+		for(; i + 8 <= size; i += 8)
+		{
+			uint64_t word = 0;
+			std::memcpy(&word, bytes + i, 8);
+			Word(word);
+		}
+		if(i < size)
+		{
+			uint64_t word = 0;
+			std::memcpy(&word, bytes + i, size - i);
+			Word(word ^ static_cast<uint64_t>(size - i) << 56);
+		}
+	}
+	uint64_t Value() const { return hash ^ (hash >> 31); }
+
+private:
+	uint64_t hash = 0xcbf29ce484222325ull;
+};
+
+bool Meets(const glm::ivec4 &a, const glm::ivec4 &b)
+{
+	return a.x < b.z && b.x < a.z && a.y < b.w && b.y < a.w;
+}
+
 } // namespace
 
 GlPass::GlPass(GlTextureCache &textures) : textures(textures) {}
@@ -38,15 +82,129 @@ uint64_t GlPass::DrawCalls()
 	return drawCalls;
 }
 
-void GlPass::Begin(const PassView &value)
+void GlPass::Begin(const PassView &value, bool tracked)
 {
 	view = value;
 	runs.clear();
 	batch.Clear();
+	track = tracked;
+	inMask = false;
+	readsPlace = false;
+	maskSignature = 0;
+	pieces.clear();
+}
+
+uint64_t GlPass::StateSignature(const RunState &s, bool &changing)
+{
+	PieceSignature h;
+	h.Add(reinterpret_cast<uintptr_t>(s.program));
+	if(s.program)
+	{
+		const StandardUniforms &u = s.program->Standard();
+		// The clock changes the look of what reads it every frame.
+		changing = changing || u.time >= 0;
+		if(s.material && (u.screenSize >= 0 || s.program->ReadsFragmentPlace()))
+			readsPlace = true;
+		// A rim's look is its mask's.
+		if(u.mask >= 0)
+			h.Add(maskSignature);
+	}
+	h.Add(reinterpret_cast<uintptr_t>(s.material));
+	if(s.material)
+	{
+		h.Add(s.material->Version());
+		h.Add(s.material->renderQueue);
+		h.Add(reinterpret_cast<uintptr_t>(s.material->shader.get()));
+		for(const auto &property : s.material->Properties())
+			if(const auto *texture = std::get_if<std::shared_ptr<eng::Texture>>(&property.second); texture && *texture)
+			{
+				changing = changing || (*texture)->IsRenderTexture();
+				h.Add((*texture)->DeviceId());
+				h.Add((*texture)->Version());
+			}
+	}
+	h.Add(reinterpret_cast<uintptr_t>(s.mainTexture));
+	if(s.mainTexture)
+	{
+		changing = changing || s.mainTexture->IsRenderTexture();
+		h.Add(s.mainTexture->DeviceId());
+		h.Add(s.mainTexture->Version());
+	}
+	changing = changing || s.textureChanges;
+	h.Add(s.texture);
+	h.Add(s.textureVersion);
+	h.Add(s.tint);
+	h.Add(static_cast<uint32_t>(s.blend) | static_cast<uint32_t>(s.depthTest) << 8 |
+		static_cast<uint32_t>(s.depthWrite) << 9 | static_cast<uint32_t>(s.cull) << 10 |
+		static_cast<uint32_t>(s.space) << 12);
+	h.Add(s.round);
+	h.Add(s.outlineColor);
+	h.Add(s.outlineWidth);
+	h.Add(s.maskOffset);
+	h.Add(s.clip);
+	return h.Value();
+}
+
+glm::vec2 GlPass::TargetPixel(const glm::vec3 &position, Space space, bool &behind) const
+{
+	const glm::vec2 size(view.size);
+	if(space == Space::Pixels)
+		return view.upsideDown ? glm::vec2(position.x, size.y - position.y) : glm::vec2(position);
+	const glm::vec4 clip =
+		space == Space::Camera ? view.viewProjection * glm::vec4(position, 1.f) : glm::vec4(position, 1.f);
+	if(!(clip.w > 1e-6f))
+	{
+		behind = true;
+		return glm::vec2(0.f);
+	}
+	return (glm::vec2(clip) / clip.w * 0.5f + 0.5f) * size;
+}
+
+void GlPass::AddPiece(uint64_t signature, glm::vec2 lo, glm::vec2 hi, bool whole, bool changing, const RunState &state,
+	uint32_t first, uint32_t count)
+{
+	if(inMask)
+	{
+		// Silhouettes show only through their rim.
+		maskSignature = (maskSignature ^ signature) * 0x100000001b3ull + static_cast<uint64_t>(changing);
+		return;
+	}
+	Piece piece;
+	piece.signature = signature;
+	piece.changing = changing;
+	piece.run = static_cast<uint32_t>(runs.size() - 1);
+	piece.first = first;
+	piece.count = count;
+	// A pixel is touched where its centre is covered: one pixel more on every side than the points' span keeps
+	// rounding on the safe side.
+	glm::ivec4 bounds{0, 0, view.size.x, view.size.y};
+	if(!whole)
+	{
+		const auto clampTo = [](float v, int most) {
+			return static_cast<int>(std::clamp(v, -1.f, static_cast<float>(most) + 1.f));
+		};
+		bounds = {clampTo(std::floor(lo.x) - 1.f, view.size.x), clampTo(std::floor(lo.y) - 1.f, view.size.y),
+			clampTo(std::ceil(hi.x) + 1.f, view.size.x), clampTo(std::ceil(hi.y) + 1.f, view.size.y)};
+	}
+	if(state.clip.z >= 0)
+		bounds = {std::max(bounds.x, state.clip.x), std::max(bounds.y, state.clip.y),
+			std::min(bounds.z, state.clip.x + state.clip.z), std::min(bounds.w, state.clip.y + state.clip.w)};
+	bounds = {std::max(bounds.x, 0), std::max(bounds.y, 0), std::min(bounds.z, view.size.x),
+		std::min(bounds.w, view.size.y)};
+	piece.bounds = bounds;
+	pieces.push_back(piece);
+	Run &run = runs.back();
+	if(bounds.z > bounds.x && bounds.w > bounds.y)
+		run.bounds = run.bounds.z > run.bounds.x
+			? glm::ivec4(std::min(run.bounds.x, bounds.x), std::min(run.bounds.y, bounds.y),
+				  std::max(run.bounds.z, bounds.z), std::max(run.bounds.w, bounds.w))
+			: bounds;
 }
 
 void GlPass::BeginGeometry(const RunState &state)
 {
+	pieceVertex = batch.VertexCount();
+	pieceIndex = batch.IndexCount();
 	if(!runs.empty())
 	{
 		Run &last = runs.back();
@@ -64,6 +222,31 @@ void GlPass::EndGeometry()
 {
 	Run &last = runs.back();
 	last.count = batch.IndexCount() - last.first;
+	if(!track)
+		return;
+	// The piece: the vertices and triangles added since BeginGeometry.
+	const uint32_t vertexEnd = batch.VertexCount(), indexEnd = batch.IndexCount();
+	bool changing = false;
+	PieceSignature h;
+	h.Word(StateSignature(last.state, changing));
+	glm::vec2 lo(1e30f), hi(-1e30f);
+	bool behind = false;
+	const BatchVertex *vertices = batch.Vertices();
+	for(uint32_t i = pieceVertex; i < vertexEnd; ++i)
+	{
+		const BatchVertex &v = vertices[i];
+		h.Add(v.position);
+		h.Add(v.uv);
+		h.Add(v.color);
+		const glm::vec2 px = TargetPixel(v.position, last.state.space, behind);
+		lo = glm::min(lo, px);
+		hi = glm::max(hi, px);
+	}
+	const uint32_t *indices = batch.Indices();
+	for(uint32_t i = pieceIndex; i < indexEnd; ++i)
+		h.Add(indices[i] - pieceVertex);
+	if(vertexEnd > pieceVertex || changing)
+		AddPiece(h.Value(), lo, hi, behind, changing, last.state, pieceIndex, indexEnd - pieceIndex);
 }
 
 void GlPass::AddMesh(const RunState &state, const GlMesh &mesh, int submesh, const glm::mat4 &model)
@@ -75,6 +258,28 @@ void GlPass::AddMesh(const RunState &state, const GlMesh &mesh, int submesh, con
 	run.submesh = submesh;
 	run.model = model;
 	runs.push_back(run);
+	if(!track)
+		return;
+	bool changing = false;
+	PieceSignature h;
+	h.Word(StateSignature(state, changing));
+	h.Add(mesh.id);
+	h.Add(mesh.version);
+	h.Add(submesh);
+	h.Add(model);
+	// Its box's corners, placed as its vertices are; a content shader that moves vertices with the clock may put
+	// them anywhere.
+	bool whole = state.program && state.material && state.program->MovesWithTime();
+	glm::vec2 lo(1e30f), hi(-1e30f);
+	for(int k = 0; k < 8 && !whole; ++k)
+	{
+		const glm::vec3 corner{k & 1 ? mesh.hi.x : mesh.lo.x, k & 2 ? mesh.hi.y : mesh.lo.y,
+			k & 4 ? mesh.hi.z : mesh.lo.z};
+		const glm::vec2 px = TargetPixel(glm::vec3(model * glm::vec4(corner, 1.f)), state.space, whole);
+		lo = glm::min(lo, px);
+		hi = glm::max(hi, px);
+	}
+	AddPiece(h.Value(), lo, hi, whole, changing, state, 0, 0);
 }
 
 void GlPass::MaskBegin(const glm::ivec4 &rect, glm::ivec2 at, int margin)
@@ -84,6 +289,11 @@ void GlPass::MaskBegin(const glm::ivec4 &rect, glm::ivec2 at, int margin)
 	run.scissor = rect;
 	run.slot = {at.x - margin, at.y - margin, rect.z + 2 * margin, rect.w + 2 * margin};
 	runs.push_back(run);
+	inMask = true;
+	PieceSignature h;
+	h.Add(rect);
+	h.Add(run.slot);
+	maskSignature = h.Value();
 }
 
 void GlPass::MaskEnd()
@@ -91,6 +301,7 @@ void GlPass::MaskEnd()
 	Run run;
 	run.op = Run::Op::MaskEnd;
 	runs.push_back(run);
+	inMask = false;
 }
 
 void GlPass::Execute(GLuint maskFramebuffer, GLuint maskTexture, glm::ivec2 maskSize, const SceneLight &light)
@@ -99,13 +310,39 @@ void GlPass::Execute(GLuint maskFramebuffer, GLuint maskTexture, glm::ivec2 mask
 	glDisable(GL_CULL_FACE);
 	glDepthFunc(GL_LEQUAL);
 	StateCache cache;
+	DrawMasks(maskFramebuffer, nullptr, light, cache, maskTexture, maskSize);
 
-	// First every outline mask, each in its own slot of the mask.
+	// Then everything else, in order, into the target.
+	glBindFramebuffer(GL_FRAMEBUFFER, view.framebuffer);
+	glViewport(0, 0, view.size.x, view.size.y);
+	glDisable(GL_SCISSOR_TEST);
+	bool masked = false;
+	for(const Run &run : runs)
+	{
+		if(run.op == Run::Op::MaskBegin || run.op == Run::Op::MaskEnd)
+			masked = run.op == Run::Op::MaskBegin;
+		else if(!masked)
+			Draw(run, light, cache, maskTexture, maskSize);
+	}
+	glDisable(GL_CULL_FACE);
+	glDisable(GL_SCISSOR_TEST);
+	glBindVertexArray(0);
+}
+
+void GlPass::DrawMasks(GLuint maskFramebuffer, const std::vector<glm::ivec4> *areas, const SceneLight &light,
+	StateCache &cache, GLuint maskTexture, glm::ivec2 maskSize)
+{
+	// Every outline mask, each in its own slot of the mask.
 	bool masks = false;
 	for(size_t i = 0; i < runs.size(); ++i)
 	{
 		const Run &begin = runs[i];
 		if(begin.op != Run::Op::MaskBegin)
+			continue;
+		const glm::ivec4 rect{begin.scissor.x, begin.scissor.y, begin.scissor.x + begin.scissor.z,
+			begin.scissor.y + begin.scissor.w};
+		// A silhouette whose rim lies outside every area drawn is not needed.
+		if(areas && std::none_of(areas->begin(), areas->end(), [&](const glm::ivec4 &a) { return Meets(a, rect); }))
 			continue;
 		if(!masks)
 		{
@@ -115,6 +352,7 @@ void GlPass::Execute(GLuint maskFramebuffer, GLuint maskTexture, glm::ivec2 mask
 			masks = true;
 		}
 		glScissor(begin.slot.x, begin.slot.y, begin.slot.z, begin.slot.w);
+		cache.clip = {0, 0, -1, -1};
 		glClear(GL_COLOR_BUFFER_BIT);
 		// The camera's view moved so that the rectangle lands in the slot.
 		const glm::ivec2 shift =
@@ -125,40 +363,95 @@ void GlPass::Execute(GLuint maskFramebuffer, GLuint maskTexture, glm::ivec2 mask
 	}
 	if(masks)
 		glDisable(GL_SCISSOR_TEST);
+}
 
-	// Then everything else, in order, into the target.
+void GlPass::ExecuteMasks(GLuint maskFramebuffer, const std::vector<glm::ivec4> &areas, const SceneLight &light,
+	GLuint maskTexture, glm::ivec2 maskSize)
+{
+	batch.Upload();
+	glDisable(GL_CULL_FACE);
+	glDepthFunc(GL_LEQUAL);
+	StateCache cache;
+	DrawMasks(maskFramebuffer, &areas, light, cache, maskTexture, maskSize);
+}
+
+void GlPass::DrawArea(const glm::ivec4 &area, const SceneLight &light, GLuint maskTexture, glm::ivec2 maskSize)
+{
 	glBindFramebuffer(GL_FRAMEBUFFER, view.framebuffer);
 	glViewport(0, 0, view.size.x, view.size.y);
-	glDisable(GL_SCISSOR_TEST);
-	bool inMask = false;
-	for(const Run &run : runs)
+	glDisable(GL_CULL_FACE);
+	glDepthFunc(GL_LEQUAL);
+	StateCache cache;
+	cache.clip = {-1, -1, -1, -1}; // the scissor is set by the first draw
+	bool masked = false;
+	size_t next = 0; // the first piece of the run at hand
+	for(uint32_t i = 0; i < runs.size(); ++i)
 	{
+		const Run &run = runs[i];
+		// The run's pieces, in order.
+		while(next < pieces.size() && pieces[next].run < i)
+			++next;
+		size_t end = next;
+		uint32_t covered = 0;
+		for(; end < pieces.size() && pieces[end].run == i; ++end)
+			covered += pieces[end].count;
 		if(run.op == Run::Op::MaskBegin || run.op == Run::Op::MaskEnd)
-			inMask = run.op == Run::Op::MaskBegin;
-		else if(!inMask)
-			Draw(run, light, cache, maskTexture, maskSize);
+			masked = run.op == Run::Op::MaskBegin;
+		else if(masked || !Meets(run.bounds, area))
+			continue;
+		else if(run.op != Run::Op::Batch || covered != run.count)
+			Draw(run, light, cache, maskTexture, maskSize, &area);
+		else
+		{
+			// Of batched geometry, only the pieces that meet the area: their vertices are all that is worked on.
+			ranges.clear();
+			for(size_t k = next; k < end; ++k)
+			{
+				const Piece &piece = pieces[k];
+				if(piece.count == 0 || !Meets(piece.bounds, area))
+					continue;
+				if(!ranges.empty() && ranges.back().x + ranges.back().y == piece.first)
+					ranges.back().y += piece.count;
+				else
+					ranges.emplace_back(piece.first, piece.count);
+			}
+			if(!ranges.empty())
+				Draw(run, light, cache, maskTexture, maskSize, &area, &ranges);
+		}
 	}
 	glDisable(GL_CULL_FACE);
 	glDisable(GL_SCISSOR_TEST);
 	glBindVertexArray(0);
 }
 
-void GlPass::Draw(const Run &run, const SceneLight &light, StateCache &cache, GLuint maskTexture, glm::ivec2 maskSize)
+void GlPass::Draw(const Run &run, const SceneLight &light, StateCache &cache, GLuint maskTexture, glm::ivec2 maskSize,
+	const glm::ivec4 *area, const std::vector<glm::uvec2> *parts)
 {
 	if(!run.state.program || !run.state.program->IsValid())
 		return;
-	if(run.op == Run::Op::Batch)
+	if(run.op == Run::Op::Batch && run.count == 0)
+		return;
+	glm::ivec4 scissor = run.state.clip;
+	// An area of the whole target cuts nothing (the scissor test stays off where the run has no clip).
+	if(area && (area->x > 0 || area->y > 0 || area->z < view.size.x || area->w < view.size.y))
 	{
-		if(run.count == 0)
+		// Cut to the area as well as to the run's own clip.
+		glm::ivec4 cut = *area;
+		if(scissor.z >= 0)
+			cut = {std::max(cut.x, scissor.x), std::max(cut.y, scissor.y), std::min(cut.z, scissor.x + scissor.z),
+				std::min(cut.w, scissor.y + scissor.w)};
+		if(cut.z <= cut.x || cut.w <= cut.y)
 			return;
-		Apply(run, view, textures, light, cache, maskTexture, maskSize);
+		scissor = {cut.x, cut.y, cut.z - cut.x, cut.w - cut.y};
+	}
+	Apply(run, view, textures, light, cache, maskTexture, maskSize, scissor);
+	if(run.op == Run::Op::Batch && parts)
+		for(const glm::uvec2 &part : *parts)
+			batch.Draw(part.x, part.y);
+	else if(run.op == Run::Op::Batch)
 		batch.Draw(run.first, run.count);
-	}
 	else
-	{
-		Apply(run, view, textures, light, cache, maskTexture, maskSize);
 		GlMeshCache::Draw(*run.mesh, run.submesh);
-	}
 	++drawCalls;
 }
 
@@ -170,14 +463,14 @@ void GlPass::DrawNow(const Run &run, const PassView &view, GlTextureCache &textu
 	glDisable(GL_CULL_FACE);
 	glDisable(GL_SCISSOR_TEST);
 	glDepthFunc(GL_LEQUAL);
-	Apply(run, view, textures, light, cache, 0, {1, 1});
+	Apply(run, view, textures, light, cache, 0, {1, 1}, run.state.clip);
 	GlMeshCache::Draw(*run.mesh, run.submesh);
 	++drawCalls;
 	glBindVertexArray(0);
 }
 
 void GlPass::Apply(const Run &run, const PassView &view, GlTextureCache &textures, const SceneLight &light,
-	StateCache &cache, GLuint maskTexture, glm::ivec2 maskSize)
+	StateCache &cache, GLuint maskTexture, glm::ivec2 maskSize, const glm::ivec4 &scissor)
 {
 	static const glm::mat4 identity(1.f);
 	const RunState &s = run.state;
@@ -217,17 +510,17 @@ void GlPass::Apply(const Run &run, const PassView &view, GlTextureCache &texture
 		}
 		cache.cull = static_cast<int>(s.cull);
 	}
-	if(cache.clip != s.clip)
+	if(cache.clip != scissor)
 	{
 		// Outline masks keep their slots' scissor: their runs never carry a clip.
-		if(s.clip.z < 0)
+		if(scissor.z < 0)
 			glDisable(GL_SCISSOR_TEST);
 		else
 		{
 			glEnable(GL_SCISSOR_TEST);
-			glScissor(s.clip.x, s.clip.y, s.clip.z, s.clip.w);
+			glScissor(scissor.x, scissor.y, scissor.z, scissor.w);
 		}
-		cache.clip = s.clip;
+		cache.clip = scissor;
 	}
 
 	const StandardUniforms &u = program.Standard();
@@ -239,7 +532,8 @@ void GlPass::Apply(const Run &run, const PassView &view, GlTextureCache &texture
 		projection = view.projection;
 	}
 	else if(s.space == Space::Pixels)
-		projection = glm::ortho(0.f, size.x, 0.f, size.y, -1000.f, 1000.f);
+		projection = view.upsideDown ? glm::ortho(0.f, size.x, size.y, 0.f, -1000.f, 1000.f)
+									 : glm::ortho(0.f, size.x, 0.f, size.y, -1000.f, 1000.f);
 	const glm::mat4 viewProjection = s.space == Space::Camera ? view.viewProjection : projection;
 	if(u.model >= 0)
 		glUniformMatrix4fv(u.model, 1, GL_FALSE, glm::value_ptr(run.model));

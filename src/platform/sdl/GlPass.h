@@ -20,6 +20,7 @@
 #include <epoxy/gl.h>
 #include <glm/glm.hpp>
 
+#include <cstdint>
 #include <vector>
 
 namespace sdl {
@@ -60,6 +61,8 @@ struct RunState {
 	float outlineWidth = 0.f;
 	glm::vec2 maskOffset{0.f};     // outline rims: from target pixels to the silhouette in the mask
 	glm::ivec4 clip{0, 0, -1, -1}; // drawn only inside x, y, width, height of the target; none while width < 0
+	uint64_t textureVersion = 0;   // built-in programs: the engine texture's id and version behind `texture`
+	bool textureChanges = false;   // built-in programs: `texture` is a render texture (its pixels change unseen)
 	bool operator==(const RunState &) const = default;
 };
 
@@ -72,6 +75,17 @@ struct Run {
 	glm::mat4 model{1.f};
 	glm::ivec4 scissor{0}; // MaskBegin: the silhouette's rectangle, x, y, width, height in target pixels
 	glm::ivec4 slot{0};    // MaskBegin: where in the mask it is drawn (with its margin), x, y, width, height
+	glm::ivec4 bounds{0};  // Batch and Mesh of a tracked pass: the target pixels it can touch, x0, y0, x1, y1
+};
+
+// A tracked pass's record of one piece it draws (a piece of batched geometry or a mesh): a number that changes
+// whenever anything that decides its pixels does, and the target pixels it can touch.
+struct Piece {
+	uint64_t signature = 0;
+	glm::ivec4 bounds{0};  // x0, y0, x1, y1 (exclusive) in target pixels
+	bool changing = false; // its look changes without its signature (the clock, a render texture): never the same
+	uint32_t run = 0;      // the run that draws it
+	uint32_t first = 0, count = 0; // batched geometry: its indices in the batch
 };
 
 // The fixed light that lit content shaders read (u_LightDirection points towards the light).
@@ -86,7 +100,8 @@ public:
 	GlPass(GlTextureCache &textures);
 
 	// Starts an empty pass for a view (keeps every list's storage).
-	void Begin(const PassView &view);
+	// `track`: keep the pieces drawn and the runs' bounds, for drawing only what changed.
+	void Begin(const PassView &view, bool track = false);
 	const PassView &View() const { return view; }
 	GlBatch &Batch() { return batch; }
 
@@ -102,10 +117,21 @@ public:
 	void MaskBegin(const glm::ivec4 &rect, glm::ivec2 at, int margin);
 	void MaskEnd();
 	size_t RunCount() const { return runs.size(); }
+	// What a tracked pass draws, in order (silhouettes in outline masks count towards their rims' signatures).
+	const std::vector<Piece> &Pieces() const { return pieces; }
+	// Whether a tracked pass draws something that reads where on the target it is (a content shader reading the
+	// fragment's place or the screen size), which a target drawn upside down would change.
+	bool ReadsPlace() const { return readsPlace; }
 
 	// Uploads the batch, draws the outline masks into the mask's framebuffer
 	// and then every other run into the view's target, in order.
 	void Execute(GLuint maskFramebuffer, GLuint maskTexture, glm::ivec2 maskSize, const SceneLight &light);
+	// The same in steps, for drawing only some rectangles of the target: uploads the batch and draws the outline
+	// masks whose silhouettes meet one of `areas` (x0, y0, x1, y1), whole, into the mask's framebuffer;
+	// then (DrawArea, once for each area) the runs that meet an area, cut to it, into the view's target.
+	void ExecuteMasks(GLuint maskFramebuffer, const std::vector<glm::ivec4> &areas, const SceneLight &light,
+		GLuint maskTexture, glm::ivec2 maskSize);
+	void DrawArea(const glm::ivec4 &area, const SceneLight &light, GLuint maskTexture, glm::ivec2 maskSize);
 
 	// Draws one mesh run at once, outside any pass (command lists, blits).
 	static void DrawNow(const Run &run, const PassView &view, GlTextureCache &textures, const SceneLight &light);
@@ -119,15 +145,31 @@ private:
 		int blend = -1, depthTest = -1, depthWrite = -1, cull = -1;
 		glm::ivec4 clip{0, 0, -1, -1}; // the scissor test is off while no run asks for a clip
 	};
-	// Draws one batch or mesh run.
-	void Draw(const Run &run, const SceneLight &light, StateCache &cache, GLuint maskTexture, glm::ivec2 maskSize);
+	// Draws one batch or mesh run, cut to `area` (x0, y0, x1, y1) when it is given.
+	// A batch run draws only `ranges` of its indices (first, count) when they are given.
+	void Draw(const Run &run, const SceneLight &light, StateCache &cache, GLuint maskTexture, glm::ivec2 maskSize,
+		const glm::ivec4 *area = nullptr, const std::vector<glm::uvec2> *ranges = nullptr);
 	static void Apply(const Run &run, const PassView &view, GlTextureCache &textures, const SceneLight &light,
+		StateCache &cache, GLuint maskTexture, glm::ivec2 maskSize, const glm::ivec4 &scissor);
+	void DrawMasks(GLuint maskFramebuffer, const std::vector<glm::ivec4> *areas, const SceneLight &light,
 		StateCache &cache, GLuint maskTexture, glm::ivec2 maskSize);
+	// Tracking: the signature of what a run state draws with; the target pixels of a point in a state's space.
+	uint64_t StateSignature(const RunState &state, bool &changing);
+	glm::vec2 TargetPixel(const glm::vec3 &position, Space space, bool &behind) const;
+	void AddPiece(uint64_t signature, glm::vec2 lo, glm::vec2 hi, bool whole, bool changing, const RunState &state,
+		uint32_t first, uint32_t count);
 
 	GlTextureCache &textures;
 	PassView view;
 	GlBatch batch;
 	std::vector<Run> runs;
+	bool track = false;
+	bool inMask = false;
+	bool readsPlace = false;
+	uint32_t pieceVertex = 0, pieceIndex = 0; // where the open piece of batched geometry starts
+	uint64_t maskSignature = 0;               // of the silhouettes of the outline mask drawn last
+	std::vector<Piece> pieces;
+	std::vector<glm::uvec2> ranges; // scratch of DrawArea
 };
 
 } // namespace sdl

@@ -52,6 +52,8 @@ GlProgram::~GlProgram()
 
 bool GlProgram::Build(const std::string &vertex, const std::string &fragment, std::string &error)
 {
+	readsPlace = vertex.find("gl_FragCoord") != std::string::npos || fragment.find("gl_FragCoord") != std::string::npos;
+	timedVertices = vertex.find("u_Time") != std::string::npos;
 	GLuint vs = CompileStage(GL_VERTEX_SHADER, vertex, error);
 	if(!vs)
 		return false;

@@ -57,6 +57,10 @@ public:
 	const std::vector<PropertyUniform> &Properties() const { return properties; }
 	// Texture units 0 .. SamplerCount()-1 belong to property samplers; the backend's own samplers come after.
 	GLint SamplerCount() const { return samplers; }
+	// Whether a stage reads the fragment's place on the target (gl_FragCoord).
+	bool ReadsFragmentPlace() const { return readsPlace; }
+	// Whether the vertex stage reads the clock (so it may move vertices as time goes).
+	bool MovesWithTime() const { return timedVertices; }
 
 	// Sets every property uniform from the material (a missing property reads
 	// as zero, the identity or the white texture). mainTexture, when given,
@@ -70,6 +74,8 @@ private:
 	StandardUniforms standard;
 	std::vector<PropertyUniform> properties;
 	GLint samplers = 0;
+	bool readsPlace = false;
+	bool timedVertices = false;
 };
 
 } // namespace sdl

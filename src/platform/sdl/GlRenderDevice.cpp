@@ -4,6 +4,7 @@
 //   [SECTION] Creation
 //   [SECTION] The frame
 //   [SECTION] Still pictures
+//   [SECTION] The kept frame
 //   [SECTION] Draw states
 //   [SECTION] World renderers
 //   [SECTION] Outlines
@@ -35,6 +36,7 @@
 #include <glm/gtc/matrix_transform.hpp>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <type_traits>
 #include <variant>
@@ -103,7 +105,7 @@ void SpriteQuad(const eng::SpriteRenderer &sprite, glm::vec3 corners[4], glm::ve
 // [SECTION] Creation
 // -----------------------------------------------------------------------------
 
-GlRenderDevice::GlRenderDevice(GlslDialect dialect) : programs(dialect), pass(textures)
+GlRenderDevice::GlRenderDevice(GlslDialect dialect) : programs(dialect), ownPass(textures)
 {
 	// Batched geometry carries no normals or second UVs; those attributes read these.
 	glVertexAttrib3f(AttrNormal, 0.f, 0.f, -1.f);
@@ -126,6 +128,7 @@ GlRenderDevice::GlRenderDevice(GlslDialect dialect) : programs(dialect), pass(te
 GlRenderDevice::~GlRenderDevice()
 {
 	ReleaseStillPicture();
+	ReleaseKeptFrame();
 	if(maskFramebuffer)
 		glDeleteFramebuffers(1, &maskFramebuffer);
 	if(maskTexture)
@@ -161,6 +164,18 @@ void GlRenderDevice::RenderFrame(eng::World &value)
 	ActiveCameras(value);
 	stats.cameras = static_cast<int>(cameras.size());
 
+	if(keptFrame && KeepsFrame())
+		RenderKept(value);
+	else
+		DrawDirect(value, 0);
+
+	stats.drawCalls = static_cast<int>(GlPass::DrawCalls() - drawsBefore);
+	for(auto it = baked.begin(); it != baked.end();)
+		it = it->second.frame + 600 < frame ? baked.erase(it) : std::next(it);
+}
+
+void GlRenderDevice::DrawDirect(eng::World &value, size_t first)
+{
 	// The screen starts black, so a frame whose cameras leave parts of it alone shows no old frame there
 	// (unless the first camera on the screen clears it anyway).
 	const auto onScreen =
@@ -176,21 +191,17 @@ void GlRenderDevice::RenderFrame(eng::World &value)
 		glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 	}
 
-	for(eng::Camera *camera : cameras)
-		DrawCamera(*camera);
+	for(size_t k = first; k < cameras.size(); ++k)
+		DrawCamera(*cameras[k]);
 
 	// Overlay canvases, over everything, in screen pixels.
 	PassView overlay;
 	overlay.size = screen;
 	overlay.time = static_cast<float>(value.Time());
 	overlay.deltaTime = value.DeltaTime();
-	pass.Begin(overlay);
+	pass->Begin(overlay);
 	RecordUI(nullptr);
 	ExecutePass();
-
-	stats.drawCalls = static_cast<int>(GlPass::DrawCalls() - drawsBefore);
-	for(auto it = baked.begin(); it != baked.end();)
-		it = it->second.frame + 600 < frame ? baked.erase(it) : std::next(it);
 }
 
 void GlRenderDevice::Gather(eng::World &value)
@@ -352,7 +363,7 @@ void GlRenderDevice::DrawCamera(eng::Camera &camera)
 	else if(camera.clearMode == eng::CameraClear::DepthOnly)
 		glClear(GL_DEPTH_BUFFER_BIT);
 
-	pass.Begin(view);
+	pass->Begin(view);
 	maskCursor = glm::ivec2(0);
 	maskShelf = 0;
 	RecordScene(camera, fromPicture);
@@ -366,10 +377,10 @@ void GlRenderDevice::DrawCamera(eng::Camera &camera)
 
 void GlRenderDevice::ExecutePass()
 {
-	stats.runs += static_cast<int>(pass.RunCount());
+	stats.runs += static_cast<int>(pass->RunCount());
 	if(outlinesRecorded)
-		EnsureMask(pass.View().size);
-	pass.Execute(maskFramebuffer, maskTexture, glm::max(maskSize, glm::ivec2(1)), light);
+		EnsureMask(pass->View().size);
+	pass->Execute(maskFramebuffer, maskTexture, glm::max(maskSize, glm::ivec2(1)), light);
 	outlinesRecorded = false;
 }
 
@@ -554,19 +565,18 @@ uint64_t GlRenderDevice::ViewSignature(const eng::Camera &camera, const PassView
 	return h.Value();
 }
 
-void GlRenderDevice::EnsureStillPicture(glm::ivec2 size)
+namespace {
+// A framebuffer of the screen's formats, where the driver lets us ask for them: 8-bit colour stored blue first (what
+// windows get from desktop drivers; the software renderer then copies it to the window as plain memory), else an
+// RGBA renderbuffer, and the screen's depth format (24 bits with stencil), which a copy of depth needs.
+void MakeScreenTarget(glm::ivec2 size, bool bgra, GLuint &framebuffer, GLuint &color, GLuint &colorTexture,
+	GLuint &depth)
 {
-	if(picture.framebuffer && picture.size == size)
-		return;
-	ReleaseStillPicture();
-	// The screen's formats, where the driver lets us ask for them: 8-bit colour stored blue first (what windows
-	// get from desktop drivers; the software renderer then copies the picture as plain memory), and the screen's
-	// depth format (24 bits with stencil), which a copy of depth needs.
-	if(bgraPictures)
+	if(bgra)
 	{
-		glGenTextures(1, &picture.colorTexture);
+		glGenTextures(1, &colorTexture);
 		glActiveTexture(GL_TEXTURE0);
-		glBindTexture(GL_TEXTURE_2D, picture.colorTexture);
+		glBindTexture(GL_TEXTURE_2D, colorTexture);
 		glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
 		glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
 		glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, size.x, size.y, 0, GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
@@ -574,21 +584,51 @@ void GlRenderDevice::EnsureStillPicture(glm::ivec2 size)
 	}
 	else
 	{
-		glGenRenderbuffers(1, &picture.color);
-		glBindRenderbuffer(GL_RENDERBUFFER, picture.color);
+		glGenRenderbuffers(1, &color);
+		glBindRenderbuffer(GL_RENDERBUFFER, color);
 		glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, size.x, size.y);
 	}
-	glGenRenderbuffers(1, &picture.depth);
-	glBindRenderbuffer(GL_RENDERBUFFER, picture.depth);
+	glGenRenderbuffers(1, &depth);
+	glBindRenderbuffer(GL_RENDERBUFFER, depth);
 	glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, size.x, size.y);
 	glBindRenderbuffer(GL_RENDERBUFFER, 0);
-	glGenFramebuffers(1, &picture.framebuffer);
-	glBindFramebuffer(GL_FRAMEBUFFER, picture.framebuffer);
-	if(picture.colorTexture)
-		glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, picture.colorTexture, 0);
+	glGenFramebuffers(1, &framebuffer);
+	glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+	if(colorTexture)
+		glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, colorTexture, 0);
 	else
-		glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, picture.color);
-	glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, picture.depth);
+		glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, color);
+	glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, depth);
+}
+
+void ReleaseScreenTarget(GLuint &framebuffer, GLuint &color, GLuint &colorTexture, GLuint &depth)
+{
+	if(framebuffer)
+		glDeleteFramebuffers(1, &framebuffer);
+	if(color)
+		glDeleteRenderbuffers(1, &color);
+	if(colorTexture)
+		glDeleteTextures(1, &colorTexture);
+	if(depth)
+		glDeleteRenderbuffers(1, &depth);
+	framebuffer = color = colorTexture = depth = 0;
+}
+
+// The projection of a view drawn upside down.
+void TurnOver(PassView &view)
+{
+	view.upsideDown = true;
+	view.projection = glm::scale(glm::mat4(1.f), glm::vec3(1.f, -1.f, 1.f)) * view.projection;
+	view.viewProjection = view.projection * view.view;
+}
+} // namespace
+
+void GlRenderDevice::EnsureStillPicture(glm::ivec2 size)
+{
+	if(picture.framebuffer && picture.size == size)
+		return;
+	ReleaseStillPicture();
+	MakeScreenTarget(size, bgraPictures, picture.framebuffer, picture.color, picture.colorTexture, picture.depth);
 	picture.size = size;
 	stillCopyChecked = false;
 }
@@ -600,9 +640,7 @@ void GlRenderDevice::BuildStillPicture(eng::Camera &camera, const PassView &view
 	// turns the picture over again is a plain copy of rows for a software renderer.
 	PassView into = view;
 	into.framebuffer = picture.framebuffer;
-	into.upsideDown = true;
-	into.projection = glm::scale(glm::mat4(1.f), glm::vec3(1.f, -1.f, 1.f)) * view.projection;
-	into.viewProjection = into.projection * into.view;
+	TurnOver(into);
 	glBindFramebuffer(GL_FRAMEBUFFER, picture.framebuffer);
 	glViewport(0, 0, view.size.x, view.size.y);
 	glDisable(GL_SCISSOR_TEST);
@@ -612,7 +650,7 @@ void GlRenderDevice::BuildStillPicture(eng::Camera &camera, const PassView &view
 	glClearColor(c.r, c.g, c.b, c.a);
 	glClearStencil(0);
 	glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
-	pass.Begin(into);
+	pass->Begin(into);
 	for(size_t k = 0; k < order.size(); ++k)
 		if(still[k])
 			RecordItem(items[order[k]]);
@@ -659,17 +697,408 @@ bool GlRenderDevice::CopyStillPicture(const PassView &view)
 
 void GlRenderDevice::ReleaseStillPicture()
 {
-	if(picture.framebuffer)
-		glDeleteFramebuffers(1, &picture.framebuffer);
-	if(picture.color)
-		glDeleteRenderbuffers(1, &picture.color);
-	if(picture.colorTexture)
-		glDeleteTextures(1, &picture.colorTexture);
-	if(picture.depth)
-		glDeleteRenderbuffers(1, &picture.depth);
-	picture.framebuffer = picture.color = picture.colorTexture = picture.depth = 0;
+	ReleaseScreenTarget(picture.framebuffer, picture.color, picture.colorTexture, picture.depth);
 	picture.size = {0, 0};
 	picture.valid = false;
+}
+
+// -----------------------------------------------------------------------------
+// [SECTION] The kept frame
+// -----------------------------------------------------------------------------
+
+namespace {
+// At most this many rectangles are drawn again in a frame; more are merged, the pair that grows least first.
+constexpr size_t MostAreas = 8;
+// Two rectangles whose bounding box covers at most this many pixels more than they do are drawn as one.
+constexpr int64_t MergeSlack = 32 * 32;
+
+int64_t AreaOf(const glm::ivec4 &r)
+{
+	return static_cast<int64_t>(r.z - r.x) * static_cast<int64_t>(r.w - r.y);
+}
+
+glm::ivec4 UnionOf(const glm::ivec4 &a, const glm::ivec4 &b)
+{
+	return {std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.z, b.z), std::max(a.w, b.w)};
+}
+
+bool Overlap(const glm::ivec4 &a, const glm::ivec4 &b)
+{
+	return a.x < b.z && b.x < a.z && a.y < b.w && b.y < a.w;
+}
+
+uint64_t Mix(uint64_t hash, uint64_t value)
+{
+	hash ^= value + 0x9e3779b97f4a7c15ull + (hash << 6) + (hash >> 2);
+	return hash * 0xff51afd7ed558ccdull;
+}
+} // namespace
+
+void GlRenderDevice::SetKeptFrame(bool on)
+{
+	// Frames drawn straight onto the window leave the kept frame and the record of what it shows as they were, so
+	// the next kept frame goes on from there.
+	keptFrame = on;
+}
+
+bool GlRenderDevice::KeepsFrame() const
+{
+	bool screenSeen = false;
+	for(const eng::Camera *camera : cameras)
+	{
+		for(const auto &list : camera->CommandLists())
+			if(list && !list->Commands().empty())
+				return false;
+		if(!camera->targetTexture)
+			screenSeen = true;
+		else if(screenSeen)
+			return false;
+	}
+	return true;
+}
+
+void GlRenderDevice::EnsureKeptFrame(glm::ivec2 size)
+{
+	if(kept.framebuffer && kept.size == size)
+		return;
+	ReleaseKeptFrame();
+	MakeScreenTarget(size, bgraPictures, kept.framebuffer, kept.color, kept.colorTexture, kept.depth);
+	kept.size = size;
+}
+
+void GlRenderDevice::ReleaseKeptFrame()
+{
+	ReleaseScreenTarget(kept.framebuffer, kept.color, kept.colorTexture, kept.depth);
+	kept.size = {0, 0};
+	kept.valid = false;
+}
+
+GlPass &GlRenderDevice::ScreenPassAt(size_t index)
+{
+	while(screenPasses.size() <= index)
+		screenPasses.push_back(std::make_unique<GlPass>(textures));
+	return *screenPasses[index];
+}
+
+void GlRenderDevice::RenderKept(eng::World &value)
+{
+	// Cameras drawing into textures come first (KeepsFrame), so they are drawn before the screen's passes read them.
+	size_t first = 0;
+	while(first < cameras.size() && cameras[first]->targetTexture)
+		DrawCamera(*cameras[first++]);
+
+	EnsureKeptFrame(screen);
+	screenEntries.clear();
+	bool whole = !kept.valid;
+	bool readsPlace = false;
+	uint64_t signature = Mix(Mix(0, static_cast<uint64_t>(screen.x)), static_cast<uint64_t>(screen.y));
+	size_t count = 0;
+	for(size_t k = first; k < cameras.size(); ++k)
+	{
+		GlPass &into = ScreenPassAt(count++);
+		ScreenPass entry;
+		const int builds = stats.stillBuilds;
+		RecordScreenCamera(*cameras[k], into, entry, signature);
+		// A picture drawn anew may differ anywhere.
+		whole = whole || stats.stillBuilds != builds;
+		readsPlace = readsPlace || into.ReadsPlace();
+		screenEntries.push_back(entry);
+	}
+	// Overlay canvases, over everything, in screen pixels.
+	GlPass &overlayPass = ScreenPassAt(count++);
+	PassView overlay;
+	overlay.size = screen;
+	overlay.framebuffer = kept.framebuffer;
+	overlay.upsideDown = true;
+	overlay.time = static_cast<float>(value.Time());
+	overlay.deltaTime = value.DeltaTime();
+	pass = &overlayPass;
+	overlayPass.Begin(overlay, true);
+	RecordUI(nullptr);
+	pass = &ownPass;
+	readsPlace = readsPlace || overlayPass.ReadsPlace();
+	screenEntries.push_back(ScreenPass());
+
+	if(readsPlace)
+	{
+		// Something reads where on the target it is, which the kept frame has upside down: this frame goes
+		// straight onto the window.
+		DrawDirect(value, first);
+		return;
+	}
+	whole = whole || signature != kept.signature;
+	kept.signature = signature;
+
+	framePieces.clear();
+	for(size_t i = 0; i < count; ++i)
+		for(Piece piece : screenPasses[i]->Pieces())
+		{
+			piece.signature = Mix(piece.signature, i);
+			framePieces.push_back(piece);
+		}
+	FindDamage(whole);
+	DrawKept(count);
+	std::swap(keptPieces, framePieces);
+	kept.valid = true;
+
+	// Onto the window, turned over: a plain copy of rows.
+	glBindFramebuffer(GL_READ_FRAMEBUFFER, kept.framebuffer);
+	glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+	glDisable(GL_SCISSOR_TEST);
+	if(!keptCopyChecked)
+		while(glGetError() != GL_NO_ERROR)
+		{}
+	glBlitFramebuffer(0, 0, screen.x, screen.y, 0, screen.y, screen.x, 0, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+	glBindFramebuffer(GL_FRAMEBUFFER, 0);
+	glViewport(0, 0, screen.x, screen.y);
+	if(!keptCopyChecked)
+	{
+		keptCopyChecked = true;
+		if(glGetError() != GL_NO_ERROR)
+		{
+			// The window takes no copy of a framebuffer of ours (a multisampled one would not): draw as without
+			// the kept frame from now on.
+			eng::Log::Warning("GlRenderDevice: the window takes no copy of the kept frame; frames are drawn whole");
+			keptFrame = false;
+			ReleaseKeptFrame();
+			DrawDirect(value, first);
+			return;
+		}
+	}
+	stats.kept = true;
+	stats.whole = whole;
+}
+
+void GlRenderDevice::RecordScreenCamera(eng::Camera &camera, GlPass &into, ScreenPass &entry, uint64_t &signature)
+{
+	PassView view = ViewOf(camera);
+	view.framebuffer = 0;
+	view.size = screen;
+	// The still picture is drawn, when it must be, before this camera's pass is recorded.
+	pass = &ownPass;
+	pass->Begin(view);
+	SortScene(camera, view);
+	bool fromPicture = FindStill(camera, view);
+	const uint64_t viewSignature = ViewSignature(camera, view);
+	if(fromPicture)
+	{
+		if(!picture.valid || picture.view != viewSignature || picture.size != view.size ||
+			picture.contents != stillContents)
+		{
+			BuildStillPicture(camera, view);
+			picture.view = viewSignature;
+		}
+		stats.still += static_cast<int>(stillContents.size());
+	}
+	entry.camera = &camera;
+	entry.fromPicture = fromPicture;
+	signature = Mix(signature, Key(camera));
+	signature = Mix(signature, viewSignature);
+	signature = Mix(signature, static_cast<uint64_t>(camera.clearMode) << 1 | static_cast<uint64_t>(fromPicture));
+
+	PassView turned = view;
+	turned.framebuffer = kept.framebuffer;
+	TurnOver(turned);
+	pass = &into;
+	into.Begin(turned, true);
+	maskCursor = glm::ivec2(0);
+	maskShelf = 0;
+	RecordScene(camera, fromPicture);
+	RecordUI(&camera);
+	if(outlinesRecorded)
+		EnsureMask(view.size);
+	outlinesRecorded = false;
+	pass = &ownPass;
+}
+
+void GlRenderDevice::FindDamage(bool whole)
+{
+	damage.clear();
+	stats.areas = 0;
+	stats.damaged = 0;
+	if(whole)
+	{
+		damage.push_back({0, 0, screen.x, screen.y});
+		stats.areas = 1;
+		stats.damaged = AreaOf(damage.back());
+		return;
+	}
+	// Pieces of this frame and the kept one with the same signature are the same drawing; ties pair in order.
+	const auto byKept = [&](uint32_t a, uint32_t b) {
+		return keptPieces[a].signature != keptPieces[b].signature ? keptPieces[a].signature < keptPieces[b].signature
+																  : a < b;
+	};
+	const auto byFrame = [&](uint32_t a, uint32_t b) {
+		return framePieces[a].signature != framePieces[b].signature
+			? framePieces[a].signature < framePieces[b].signature
+			: a < b;
+	};
+	keptOrder.resize(keptPieces.size());
+	for(uint32_t i = 0; i < keptOrder.size(); ++i)
+		keptOrder[i] = i;
+	frameOrder.resize(framePieces.size());
+	for(uint32_t i = 0; i < frameOrder.size(); ++i)
+		frameOrder[i] = i;
+	std::sort(keptOrder.begin(), keptOrder.end(), byKept);
+	std::sort(frameOrder.begin(), frameOrder.end(), byFrame);
+	matched.assign(framePieces.size(), -1);
+	// keptOrder's entries of the kept pieces that found their twin are marked by turning them past the end.
+	const uint32_t taken = static_cast<uint32_t>(keptPieces.size());
+	for(size_t i = 0, j = 0; i < frameOrder.size() && j < keptOrder.size();)
+	{
+		const Piece &now = framePieces[frameOrder[i]];
+		const Piece &before = keptPieces[keptOrder[j]];
+		if(now.signature < before.signature)
+			++i;
+		else if(before.signature < now.signature)
+			++j;
+		else
+		{
+			if(!now.changing && !before.changing)
+			{
+				matched[frameOrder[i]] = static_cast<int32_t>(keptOrder[j]);
+				keptOrder[j] += taken;
+			}
+			++i;
+			++j;
+		}
+	}
+	// New pieces, and pieces now drawn before one they were drawn after, change what their bounds show.
+	int32_t latest = -1;
+	for(size_t k = 0; k < framePieces.size(); ++k)
+	{
+		const int32_t m = matched[k];
+		if(m < 0 || m < latest)
+			AddDamage(framePieces[k].bounds);
+		latest = std::max(latest, m);
+	}
+	// Pieces gone leave what was under them.
+	for(const uint32_t j : keptOrder)
+		if(j < taken)
+			AddDamage(keptPieces[j].bounds);
+	stats.areas = static_cast<int>(damage.size());
+	for(const glm::ivec4 &r : damage)
+		stats.damaged += AreaOf(r);
+}
+
+void GlRenderDevice::AddDamage(const glm::ivec4 &rect)
+{
+	if(rect.z <= rect.x || rect.w <= rect.y)
+		return;
+	// The rectangles stay apart (each is drawn with its own clears; an overlap would be blended twice): one that
+	// meets another, or lies so near it that their box costs little more, is merged into it.
+	glm::ivec4 r = rect;
+	for(size_t i = 0; i < damage.size();)
+	{
+		const glm::ivec4 &d = damage[i];
+		const glm::ivec4 u = UnionOf(d, r);
+		if(Overlap(d, r) || AreaOf(u) <= AreaOf(d) + AreaOf(r) + MergeSlack)
+		{
+			r = u;
+			damage[i] = damage.back();
+			damage.pop_back();
+			i = 0;
+		}
+		else
+			++i;
+	}
+	damage.push_back(r);
+	while(damage.size() > MostAreas)
+	{
+		size_t a = 0, b = 1;
+		int64_t best = INT64_MAX;
+		for(size_t i = 0; i < damage.size(); ++i)
+			for(size_t j = i + 1; j < damage.size(); ++j)
+			{
+				const int64_t growth = AreaOf(UnionOf(damage[i], damage[j])) - AreaOf(damage[i]) - AreaOf(damage[j]);
+				if(growth < best)
+				{
+					best = growth;
+					a = i;
+					b = j;
+				}
+			}
+		const glm::ivec4 u = UnionOf(damage[a], damage[b]);
+		damage[b] = damage.back();
+		damage.pop_back();
+		damage[a] = damage.back();
+		damage.pop_back();
+		AddDamage(u);
+	}
+}
+
+void GlRenderDevice::DrawKept(size_t passCount)
+{
+	if(damage.empty())
+		return;
+	glBindFramebuffer(GL_FRAMEBUFFER, kept.framebuffer);
+	glViewport(0, 0, screen.x, screen.y);
+	glDepthMask(GL_TRUE);
+	glClearDepth(1.0);
+	// Clears of the whole screen go without the scissor test, which would keep a software renderer from
+	// clearing the buffers at once.
+	const bool full = damage.size() == 1 && damage.front() == glm::ivec4(0, 0, screen.x, screen.y);
+	const auto cutTo = [&](const glm::ivec4 &r) {
+		if(full)
+			glDisable(GL_SCISSOR_TEST);
+		else
+		{
+			glEnable(GL_SCISSOR_TEST);
+			glScissor(r.x, r.y, r.z - r.x, r.w - r.y);
+		}
+	};
+	// The screen starts black (unless the first camera on it clears it anyway).
+	const bool firstClears = !screenEntries.empty() && screenEntries.front().camera &&
+		screenEntries.front().camera->clearMode == eng::CameraClear::SolidColor;
+	if(!firstClears)
+	{
+		glClearColor(0.f, 0.f, 0.f, 1.f);
+		for(const glm::ivec4 &r : damage)
+		{
+			cutTo(r);
+			glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+		}
+	}
+	const glm::ivec2 maskRoom = glm::max(maskSize, glm::ivec2(1));
+	for(size_t i = 0; i < passCount; ++i)
+	{
+		GlPass &p = *screenPasses[i];
+		const ScreenPass &entry = screenEntries[i];
+		stats.runs += static_cast<int>(p.RunCount());
+		p.ExecuteMasks(maskFramebuffer, damage, light, maskTexture, maskRoom);
+		for(const glm::ivec4 &r : damage)
+		{
+			glBindFramebuffer(GL_FRAMEBUFFER, kept.framebuffer);
+			glViewport(0, 0, screen.x, screen.y);
+			if(entry.fromPicture)
+			{
+				// The picture is upside down as the kept frame is: the same rectangle, colour, depth and stencil.
+				glDisable(GL_SCISSOR_TEST);
+				glDepthMask(GL_TRUE);
+				glStencilMask(0xff);
+				glBindFramebuffer(GL_READ_FRAMEBUFFER, picture.framebuffer);
+				glBlitFramebuffer(r.x, r.y, r.z, r.w, r.x, r.y, r.z, r.w,
+					GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT, GL_NEAREST);
+				glBindFramebuffer(GL_FRAMEBUFFER, kept.framebuffer);
+			}
+			else if(entry.camera && entry.camera->clearMode != eng::CameraClear::Nothing)
+			{
+				cutTo(r);
+				glDepthMask(GL_TRUE);
+				glClearDepth(1.0);
+				GLbitfield bits = GL_DEPTH_BUFFER_BIT;
+				if(entry.camera->clearMode == eng::CameraClear::SolidColor)
+				{
+					const eng::Color &c = entry.camera->backgroundColor;
+					glClearColor(c.r, c.g, c.b, c.a);
+					bits |= GL_COLOR_BUFFER_BIT;
+				}
+				glClear(bits);
+			}
+			p.DrawArea(r, light, maskTexture, maskRoom);
+		}
+	}
+	glDisable(GL_SCISSOR_TEST);
 }
 
 // -----------------------------------------------------------------------------
@@ -681,6 +1110,11 @@ RunState GlRenderDevice::PlainState(const eng::Texture *texture, const glm::vec4
 	RunState state;
 	state.program = &programs.Builtin(BuiltinProgram::Textured);
 	state.texture = textures.Get(texture).texture;
+	if(texture)
+	{
+		state.textureVersion = texture->DeviceId() * 0x9e3779b97f4a7c15ull ^ texture->Version();
+		state.textureChanges = texture->IsRenderTexture();
+	}
 	state.tint = tint;
 	state.clip = itemClip;
 	return state;
@@ -714,7 +1148,7 @@ bool GlRenderDevice::ContentState(const eng::Material &material, int passIndex, 
 
 glm::ivec4 GlRenderDevice::ClipRect(const eng::ClipArea &area) const
 {
-	const PassView &view = pass.View();
+	const PassView &view = pass->View();
 	glm::vec3 corners[4];
 	area.WorldCorners(corners);
 	glm::vec2 lo(1e30f), hi(-1e30f);
@@ -752,7 +1186,7 @@ void GlRenderDevice::RecordSprite(eng::SpriteRenderer &sprite, bool mask)
 		{
 			state.mainTexture = texture;
 			state.tint = sprite.color.Vec();
-			pass.AddMesh(state, meshes.Get(*quad), 0, model);
+			pass->AddMesh(state, meshes.Get(*quad), 0, model);
 		}
 		return;
 	}
@@ -764,15 +1198,15 @@ void GlRenderDevice::RecordSprite(eng::SpriteRenderer &sprite, bool mask)
 		color = glm::vec4(1.f);
 	for(glm::vec3 &c : corners)
 		c = Transform(model, c);
-	pass.BeginGeometry(state);
+	pass->BeginGeometry(state);
 	AddShownQuad(corners, uvs, Pack(color), texture, state);
-	pass.EndGeometry();
+	pass->EndGeometry();
 }
 
 void GlRenderDevice::AddShownQuad(const glm::vec3 corners[4], const glm::vec2 uvs[4], uint32_t color,
 	const eng::Texture *texture, const RunState &state)
 {
-	GlBatch &batch = pass.Batch();
+	GlBatch &batch = pass->Batch();
 	// Blending by alpha or by the larger value leaves the target as it was where the texture is fully transparent.
 	const GlTextureCoverage::Grid *grid =
 		cutClearParts && texture && (state.blend == BlendMode::Alpha || state.blend == BlendMode::Max)
@@ -850,7 +1284,7 @@ void GlRenderDevice::AddShownQuad(const glm::vec3 corners[4], const glm::vec2 uv
 
 float GlRenderDevice::TargetArea(const glm::vec3 corners[4], Space space) const
 {
-	const PassView &view = pass.View();
+	const PassView &view = pass->View();
 	glm::vec2 px[4];
 	for(int i = 0; i < 4; ++i)
 	{
@@ -880,7 +1314,24 @@ const eng::Mesh *GlRenderDevice::CurrentMesh(eng::Renderer &renderer)
 			entry.mesh = std::make_unique<eng::Mesh>();
 		if(entry.frame != frame || entry.mesh->Version() <= 1)
 		{
-			skinned->BakeMesh(*entry.mesh);
+			// A pose made of the same mesh and places is the one baked already: baking it again would change only
+			// the mesh's version, and with it what the kept frame takes for a change.
+			Signature pose;
+			pose.Add(skinned->sharedMesh->DeviceId());
+			pose.Add(skinned->sharedMesh->Version());
+			pose.Add(skinned->Object().WorldToLocal());
+			pose.Add(skinned->bones.size());
+			for(const auto &bone : skinned->bones)
+			{
+				const eng::SceneObject *o = bone.Get();
+				pose.Add(o ? Key(*o) : 0);
+				pose.Add(o ? o->LocalToWorld() : glm::mat4(1.f));
+			}
+			if(entry.pose != pose.Value() || entry.mesh->Version() <= 1)
+			{
+				skinned->BakeMesh(*entry.mesh);
+				entry.pose = pose.Value();
+			}
 			entry.frame = frame;
 		}
 		return entry.mesh.get();
@@ -925,7 +1376,7 @@ void GlRenderDevice::RecordMesh(eng::Renderer &renderer, bool mask)
 			state.cull = CullMode::Off;
 		else
 			state.cull = cull;
-		pass.AddMesh(state, uploaded, submesh, model);
+		pass->AddMesh(state, uploaded, submesh, model);
 	}
 }
 
@@ -946,12 +1397,12 @@ CullMode GlRenderDevice::CullFor(const eng::Renderer &renderer, const eng::Mesh 
 	if(!(std::abs(determinant) > 1e-12f))
 		return CullMode::Off;
 	// Wholly beyond the near plane: the camera is not inside, and the plane cuts no hole into it.
-	const glm::mat4 toView = pass.View().view * model;
+	const glm::mat4 toView = pass->View().view * model;
 	for(int k = 0; k < 8; ++k)
 	{
 		const glm::vec3 corner{k & 1 ? uploaded.hi.x : uploaded.lo.x, k & 2 ? uploaded.hi.y : uploaded.lo.y,
 			k & 4 ? uploaded.hi.z : uploaded.lo.z};
-		if(!((toView * glm::vec4(corner, 1.f)).z > pass.View().nearClip))
+		if(!((toView * glm::vec4(corner, 1.f)).z > pass->View().nearClip))
 			return CullMode::Off;
 	}
 	// Triangles run clockwise seen from outside; a mirroring transform turns them round.
@@ -970,7 +1421,7 @@ RunState GlRenderDevice::LineState(const eng::LineRenderer &line)
 
 void GlRenderDevice::RecordLine(eng::LineRenderer &line)
 {
-	const PassView &view = pass.View();
+	const PassView &view = pass->View();
 	const int n = line.PositionCount();
 	points.resize(static_cast<size_t>(n));
 	float total = 0.f;
@@ -980,8 +1431,8 @@ void GlRenderDevice::RecordLine(eng::LineRenderer &line)
 		if(i > 0)
 			total += glm::distance(points[static_cast<size_t>(i)], points[static_cast<size_t>(i - 1)]);
 	}
-	pass.BeginGeometry(LineState(line));
-	GlBatch &batch = pass.Batch();
+	pass->BeginGeometry(LineState(line));
+	GlBatch &batch = pass->Batch();
 	const uint32_t base = batch.VertexCount();
 	float along = 0.f;
 	for(int i = 0; i < n; ++i)
@@ -1008,7 +1459,7 @@ void GlRenderDevice::RecordLine(eng::LineRenderer &line)
 		batch.AddTriangle(a, a + 1, a + 3);
 		batch.AddTriangle(a, a + 3, a + 2);
 	}
-	pass.EndGeometry();
+	pass->EndGeometry();
 }
 
 RunState GlRenderDevice::ParticleState(const eng::ParticleEmitter &emitter)
@@ -1027,18 +1478,18 @@ RunState GlRenderDevice::ParticleState(const eng::ParticleEmitter &emitter)
 
 void GlRenderDevice::RecordParticles(eng::ParticleEmitter &emitter)
 {
-	const PassView &view = pass.View();
+	const PassView &view = pass->View();
 	const RunState state = ParticleState(emitter);
 	static const glm::vec2 uvs[4] = {{0.f, 0.f}, {1.f, 0.f}, {1.f, 1.f}, {0.f, 1.f}};
-	pass.BeginGeometry(state);
+	pass->BeginGeometry(state);
 	for(const eng::Particle &p : emitter.Particles())
 	{
 		const glm::vec3 right = view.right * (p.size * 0.5f), up = view.up * (p.size * 0.5f);
 		const glm::vec3 corners[4] = {p.position - right - up, p.position + right - up, p.position + right + up,
 			p.position - right + up};
-		pass.Batch().AddQuad(corners, uvs, Pack(p.color.Vec()));
+		pass->Batch().AddQuad(corners, uvs, Pack(p.color.Vec()));
 	}
-	pass.EndGeometry();
+	pass->EndGeometry();
 }
 
 // -----------------------------------------------------------------------------
@@ -1047,7 +1498,7 @@ void GlRenderDevice::RecordParticles(eng::ParticleEmitter &emitter)
 
 void GlRenderDevice::RecordOutline(eng::Outline &outline, const eng::Camera &camera)
 {
-	const PassView &view = pass.View();
+	const PassView &view = pass->View();
 	const float width = outline.OutlineWidth();
 	if(!(width > 0.f))
 	{
@@ -1106,7 +1557,7 @@ void GlRenderDevice::RecordOutline(eng::Outline &outline, const eng::Camera &cam
 	// Each silhouette gets a slot of its own in the mask, with a margin the rim's samples never cross.
 	const int margin = static_cast<int>(grow) + 1;
 	const glm::ivec2 extent = b - a;
-	const glm::ivec2 room = pass.View().size;
+	const glm::ivec2 room = pass->View().size;
 	if(maskCursor.x + extent.x + 2 * margin > room.x)
 	{
 		maskCursor = {0, maskCursor.y + maskShelf};
@@ -1118,7 +1569,7 @@ void GlRenderDevice::RecordOutline(eng::Outline &outline, const eng::Camera &cam
 		const glm::ivec2 at = maskCursor + margin;
 		maskCursor.x += extent.x + 2 * margin;
 		maskShelf = std::max(maskShelf, extent.y + 2 * margin);
-		pass.MaskBegin({a.x, a.y, extent.x, extent.y}, at, margin);
+		pass->MaskBegin({a.x, a.y, extent.x, extent.y}, at, margin);
 		for(eng::Renderer *r : silhouette)
 		{
 			if(auto *sprite = dynamic_cast<eng::SpriteRenderer *>(r))
@@ -1129,7 +1580,7 @@ void GlRenderDevice::RecordOutline(eng::Outline &outline, const eng::Camera &cam
 			else
 				RecordMesh(*r, true);
 		}
-		pass.MaskEnd();
+		pass->MaskEnd();
 
 		RunState rim;
 		rim.program = &programs.Builtin(BuiltinProgram::OutlineRim);
@@ -1143,9 +1594,9 @@ void GlRenderDevice::RecordOutline(eng::Outline &outline, const eng::Camera &cam
 		const glm::vec2 c0 = glm::vec2(a) / size * 2.f - 1.f, c1 = glm::vec2(b) / size * 2.f - 1.f;
 		const glm::vec3 corners[4] = {{c0.x, c0.y, 0.f}, {c1.x, c0.y, 0.f}, {c1.x, c1.y, 0.f}, {c0.x, c1.y, 0.f}};
 		static const glm::vec2 uvs[4] = {{0.f, 0.f}, {1.f, 0.f}, {1.f, 1.f}, {0.f, 1.f}};
-		pass.BeginGeometry(rim);
-		pass.Batch().AddQuad(corners, uvs, 0xffffffffu);
-		pass.EndGeometry();
+		pass->BeginGeometry(rim);
+		pass->Batch().AddQuad(corners, uvs, 0xffffffffu);
+		pass->EndGeometry();
 		outlinesRecorded = true;
 		++stats.outlines;
 	}
@@ -1162,13 +1613,14 @@ void GlRenderDevice::BeginWarmUpPass(bool mask)
 {
 	PassView view;
 	view.size = screen;
-	glBindFramebuffer(GL_FRAMEBUFFER, 0);
+	view.framebuffer = WarmUpScreen();
+	glBindFramebuffer(GL_FRAMEBUFFER, view.framebuffer);
 	glViewport(0, 0, screen.x, screen.y);
-	pass.Begin(view);
+	pass->Begin(view);
 	if(mask)
 	{
 		const int margin = 4;
-		pass.MaskBegin({0, 0, 2, 2}, glm::ivec2(margin), margin);
+		pass->MaskBegin({0, 0, 2, 2}, glm::ivec2(margin), margin);
 	}
 }
 
@@ -1185,10 +1637,10 @@ void GlRenderDevice::WarmUp(glm::ivec2 size)
 	silhouette.space = Space::Clip;
 	const glm::vec3 corners[4] = {{-1.f, -1.f, 0.f}, {-0.99f, -1.f, 0.f}, {-0.99f, -0.99f, 0.f}, {-1.f, -0.99f, 0.f}};
 	static const glm::vec2 uvs[4] = {{0.f, 0.f}, {1.f, 0.f}, {1.f, 1.f}, {0.f, 1.f}};
-	pass.BeginGeometry(silhouette);
-	pass.Batch().AddQuad(corners, uvs, 0xffffffffu);
-	pass.EndGeometry();
-	pass.MaskEnd();
+	pass->BeginGeometry(silhouette);
+	pass->Batch().AddQuad(corners, uvs, 0xffffffffu);
+	pass->EndGeometry();
+	pass->MaskEnd();
 	RunState rim;
 	rim.program = &programs.Builtin(BuiltinProgram::OutlineRim);
 	rim.texture = textures.Get(nullptr).texture;
@@ -1196,9 +1648,9 @@ void GlRenderDevice::WarmUp(glm::ivec2 size)
 	rim.space = Space::Clip;
 	rim.outlineColor = glm::vec4(1.f);
 	rim.outlineWidth = 2.f;
-	pass.BeginGeometry(rim);
-	pass.Batch().AddQuad(corners, uvs, 0xffffffffu);
-	pass.EndGeometry();
+	pass->BeginGeometry(rim);
+	pass->Batch().AddQuad(corners, uvs, 0xffffffffu);
+	pass->EndGeometry();
 	outlinesRecorded = true;
 	ExecutePass();
 	glBindFramebuffer(GL_FRAMEBUFFER, 0);
@@ -1250,9 +1702,9 @@ size_t GlRenderDevice::WarmUpShaderDraws(eng::World &value, glm::ivec2 size, siz
 					run.state.space = Space::Clip;
 					run.mesh = &BlitQuad();
 					run.model = corner;
-					for(const GLuint target : {0u, picture.framebuffer})
+					for(const GLuint target : {WarmUpScreen(), picture.framebuffer})
 					{
-						if(target == 0 ? !onScreen : !inPicture)
+						if(target != picture.framebuffer ? !onScreen : !inPicture)
 							continue;
 						view.framebuffer = target;
 						glBindFramebuffer(GL_FRAMEBUFFER, target);
@@ -1325,16 +1777,16 @@ bool GlRenderDevice::WarmUpPlayDraws(eng::World &value, glm::ivec2 size, size_t 
 		state.clip = {0, 0, -1, -1};
 		BeginWarmUpPass(mask);
 		if(mesh)
-			pass.AddMesh(state, quad, 0, corner);
+			pass->AddMesh(state, quad, 0, corner);
 		else
 		{
-			pass.BeginGeometry(state);
-			pass.Batch().AddQuad(corners, uvs, 0xffffffffu);
-			pass.EndGeometry();
+			pass->BeginGeometry(state);
+			pass->Batch().AddQuad(corners, uvs, 0xffffffffu);
+			pass->EndGeometry();
 		}
 		if(mask)
 		{
-			pass.MaskEnd();
+			pass->MaskEnd();
 			outlinesRecorded = true;
 		}
 		ExecutePass();
@@ -1389,15 +1841,28 @@ bool GlRenderDevice::WarmUpPlayDraws(eng::World &value, glm::ivec2 size, size_t 
 
 void GlRenderDevice::WarmUpPictureCopy()
 {
+	const GLuint screenTarget = WarmUpScreen();
 	glBindFramebuffer(GL_READ_FRAMEBUFFER, picture.framebuffer);
-	glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+	glBindFramebuffer(GL_DRAW_FRAMEBUFFER, screenTarget);
 	glDisable(GL_SCISSOR_TEST);
-	// A corner is enough: the copy's programs do not depend on its size.
+	// A corner is enough: the copy's programs do not depend on its size. Into the kept frame the picture is
+	// copied the same way up.
 	glDepthMask(GL_TRUE);
 	glStencilMask(0xff);
-	glBlitFramebuffer(0, 0, 4, 4, 0, 4, 4, 0, GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT,
-		GL_NEAREST);
+	glBlitFramebuffer(0, 0, 4, 4, 0, screenTarget ? 0 : 4, 4, screenTarget ? 4 : 0,
+		GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT, GL_NEAREST);
 	ClearScreenAfterWarmUp();
+}
+
+GLuint GlRenderDevice::WarmUpScreen()
+{
+	// With the kept frame on, frames draw into it rather than onto the window, and the driver builds its draws
+	// for each target: the warm-up draws there too, and the kept frame is drawn whole after.
+	if(!keptFrame)
+		return 0;
+	EnsureKeptFrame(screen);
+	kept.valid = false;
+	return kept.framebuffer;
 }
 
 void GlRenderDevice::ClearScreenAfterWarmUp()
@@ -1517,21 +1982,21 @@ void GlRenderDevice::RecordGraphic(const eng::UIEntry &entry, Space space)
 		state.depthTest = false;
 		state.depthWrite = false;
 		state.space = space;
-		pass.AddMesh(state, meshes.Get(*mesh), 0, model);
+		pass->AddMesh(state, meshes.Get(*mesh), 0, model);
 		return;
 	}
 	state = PlainState(texture.get(), glm::vec4(1.f));
 	state.depthTest = false;
 	state.space = space;
-	pass.BeginGeometry(state);
-	GlBatch &batch = pass.Batch();
+	pass->BeginGeometry(state);
+	GlBatch &batch = pass->Batch();
 	const uint32_t base = batch.VertexCount();
 	const size_t n = mesh->vertices.size();
 	if(glm::vec3 corners[4]; QuadOf(*mesh, model, corners, uvScratch))
 	{
 		const eng::Color c = mesh->colors.empty() ? eng::Color() : mesh->colors[0];
 		AddShownQuad(corners, uvScratch, PackColor(c.r, c.g, c.b, c.a), texture.get(), state);
-		pass.EndGeometry();
+		pass->EndGeometry();
 		return;
 	}
 	for(size_t i = 0; i < n; ++i)
@@ -1544,7 +2009,7 @@ void GlRenderDevice::RecordGraphic(const eng::UIEntry &entry, Space space)
 	for(size_t t = 0; t + 2 < triangles.size(); t += 3)
 		if(triangles[t] < n && triangles[t + 1] < n && triangles[t + 2] < n)
 			batch.AddTriangle(base + triangles[t], base + triangles[t + 1], base + triangles[t + 2]);
-	pass.EndGeometry();
+	pass->EndGeometry();
 }
 
 bool GlRenderDevice::QuadOf(const eng::Mesh &mesh, const glm::mat4 &model, glm::vec3 corners[4], glm::vec2 uvs[4])
@@ -1624,9 +2089,9 @@ void GlRenderDevice::RecordText(eng::Text &text, const eng::UIEntry &entry, Spac
 			Transform(model, {q.min.x, q.max.y, 0.f})};
 		const glm::vec2 uvs[4] = {{q.uvMin.x, q.uvMin.y}, {q.uvMax.x, q.uvMin.y}, {q.uvMax.x, q.uvMax.y},
 			{q.uvMin.x, q.uvMax.y}};
-		pass.BeginGeometry(state);
-		pass.Batch().AddQuad(corners, uvs, color);
-		pass.EndGeometry();
+		pass->BeginGeometry(state);
+		pass->Batch().AddQuad(corners, uvs, color);
+		pass->EndGeometry();
 	}
 }
 

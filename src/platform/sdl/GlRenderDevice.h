@@ -35,6 +35,33 @@
 // is drawn before anything transparent either way, so the frame shows what
 // drawing it all would show.
 //
+// The screen keeps its frame: the window's frame is drawn into a framebuffer
+// of the device's own (colour, depth and stencil), upside down like a still
+// picture, and each frame ends by turning it over onto the window in one copy.
+// Every piece a pass onto the screen draws (a piece of batched geometry: a
+// sprite, a line, an emitter's particles, a UI graphic, a glyph, a rim; or a
+// mesh) is recorded with a signature of all that decides its pixels (state,
+// program, material and its version, textures and their versions, vertices or
+// mesh, version and transform, clip; a rim also its silhouettes in the mask)
+// and its bounds on the target. The screen's passes are all recorded before
+// any is drawn; pieces that are new, gone, or drawn in another order than
+// before damage their bounds, merged into a few rectangles apart from each
+// other, and only those are drawn again: the cameras' clears and the still
+// picture's copy cut to each rectangle, then each run that meets it, cut to
+// it as well as to its own clip. Outline masks are drawn whole (they are not
+// on the screen), for the rims that meet a rectangle. Pieces whose look changes
+// with nothing of that (shaders reading the clock, render textures) damage
+// their bounds every frame; the whole screen is drawn again on the first frame,
+// when the screen's size, a camera, its view or clear, or the light change,
+// and when a still picture is drawn anew. A frame with a camera drawing into a
+// texture after one on the screen, with command lists, or with a content
+// shader reading where on the target it is, is drawn whole straight onto the
+// window (the kept frame and its record stay as they were). SetKeptFrame(false)
+// draws every frame that way. A mesh is bounded by the box of its vertices
+// placed by its transform: a content shader whose vertex stage reads the
+// clock counts as able to reach the whole screen; one that moves vertices
+// by anything else would be drawn cut to that box.
+//
 // The device needs a current GL context for its whole life; the platform
 // makes one (SdlWindow) before creating it.
 #pragma once
@@ -91,6 +118,12 @@ public:
 
 	// Whether cameras keep still pictures (on by default); off, every camera draws all it sees every frame.
 	void SetStillPictures(bool on);
+	// Whether the screen keeps its frame (on by default): each frame draws again, into a framebuffer kept from the
+	// frame before, only the rectangles where something changed, and copies it onto the window. Off, every frame
+	// draws the whole screen onto the window.
+	void SetKeptFrame(bool on);
+	// Makes the next kept frame draw the whole screen.
+	void RedrawKeptFrame() { kept.valid = false; }
 	// Whether large blended quads leave out the parts where their texture is fully transparent (on by default).
 	void SetCutClearParts(bool on) { cutClearParts = on; }
 
@@ -142,6 +175,10 @@ public:
 		int still = 0;       // meshes shown from a still picture, not drawn
 		int stillBuilds = 0; // still pictures drawn anew
 		int cut = 0;         // quads drawn as only the parts of their texture that show
+		bool kept = false;   // drawn into the kept frame
+		bool whole = false;  // the kept frame drawn whole (its first frame, or a change of the whole screen)
+		int areas = 0;       // rectangles of the kept frame drawn again
+		int64_t damaged = 0; // pixels in them
 	};
 	const FrameStats &LastFrame() const { return stats; }
 
@@ -166,6 +203,7 @@ private:
 	struct Baked {
 		std::unique_ptr<eng::Mesh> mesh;
 		uint64_t frame = 0;
+		uint64_t pose = 0; // signature of what the bake was made of: the mesh, the renderer's and bones' places
 	};
 
 	// A camera's picture of its still meshes.
@@ -181,6 +219,19 @@ private:
 		uint64_t signature = 0;
 		uint64_t since = 0; // frame of its last change
 		uint64_t seen = 0;  // frame it was last looked at
+	};
+
+	// The window's frame, kept between frames: drawn upside down like a still picture, so that turning it over onto
+	// the window is a plain copy of its rows for a software renderer.
+	struct KeptFrame {
+		GLuint framebuffer = 0, color = 0, colorTexture = 0, depth = 0;
+		glm::ivec2 size{0, 0};
+		uint64_t signature = 0; // of the screen's cameras: their views and clears, and the light
+		bool valid = false;
+	};
+	struct ScreenPass {
+		eng::Camera *camera = nullptr;
+		bool fromPicture = false;
 	};
 
 	// --- gathering ---
@@ -205,6 +256,23 @@ private:
 	// Copies the still picture (colour, depth and stencil) onto the view's target; false when the driver refuses.
 	bool CopyStillPicture(const PassView &view);
 	void ReleaseStillPicture();
+
+	// --- the kept frame ---
+	// Whether this frame's cameras can draw into the kept frame: none drawing into a texture after one on the
+	// screen (the screen's passes are drawn after all are recorded), no command lists.
+	bool KeepsFrame() const;
+	// Draws the cameras from `first` on and the overlay canvases straight onto the window.
+	void DrawDirect(eng::World &world, size_t first);
+	// Draws the frame into the kept frame, or straight onto the window when a pass reads where on the target it is.
+	void RenderKept(eng::World &world);
+	void RecordScreenCamera(eng::Camera &camera, GlPass &into, ScreenPass &entry, uint64_t &signature);
+	// Works out which rectangles of the kept frame to draw again, into `damage`.
+	void FindDamage(bool whole);
+	void AddDamage(const glm::ivec4 &rect);
+	void DrawKept(size_t passCount);
+	void EnsureKeptFrame(glm::ivec2 size);
+	void ReleaseKeptFrame();
+	GlPass &ScreenPassAt(size_t index);
 	void RecordItem(const DrawItem &item);
 	void RecordSprite(eng::SpriteRenderer &sprite, bool mask);
 	void RecordMesh(eng::Renderer &renderer, bool mask);
@@ -252,7 +320,8 @@ private:
 	GlMeshCache meshes;
 	GlTextRenderer texts;
 	GlTextureCoverage coverage;
-	GlPass pass;
+	GlPass ownPass;
+	GlPass *pass = &ownPass; // the pass being recorded
 	SceneLight light;
 
 	eng::World *world = nullptr;
@@ -305,6 +374,9 @@ private:
 	// whether any is left.
 	bool WarmUpPlayDraws(eng::World &world, glm::ivec2 size, size_t most);
 	void ClearScreenAfterWarmUp();
+	// Where the warm-up draws what goes onto the screen: the kept frame when it is on (which is then drawn whole
+	// next), else the window.
+	GLuint WarmUpScreen();
 	void WarmUpStep(eng::World &world);
 	bool stillPictures = true;
 	bool cutClearParts = true;
@@ -315,6 +387,17 @@ private:
 	std::unordered_map<uint64_t, Stillness> stillness;        // by renderer key
 	std::vector<uint8_t> still;                               // scratch: per entry of order, in the picture
 	std::vector<std::pair<uint64_t, uint64_t>> stillContents; // scratch: what the picture should hold
+	// --- the kept frame ---
+	bool keptFrame = true;
+	bool keptCopyChecked = false; // the first copy of the kept frame onto the window was checked for a driver error
+	KeptFrame kept;
+	std::vector<std::unique_ptr<GlPass>> screenPasses; // this frame's passes onto the screen, in order
+	std::vector<ScreenPass> screenEntries;             // the cameras of those passes (the overlay's is last, none)
+	std::vector<Piece> keptPieces;                     // what the kept frame shows, in draw order
+	std::vector<Piece> framePieces;                    // what this frame draws, in draw order
+	std::vector<uint32_t> keptOrder, frameOrder;       // scratch: indices into those, by signature
+	std::vector<int32_t> matched;                      // scratch: per piece of this frame, the same in the kept
+	std::vector<glm::ivec4> damage;                    // rectangles to draw again, x0, y0, x1, y1, apart
 };
 
 } // namespace sdl

@@ -2,6 +2,7 @@
 
 #include "app/Registration.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace gltest {
@@ -16,6 +17,21 @@ std::filesystem::path ContentFolder()
 	if(const char *env = std::getenv("WL_CONTENT_DIR"); env && *env)
 		return env;
 	return std::filesystem::path(WL_SOURCE_DIR) / "content";
+}
+
+int PixelsApart(const std::vector<uint8_t> &a, const std::vector<uint8_t> &b, int tolerance)
+{
+	if(a.size() != b.size())
+		return static_cast<int>(std::max(a.size(), b.size()) / 4);
+	int count = 0;
+	for(size_t i = 0; i + 3 < a.size(); i += 4)
+		for(size_t c = 0; c < 4; ++c)
+			if(std::abs(static_cast<int>(a[i + c]) - static_cast<int>(b[i + c])) > tolerance)
+			{
+				++count;
+				break;
+			}
+	return count;
 }
 
 bool Near(Rgba a, Rgba b, int tolerance)

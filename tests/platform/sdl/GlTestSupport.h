@@ -65,6 +65,10 @@ glm::vec2 ToPixel(const eng::Camera &camera, const glm::vec3 &world);
 // Whether two colours differ by at most `tolerance` in every channel (0..255).
 bool Near(Rgba a, Rgba b, int tolerance = 6);
 
+// How many pixels differ by more than `tolerance` in a channel between two screens of one size (all of the larger
+// when their sizes differ).
+int PixelsApart(const std::vector<uint8_t> &a, const std::vector<uint8_t> &b, int tolerance);
+
 } // namespace gltest
 
 // Prints colours readably in assertion messages.

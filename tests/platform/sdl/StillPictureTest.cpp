@@ -17,25 +17,11 @@
 
 namespace {
 
+using gltest::PixelsApart;
+
 using gltest::LargestDifference;
 using gltest::Near;
 using gltest::Rgba;
-
-// How many pixels differ by more than `tolerance` in a channel between two screens of one size.
-int PixelsApart(const std::vector<uint8_t> &a, const std::vector<uint8_t> &b, int tolerance)
-{
-	if(a.size() != b.size())
-		return static_cast<int>(std::max(a.size(), b.size()) / 4);
-	int count = 0;
-	for(size_t i = 0; i + 3 < a.size(); i += 4)
-		for(size_t c = 0; c < 4; ++c)
-			if(std::abs(static_cast<int>(a[i + c]) - static_cast<int>(b[i + c])) > tolerance)
-			{
-				++count;
-				break;
-			}
-	return count;
-}
 
 class StillPictureTest : public gltest::GlTest {
 protected:

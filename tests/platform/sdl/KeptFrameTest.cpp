@@ -1,0 +1,468 @@
+// The kept frame: the screen's frame stays in a framebuffer of the device's own and each frame draws again only the
+// rectangles where something changed. Every frame must look exactly as the same frame drawn whole: each kind of
+// change shows on the frame it happens, a frame where nothing changed draws nothing, and the real game looks the
+// same with and without the kept frame on every frame from the start button through a stage to its outcome.
+//
+// The screen is 200 × 200 pixels; the orthographic camera sees 2 × 2 units, so one unit is 100 pixels and the world
+// origin is pixel (100, 100).
+#include "GameWindow.h"
+
+#include "engine/particles/ParticleEmitter.h"
+#include "engine/render/ClipArea.h"
+#include "engine/render/LineRenderer.h"
+#include "engine/render/MeshFilter.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/Outline.h"
+#include "engine/render/SkinnedMeshRenderer.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
+
+#include <cstring>
+#include <functional>
+#include <string>
+
+namespace {
+
+using gltest::PixelsApart;
+
+// A small scene with one of every kind of thing the device draws.
+struct Scene {
+	eng::Camera *camera = nullptr;
+	eng::SpriteRenderer *sprite = nullptr, *under = nullptr, *over = nullptr, *clipped = nullptr;
+	std::shared_ptr<eng::Picture> painted;
+	eng::MeshRenderer *opaque = nullptr, *glass = nullptr;
+	eng::SkinnedMeshRenderer *skinned = nullptr;
+	eng::SceneObject *bone = nullptr;
+	eng::LineRenderer *line = nullptr;
+	eng::ParticleEmitter *emitter = nullptr;
+	eng::Outline *outline = nullptr;
+	eng::ClipArea *clip = nullptr;
+	eng::Image *panel = nullptr;
+	eng::Text *label = nullptr;
+};
+
+class KeptFrameTest : public gltest::GlTest {
+protected:
+	// A plain material of one colour over a white texture.
+	static std::shared_ptr<eng::Material> Plain(eng::Color color, bool transparent)
+	{
+		auto material = std::make_shared<eng::Material>();
+		material->SetMainColor(color);
+		if(transparent)
+			material->renderQueue = 3000;
+		return material;
+	}
+	eng::MeshRenderer &Quad(const std::string &name, std::shared_ptr<eng::Material> material, glm::vec3 position,
+		float size)
+	{
+		eng::SceneObject &o = world->CreateObject(name);
+		o.SetLocalPosition(position);
+		o.SetLocalScale(glm::vec3(size));
+		o.AddComponent<eng::MeshFilter>()->mesh = eng::Mesh::MakeQuad();
+		auto *r = o.AddComponent<eng::MeshRenderer>();
+		r->sharedMaterials = {std::move(material)};
+		r->Material();
+		return *r;
+	}
+	template <class G>
+	G &Element(eng::Canvas &canvas, const std::string &name, glm::vec2 center, glm::vec2 extent)
+	{
+		eng::SceneObject &o = world->CreateObject(name, &canvas.Object());
+		auto *g = o.AddComponent<G>();
+		auto *rect = o.GetComponent<eng::RectTransform>();
+		rect->sizeDelta = extent;
+		rect->SetAnchoredPosition(center);
+		return *g;
+	}
+	Scene Build()
+	{
+		Scene s;
+		s.camera = &OrthoCamera("Camera", 1.f, 0.f, eng::CameraClear::SolidColor, {0.1f, 0.1f, 0.2f, 1});
+		s.opaque = &Quad("Opaque", Plain({0.8f, 0.5f, 0.2f, 1}, false), {-0.6f, -0.6f, 1.f}, 0.5f);
+		s.glass = &Quad("Glass", Plain({0.2f, 0.9f, 0.9f, 0.5f}, true), {0.55f, -0.55f, 0.5f}, 0.4f);
+		s.sprite = &Sprite("Sprite", SolidPicture(20, 20, {1, 1, 1, 1}, 100.f), {-0.5f, 0.5f, 0.f});
+		s.under = &Sprite("Under", SolidPicture(30, 30, {1, 0, 0, 0.8f}, 100.f), {0.45f, 0.5f, 0.f});
+		s.over = &Sprite("Over", SolidPicture(30, 30, {0, 0, 1, 0.8f}, 100.f), {0.6f, 0.6f, 0.f});
+		s.under->sortingOrder = 1;
+		s.over->sortingOrder = 2;
+		s.painted = SolidPicture(4, 4, {0, 1, 0, 1}, 20.f);
+		Sprite("Painted", s.painted, {0.f, -0.2f, 0.f});
+		// A sprite inside a clip area (pixels 70 .. 130 across, 150 .. 190 up).
+		eng::SceneObject &board = world->CreateObject("Board");
+		board.SetLocalPosition({0.f, 0.7f, 0.f});
+		s.clip = board.AddComponent<eng::ClipArea>();
+		s.clip->rect = {-0.3f, -0.2f, 0.6f, 0.4f};
+		s.clipped = &Sprite("Clipped", SolidPicture(1, 1, {1, 1, 0, 1}, 1.f), {0.f, 0.f, 0.f}, &board);
+		// An outlined tile.
+		eng::SceneObject &tile = world->CreateObject("Tile");
+		tile.SetLocalPosition({-0.5f, 0.f, 0.f});
+		Sprite("TileFace", SolidPicture(20, 20, {0.9f, 0.9f, 0.9f, 1}, 100.f), {0.f, 0.f, 0.f}, &tile);
+		s.outline = tile.AddComponent<eng::Outline>();
+		s.outline->SetMode(eng::OutlineMode::OutlineHidden);
+		s.outline->SetOutlineColor({1, 0, 1, 1});
+		s.outline->SetOutlineWidth(6.f);
+		// A skinned quad following its bone.
+		eng::SceneObject &role = world->CreateObject("Role");
+		role.SetLocalPosition({0.5f, 0.f, 0.f});
+		role.SetLocalScale(glm::vec3(0.3f));
+		s.bone = &world->CreateObject("Bone", &role);
+		auto mesh = eng::Mesh::MakeQuad();
+		mesh->uv2.clear();
+		mesh->bindPoses = {glm::mat4(1.f)};
+		mesh->weights.assign(mesh->vertices.size(), eng::BoneWeight{});
+		s.skinned = role.AddComponent<eng::SkinnedMeshRenderer>();
+		s.skinned->sharedMesh = mesh;
+		s.skinned->bones = {s.bone};
+		s.skinned->sharedMaterials = {Plain({0.5f, 1.f, 0.5f, 1}, false)};
+		// A line and a burst of still particles.
+		s.line = world->CreateObject("Line").AddComponent<eng::LineRenderer>();
+		s.line->positions = {{-0.9f, -0.9f, 0.f}, {-0.2f, -0.8f, 0.f}};
+		s.line->startWidth = s.line->endWidth = 0.05f;
+		s.line->startColor = {1, 1, 1, 1};
+		s.line->endColor = {1, 0.5f, 0, 1};
+		s.emitter = world->CreateObject("Effect").AddComponent<eng::ParticleEmitter>();
+		s.emitter->Object().SetLocalPosition({0.2f, -0.7f, 0.f});
+		s.emitter->startSpeed = 0.f;
+		s.emitter->startSize = 0.1f;
+		s.emitter->startColor = {1, 1, 1, 1};
+		s.emitter->burstCount = 1;
+		s.emitter->emissionRate = 0.f;
+		s.emitter->startLifetime = 1000.f;
+		s.emitter->Stop();
+		s.emitter->Play();
+		// An overlay canvas with a panel and a label.
+		auto *canvas = world->CreateObject("Canvas").AddComponent<eng::Canvas>();
+		canvas->referenceResolution = glm::vec2(size);
+		s.panel = &Element<eng::Image>(*canvas, "Panel", {60, -80}, {30, 20});
+		s.panel->color = {0.3f, 0.3f, 1, 1};
+		s.label = &Element<eng::Text>(*canvas, "Label", {-20, -80}, {80, 30});
+		s.label->text = "12";
+		s.label->fontSize = 18;
+		s.label->color = {1, 1, 1, 1};
+		return s;
+	}
+	// Draws the world as it stands whole, straight onto the window, into `out`; the kept frame stays as it was.
+	void DrawWhole(std::vector<uint8_t> &out)
+	{
+		device->SetKeptFrame(false);
+		device->RenderFrame(*world);
+		glm::ivec2 at;
+		device->ReadScreen(out, at);
+		device->SetKeptFrame(true);
+	}
+};
+
+struct ChangeCase {
+	const char *name;
+	std::function<void(Scene &, eng::World &)> change;
+	bool whole; // the change can show anywhere: the frame is drawn whole
+};
+
+class KeptFrameChangeTest : public KeptFrameTest, public ::testing::WithParamInterface<ChangeCase> {};
+
+TEST_P(KeptFrameChangeTest, AChangeShowsOnTheFrameItHappens)
+{
+	const ChangeCase &c = GetParam();
+	Scene scene = Build();
+	// Long enough for the opaque quad to settle into the still picture.
+	for(int i = 0; i < 12; ++i)
+		Render();
+	ASSERT_TRUE(device->LastFrame().kept);
+	ASSERT_GT(device->LastFrame().still, 0);
+	EXPECT_EQ(device->LastFrame().damaged, 0) << "a frame where nothing changed drew something";
+	c.change(scene, *world);
+	// The frame of the change and a few after it (a change may also end in the picture, or go on).
+	for(int i = 0; i < 3; ++i)
+	{
+		Render();
+		const sdl::GlRenderDevice::FrameStats stats = device->LastFrame();
+		ASSERT_TRUE(stats.kept);
+		if(i == 0)
+		{
+			EXPECT_EQ(stats.whole, c.whole);
+			EXPECT_GT(stats.damaged, 0) << "the change drew nothing";
+			if(!c.whole)
+			{
+				EXPECT_LT(stats.damaged, int64_t{size.x} * size.y / 2);
+			}
+		}
+		std::vector<uint8_t> whole;
+		DrawWhole(whole);
+		EXPECT_EQ(PixelsApart(pixels, whole, 0), 0) << "frame " << i << " after the change";
+		if(i == 0 && PixelsApart(pixels, whole, 0) > 0)
+			for(int y = 0; y < readSize.y; ++y)
+				for(int x = 0; x < readSize.x; ++x)
+				{
+					const size_t k = (static_cast<size_t>(y) * static_cast<size_t>(readSize.x) + x) * 4;
+					if(pixels[k] != whole[k] || pixels[k + 1] != whole[k + 1] || pixels[k + 2] != whole[k + 2])
+					{
+						ADD_FAILURE() << "first pixel apart at " << x << ", " << y;
+						y = readSize.y;
+						break;
+					}
+				}
+	}
+}
+
+void Move(eng::Component &c, glm::vec3 by)
+{
+	c.Object().SetLocalPosition(c.Object().LocalPosition() + by);
+}
+
+INSTANTIATE_TEST_SUITE_P(Changes, KeptFrameChangeTest,
+	::testing::Values(ChangeCase{"sprite_moved",
+						  [](Scene &s, eng::World &) {
+							  Move(*s.sprite, {0.013f, -0.07f, 0});
+						  },
+						  false},
+		ChangeCase{"sprite_recoloured",
+			[](Scene &s, eng::World &) {
+				s.sprite->color = {1, 0.2f, 0.2f, 1};
+			},
+			false},
+		ChangeCase{"sprite_disabled", [](Scene &s, eng::World &) { s.sprite->SetEnabled(false); }, false},
+		ChangeCase{"sprites_swap_order", [](Scene &s, eng::World &) { s.under->sortingOrder = 3; }, false},
+		ChangeCase{"texture_repainted",
+			[](Scene &s, eng::World &) {
+				s.painted->texture->SetPixel(1, 2, {1, 0, 1, 1});
+				s.painted->texture->MarkChanged();
+			},
+			false},
+		ChangeCase{"text_changed", [](Scene &s, eng::World &) { s.label->text = "13"; }, false},
+		ChangeCase{"ui_removed", [](Scene &s, eng::World &w) { w.Destroy(s.panel->Object()); }, false},
+		ChangeCase{"transparent_mesh_moved",
+			[](Scene &s, eng::World &) {
+				Move(*s.glass, {-0.05f, 0.03f, 0});
+			},
+			false},
+		ChangeCase{"transparent_mesh_recoloured",
+			[](Scene &s, eng::World &) {
+				s.glass->Material()->SetMainColor({1, 1, 0, 0.5f});
+			},
+			false},
+		// A mesh that leaves the still picture draws it anew, which may differ anywhere.
+		ChangeCase{"opaque_mesh_moved",
+			[](Scene &s, eng::World &) {
+				Move(*s.opaque, {0.1f, 0.f, 0});
+			},
+			true},
+		ChangeCase{"skinned_mesh_animated",
+			[](Scene &s, eng::World &) {
+				s.bone->SetLocalPosition({0.4f, 0.3f, 0});
+			},
+			false},
+		ChangeCase{"line_changed",
+			[](Scene &s, eng::World &) {
+				s.line->positions[1] = {-0.1f, -0.6f, 0.f};
+			},
+			false},
+		ChangeCase{"particles_moving",
+			[](Scene &s, eng::World &) {
+				s.emitter->startSpeed = 0.5f;
+				s.emitter->burstCount = 3;
+				s.emitter->Stop();
+				s.emitter->Play();
+			},
+			false},
+		ChangeCase{"outline_appears", [](Scene &s, eng::World &) { s.outline->SetMode(eng::OutlineMode::OutlineAll); },
+			false},
+		ChangeCase{"clip_area_moved",
+			[](Scene &s, eng::World &) {
+				Move(*s.clip, {0.05f, -0.04f, 0});
+			},
+			false},
+		ChangeCase{"camera_moved",
+			[](Scene &s, eng::World &) {
+				Move(*s.camera, {0.02f, 0.f, 0});
+			},
+			true},
+		ChangeCase{"background_changed",
+			[](Scene &s, eng::World &) {
+				s.camera->backgroundColor = {0.3f, 0.f, 0.f, 1};
+			},
+			true},
+		ChangeCase{"screen_resized",
+			[](Scene &, eng::World &w) {
+				w.SetScreenSize({180, 160});
+			},
+			true}),
+	[](const auto &info) { return std::string(info.param.name); });
+
+// An outline that goes away leaves what was under its rim, and comes back where the tile now is.
+TEST_F(KeptFrameTest, AnOutlineThatGoesAndComesBackShowsAsDrawnWhole)
+{
+	Scene scene = Build();
+	scene.outline->SetMode(eng::OutlineMode::OutlineAll);
+	for(int i = 0; i < 12; ++i)
+		Render();
+	ASSERT_GT(device->LastFrame().outlines, 0);
+	EXPECT_EQ(device->LastFrame().damaged, 0);
+	std::vector<uint8_t> whole;
+	scene.outline->SetMode(eng::OutlineMode::OutlineHidden);
+	Render();
+	EXPECT_FALSE(device->LastFrame().whole);
+	DrawWhole(whole);
+	EXPECT_EQ(PixelsApart(pixels, whole, 0), 0) << "the rim stayed";
+	Move(*scene.outline, {0.1f, 0.05f, 0});
+	scene.outline->SetMode(eng::OutlineMode::OutlineAll);
+	Render();
+	EXPECT_FALSE(device->LastFrame().whole);
+	DrawWhole(whole);
+	EXPECT_EQ(PixelsApart(pixels, whole, 0), 0) << "the rim came back wrong";
+}
+
+// Switched off, every frame is drawn whole onto the window; switched on again, the kept frame goes on from what it
+// showed, and the frames drawn whole in between did not spoil it.
+TEST_F(KeptFrameTest, TheSwitchDrawsWholeFramesAndTheKeptFrameGoesOnAfter)
+{
+	Scene scene = Build();
+	for(int i = 0; i < 3; ++i)
+		Render();
+	EXPECT_TRUE(device->LastFrame().kept);
+	device->SetKeptFrame(false);
+	Move(*scene.sprite, {0.1f, 0.f, 0});
+	Render();
+	EXPECT_FALSE(device->LastFrame().kept);
+	EXPECT_EQ(device->LastFrame().damaged, 0);
+	std::vector<uint8_t> off = pixels;
+	device->SetKeptFrame(true);
+	Render();
+	EXPECT_TRUE(device->LastFrame().kept);
+	EXPECT_GT(device->LastFrame().damaged, 0) << "the kept frame still showed the sprite where it was";
+	EXPECT_EQ(PixelsApart(pixels, off, 0), 0);
+}
+
+// A transparent quad drawn with a shader of one fragment body made in code.
+eng::MeshRenderer &ShaderQuad(eng::World &world, const std::string &body, glm::vec3 position, float size)
+{
+	auto shader = std::make_shared<eng::Shader>();
+	shader->name = "Test/Code";
+	eng::ShaderPass pass;
+	pass.vertex = "in vec3 a_Position;\nuniform mat4 u_Model;\nuniform mat4 u_ViewProjection;\n"
+				  "void main()\n{\n\tgl_Position = u_ViewProjection * (u_Model * vec4(a_Position, 1.0));\n}\n";
+	pass.fragment = "uniform vec4 u_Time;\nout vec4 o_Color;\nvoid main()\n{\n" + body + "\n}\n";
+	pass.blend = true;
+	pass.depthTest = false;
+	pass.depthWrite = false;
+	shader->passes.push_back(pass);
+	auto material = std::make_shared<eng::Material>();
+	material->shader = shader;
+	material->renderQueue = 3000;
+	eng::SceneObject &o = world.CreateObject("Coded");
+	o.SetLocalPosition(position);
+	o.SetLocalScale(glm::vec3(size));
+	o.AddComponent<eng::MeshFilter>()->mesh = eng::Mesh::MakeQuad();
+	auto *r = o.AddComponent<eng::MeshRenderer>();
+	r->sharedMaterials = {material};
+	return *r;
+}
+
+// What reads the clock looks different every frame with nothing else changed: its bounds are drawn again each
+// frame, and only they.
+TEST_F(KeptFrameTest, WhatReadsTheClockIsDrawnAgainEveryFrame)
+{
+	Build();
+	ShaderQuad(*world, "o_Color = vec4(fract(u_Time.x * 7.0), 0.5, 0.2, 1.0);", {0.5f, -0.5f, 0.f}, 0.3f);
+	for(int i = 0; i < 12; ++i)
+		Render();
+	for(int i = 0; i < 4; ++i)
+	{
+		Render();
+		ASSERT_TRUE(device->LastFrame().kept);
+		EXPECT_FALSE(device->LastFrame().whole);
+		EXPECT_GT(device->LastFrame().damaged, 30 * 30);
+		EXPECT_LT(device->LastFrame().damaged, 40 * 40);
+		std::vector<uint8_t> whole;
+		DrawWhole(whole);
+		EXPECT_EQ(PixelsApart(pixels, whole, 0), 0) << "frame " << i;
+	}
+}
+
+// A shader that reads where on the target it is would see the kept frame upside down: such a frame is drawn
+// straight onto the window, the right way up.
+TEST_F(KeptFrameTest, AShaderReadingItsPlaceOnTheScreenDrawsTheFrameStraightOntoTheWindow)
+{
+	Build();
+	ShaderQuad(*world, "o_Color = vec4(gl_FragCoord.y / 200.0, 0.0, 0.0, 1.0);", {0.f, 0.f, 0.f}, 2.f);
+	Render();
+	EXPECT_FALSE(device->LastFrame().kept);
+	EXPECT_PRED3(gltest::Near, Pixel(100, 150), (gltest::Rgba{191, 0, 0, 255}), 2);
+	EXPECT_PRED3(gltest::Near, Pixel(100, 50), (gltest::Rgba{64, 0, 0, 255}), 2);
+}
+
+// The real game, seed 1, played to the end of its first stage: the start button, then whenever the board is ready
+// the longest chain of up to five tiles, until the stage ends and its outcome plays out. Every frame is drawn again
+// whole into the kept frame, and compared pixel for pixel; and drawn whole straight onto the window, which may
+// differ in a pixel or two where an edge runs through a pixel's centre (the kept frame is drawn upside down, and a
+// software renderer gives such pixels to the other side then).
+TEST(KeptFrameGame, TheGameLooksTheSameDrawnWholeOnEveryFrame)
+{
+	gltest::GameWindow game(true, {360, 640}, 1);
+	ASSERT_EQ(game.Problem(), "");
+	sdl::GlRenderDevice &device = game.Runner().Device();
+	std::vector<uint8_t> whole, direct;
+	glm::ivec2 at;
+	int compared = 0, worst = 0, worstFrame = 0, outcomeFrame = 0, apart = 0, partial = 0, worstDirect = 0,
+		apartDirect = 0;
+	int64_t damaged = 0;
+	gltest::ChainPlayer player(game);
+	for(int frame = 1; frame <= 1500 && !(outcomeFrame && frame > outcomeFrame + 150); ++frame)
+	{
+		wl::GameManager &manager = game.Game();
+		const bool outcome = manager._winNum >= 10 || manager._failNum >= 10 || manager._otherFailNum >= 10;
+		if(outcome && !outcomeFrame)
+			outcomeFrame = frame;
+		player.Input(frame, !outcome);
+		game.Step();
+		const sdl::GlRenderDevice::FrameStats stats = device.LastFrame();
+		ASSERT_TRUE(stats.kept) << "frame " << frame;
+		partial += !stats.whole && stats.damaged > 0;
+		damaged += stats.damaged;
+		game.Read();
+		device.RedrawKeptFrame();
+		device.RenderFrame(game.World());
+		ASSERT_TRUE(device.LastFrame().whole);
+		device.ReadScreen(whole, at);
+		device.SetKeptFrame(false);
+		device.RenderFrame(game.World());
+		device.ReadScreen(direct, at);
+		device.SetKeptFrame(true);
+		const int difference = PixelsApart(game.pixels, whole, 0);
+		if(difference > 0)
+			for(size_t i = 0; i + 3 < whole.size(); i += 4)
+				if(std::memcmp(&whole[i], &game.pixels[i], 4) != 0)
+				{
+					ADD_FAILURE() << "frame " << frame << " pixel " << (i / 4) % static_cast<size_t>(at.x) << ", "
+								  << (i / 4) / static_cast<size_t>(at.x) << " differs from the frame drawn whole ("
+								  << difference << " pixels, " << stats.areas << " areas drawn)";
+					break;
+				}
+		if(difference > worst)
+		{
+			worst = difference;
+			worstFrame = frame;
+			game.Save("kept-frame-worst");
+			std::swap(game.pixels, whole);
+			game.Save("kept-frame-worst-whole");
+			std::swap(game.pixels, whole);
+		}
+		const int differenceDirect = PixelsApart(game.pixels, direct, 12);
+		worstDirect = std::max(worstDirect, differenceDirect);
+		apartDirect += PixelsApart(game.pixels, direct, 0);
+		++compared;
+		apart += difference;
+	}
+	EXPECT_NE(outcomeFrame, 0) << "the stage did not end";
+	EXPECT_EQ(worst, 0) << "pixels of frame " << worstFrame << " differ from the same frame drawn whole";
+	EXPECT_EQ(apart, 0);
+	EXPECT_LE(worstDirect, 3) << "pixels of a frame differ from it drawn straight onto the window";
+	EXPECT_LE(apartDirect, compared / 4);
+	EXPECT_GT(compared, 300);
+	// The path under test ran: most frames drew only a part of the screen, and less than half of it on the whole.
+	EXPECT_GT(partial, compared / 2);
+	EXPECT_LT(damaged, int64_t{compared} * 360 * 640 / 2);
+}
+
+} // namespace
