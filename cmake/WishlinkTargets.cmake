@@ -285,8 +285,11 @@ if(WL_BUILD_TESTS)
     target_link_libraries(sdl_tests PRIVATE wl_sdl wl_game wl_paint wl_headless SDL2::SDL2 PkgConfig::WL_EPOXY PkgConfig::WL_STB
       GTest::gtest GTest::gtest_main ${CMAKE_DL_LIBS})
     target_include_directories(sdl_tests PRIVATE ${PROJECT_SOURCE_DIR}/tests)
+    # One variable only: the discovered tests take a list given here as its
+    # first item, the rest read as other properties. The fixtures pick SDL's
+    # offscreen driver themselves; LeakCheckOptions.cpp sets the leak check.
     gtest_discover_tests(sdl_tests DISCOVERY_TIMEOUT 60 PROPERTIES LABELS window
-      ENVIRONMENT "WL_CONTENT_DIR=${PROJECT_SOURCE_DIR}/content;SDL_VIDEODRIVER=offscreen;SDL_AUDIODRIVER=dummy;LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/platform/sdl/lsan.supp")
+      ENVIRONMENT "WL_CONTENT_DIR=${PROJECT_SOURCE_DIR}/content")
   endif()
 
   # Real windows under Xvfb, driven by the real X pointer through xdotool:
