@@ -84,10 +84,32 @@ endif()
 
 # --- SDL2_mixer sound backend -------------------------------------------------------
 # Audio only (no window): the SDL2+OpenGL backend in the same folder is a target of its own.
+# SDL2_mixer is not linked: the device opens it when the first one is made
+# (SdlLibrary.h), so a window without sound never loads it nor the decoder
+# libraries behind it. The build takes its headers and names its file.
 find_package(SDL2 CONFIG REQUIRED)
 find_package(SDL2_mixer CONFIG REQUIRED)
-add_library(wl_sdl_audio STATIC ${PROJECT_SOURCE_DIR}/src/platform/sdl/SdlSoundDevice.cpp)
-target_link_libraries(wl_sdl_audio PUBLIC wl_engine PRIVATE SDL2::SDL2 SDL2_mixer::SDL2_mixer)
+# A companion library opened at run time by `target`: its headers, and its file
+# as the dynamic loader finds it (the versioned name of the file the imported
+# target names, "libSDL2_mixer-2.0.so.0") in <PREFIX>_LIBRARY, with the file
+# itself in <PREFIX>_FILE to try when that fails.
+function(wl_open_at_run_time target imported prefix)
+  get_target_property(_file ${imported} IMPORTED_LOCATION)
+  if(NOT _file)
+    get_target_property(_file ${imported} IMPORTED_LOCATION_RELEASE)
+  endif()
+  file(REAL_PATH "${_file}" _real)
+  get_filename_component(_name "${_real}" NAME)
+  if(_name MATCHES "^(lib.*\\.so\\.[0-9]+)")
+    set(_name "${CMAKE_MATCH_1}")
+  endif()
+  target_include_directories(${target} PRIVATE $<TARGET_PROPERTY:${imported},INTERFACE_INCLUDE_DIRECTORIES>)
+  target_compile_definitions(${target} PRIVATE ${prefix}_LIBRARY="${_name}" ${prefix}_FILE="${_real}")
+endfunction()
+add_library(wl_sdl_audio STATIC ${PROJECT_SOURCE_DIR}/src/platform/sdl/SdlSoundDevice.cpp
+  ${PROJECT_SOURCE_DIR}/src/platform/sdl/SdlLibrary.cpp)
+target_link_libraries(wl_sdl_audio PUBLIC wl_engine PRIVATE SDL2::SDL2)
+wl_open_at_run_time(wl_sdl_audio SDL2_mixer::SDL2_mixer WL_SDL2_MIXER)
 
 # --- SDL2 + OpenGL window backend ------------------------------------------------------
 # The window, input, OpenGL rendering (through libepoxy), text (SDL2_ttf), SVG
@@ -100,10 +122,13 @@ pkg_check_modules(WL_EPOXY REQUIRED IMPORTED_TARGET epoxy)
 pkg_check_modules(WL_IMGUI REQUIRED IMPORTED_TARGET imgui)
 pkg_check_modules(WL_STB REQUIRED IMPORTED_TARGET stb)
 wl_glob(WL_SDL_SOURCES ${PROJECT_SOURCE_DIR}/src/platform/sdl/*.cpp)
-list(REMOVE_ITEM WL_SDL_SOURCES ${PROJECT_SOURCE_DIR}/src/platform/sdl/SdlSoundDevice.cpp)
+list(REMOVE_ITEM WL_SDL_SOURCES ${PROJECT_SOURCE_DIR}/src/platform/sdl/SdlSoundDevice.cpp
+  ${PROJECT_SOURCE_DIR}/src/platform/sdl/SdlLibrary.cpp)
 add_library(wl_sdl STATIC ${WL_SDL_SOURCES})
+# SDL2_image (SVG pictures only) is opened at the first SVG picture, as the mixer is.
 target_link_libraries(wl_sdl PUBLIC wl_engine wl_headless wl_sdl_audio
-  PRIVATE SDL2::SDL2 SDL2_image::SDL2_image SDL2_ttf::SDL2_ttf PkgConfig::WL_EPOXY PkgConfig::WL_IMGUI PkgConfig::WL_STB)
+  PRIVATE SDL2::SDL2 SDL2_ttf::SDL2_ttf PkgConfig::WL_EPOXY PkgConfig::WL_IMGUI PkgConfig::WL_STB)
+wl_open_at_run_time(wl_sdl SDL2_image::SDL2_image WL_SDL2_IMAGE)
 
 # --- the game's sounds ---------------------------------------------------------------
 # make_music synthesises the music loop and the button click. Their outputs are
@@ -285,6 +310,8 @@ if(WL_BUILD_TESTS)
     target_link_libraries(sdl_tests PRIVATE wl_sdl wl_game wl_paint wl_headless SDL2::SDL2 PkgConfig::WL_EPOXY PkgConfig::WL_STB
       GTest::gtest GTest::gtest_main ${CMAKE_DL_LIBS})
     target_include_directories(sdl_tests PRIVATE ${PROJECT_SOURCE_DIR}/tests)
+    wl_open_at_run_time(sdl_tests SDL2_mixer::SDL2_mixer WL_SDL2_MIXER)
+    wl_open_at_run_time(sdl_tests SDL2_image::SDL2_image WL_SDL2_IMAGE)
     # One variable only: the discovered tests take a list given here as its
     # first item, the rest read as other properties. The fixtures pick SDL's
     # offscreen driver themselves; LeakCheckOptions.cpp sets the leak check.

@@ -2,6 +2,7 @@
 
 #include "engine/content/ContentLibrary.h"
 #include "engine/core/Log.h"
+#include "platform/sdl/SdlLibrary.h"
 
 #include <SDL.h>
 #include <SDL_image.h>
@@ -13,6 +14,22 @@
 namespace sdl {
 
 namespace {
+
+// SDL2_image rasterises SVG pictures. The build names the library's file (WL_SDL2_IMAGE_LIBRARY) and it is
+// opened at the first SVG picture; a build that names none links it. Null (SDL_GetError says why) without it.
+decltype(&::IMG_LoadSizedSVG_RW) SvgRasteriser()
+{
+#ifdef WL_SDL2_IMAGE_LIBRARY
+	static SdlLibrary library(WL_SDL2_IMAGE_LIBRARY, WL_SDL2_IMAGE_FILE);
+	static const auto function =
+		reinterpret_cast<decltype(&::IMG_LoadSizedSVG_RW)>(library.Function("IMG_LoadSizedSVG_RW"));
+	if(!function)
+		SDL_SetError("%s", library.Why().c_str());
+	return function;
+#else
+	return &::IMG_LoadSizedSVG_RW;
+#endif
+}
 
 // How long a plain texture may go undrawn before its GL copy is dropped.
 constexpr uint64_t DropAfterFrames = 600;
@@ -210,8 +227,9 @@ bool GlTextureCache::RasteriseSvg(const eng::Texture &texture)
 	const std::filesystem::path file = content->Resolve(texture.Path(), &why);
 	if(file.empty())
 		return false;
-	SDL_RWops *rw = SDL_RWFromFile(file.c_str(), "rb");
-	SDL_Surface *surface = rw ? IMG_LoadSizedSVG_RW(rw, texture.width, texture.height) : nullptr;
+	const auto rasterise = SvgRasteriser();
+	SDL_RWops *rw = rasterise ? SDL_RWFromFile(file.c_str(), "rb") : nullptr;
+	SDL_Surface *surface = rw ? rasterise(rw, texture.width, texture.height) : nullptr;
 	if(rw)
 		SDL_RWclose(rw);
 	SDL_Surface *rgba = surface ? SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_RGBA32, 0) : nullptr;

@@ -4,13 +4,16 @@
 
 #include "engine/content/StateDump.h"
 #include "engine/render/LineRenderer.h"
+#include "engine/sound/AudioClip.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "platform/headless/HeadlessRunner.h"
 #include "platform/sdl/PngFile.h"
 #include "platform/sdl/SdlDebugOverlay.h"
 #include "platform/sdl/SdlRunner.h"
+#include "platform/sdl/SdlSoundDevice.h"
 
+#include <dlfcn.h>
 #include <unistd.h>
 
 namespace {
@@ -136,6 +139,51 @@ TEST_F(SdlRunnerTest, AScriptedWindowRunEndsInTheStateAHeadlessRunEndsIn)
 	EXPECT_EQ(same, windowState.size()) << "the states part here: ..."
 										<< windowState.substr(same > 80 ? same - 80 : 0, 200);
 	EXPECT_EQ(windowState.size(), headlessState.size());
+}
+
+// Whether the process has loaded the shared library (the file name the loader knows it by).
+bool Loaded(const char *library)
+{
+	void *handle = dlopen(library, RTLD_LAZY | RTLD_NOLOAD);
+	if(handle)
+		dlclose(handle);
+	return handle != nullptr;
+}
+
+// Before main: what the test binary's start loaded, as the game's does.
+const bool mixerAtStart = Loaded(WL_SDL2_MIXER_LIBRARY), imageAtStart = Loaded(WL_SDL2_IMAGE_LIBRARY);
+
+TEST_F(SdlRunnerTest, TheMixerAndTheSvgRasteriserAreLoadedOnlyWhenUsed)
+{
+	EXPECT_FALSE(mixerAtStart);
+	EXPECT_FALSE(imageAtStart);
+	// The game without sound draws its first frames without either library. No other test of this binary makes
+	// a sound device; one draws an SVG picture, which opens the rasteriser for good (run alone, as ctest runs
+	// each test, this one finds neither open).
+	ASSERT_FALSE(Loaded(WL_SDL2_MIXER_LIBRARY));
+	const bool image = Loaded(WL_SDL2_IMAGE_LIBRARY);
+	{
+		sdl::SdlRunner runner(options);
+		ASSERT_TRUE(runner.IsOpen()) << runner.Error();
+		ASSERT_TRUE(runner.LoadScene("scenes/game.json"));
+		ASSERT_TRUE(runner.Run({}, 3));
+		EXPECT_FALSE(Loaded(WL_SDL2_MIXER_LIBRARY));
+		EXPECT_EQ(Loaded(WL_SDL2_IMAGE_LIBRARY), image);
+	}
+	// A sound device opens the mixer and plays through it (SDL's dummy audio driver: no card needed).
+	setenv("SDL_AUDIODRIVER", "dummy", 1);
+	sdl::SdlSoundDevice device;
+	unsetenv("SDL_AUDIODRIVER");
+	ASSERT_TRUE(device.HasDevice());
+	EXPECT_TRUE(Loaded(WL_SDL2_MIXER_LIBRARY));
+	eng::AudioClip clip;
+	clip.name = "click";
+	clip.file = (fs::path(gltest::ContentFolder()) / "sounds" / "click.wav").string();
+	const uint64_t voice = device.Play(clip, 1.f, true);
+	EXPECT_NE(voice, 0u);
+	EXPECT_TRUE(device.IsPlaying(voice));
+	device.Stop(voice);
+	EXPECT_FALSE(device.IsPlaying(voice));
 }
 
 TEST_F(SdlRunnerTest, QuittingRunsOnceAndStopsTheFrames)
