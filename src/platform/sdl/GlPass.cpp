@@ -249,7 +249,8 @@ void GlPass::EndGeometry()
 		AddPiece(h.Value(), lo, hi, behind, changing, last.state, pieceIndex, indexEnd - pieceIndex);
 }
 
-void GlPass::AddMesh(const RunState &state, const GlMesh &mesh, int submesh, const glm::mat4 &model)
+void GlPass::AddMesh(const RunState &state, const GlMesh &mesh, int submesh, const glm::mat4 &model,
+	std::span<const glm::vec3> positions)
 {
 	Run run;
 	run.op = Run::Op::Mesh;
@@ -271,7 +272,13 @@ void GlPass::AddMesh(const RunState &state, const GlMesh &mesh, int submesh, con
 	// them anywhere.
 	bool whole = state.program && state.material && state.program->MovesWithTime();
 	glm::vec2 lo(1e30f), hi(-1e30f);
-	for(int k = 0; k < 8 && !whole; ++k)
+	for(size_t k = 0; k < positions.size() && !whole; ++k)
+	{
+		const glm::vec2 px = TargetPixel(glm::vec3(model * glm::vec4(positions[k], 1.f)), state.space, whole);
+		lo = glm::min(lo, px);
+		hi = glm::max(hi, px);
+	}
+	for(int k = 0; k < 8 && !whole && positions.empty(); ++k)
 	{
 		const glm::vec3 corner{k & 1 ? mesh.hi.x : mesh.lo.x, k & 2 ? mesh.hi.y : mesh.lo.y,
 			k & 4 ? mesh.hi.z : mesh.lo.z};

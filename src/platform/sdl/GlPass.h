@@ -21,6 +21,7 @@
 #include <glm/glm.hpp>
 
 #include <cstdint>
+#include <span>
 #include <vector>
 
 namespace sdl {
@@ -109,7 +110,10 @@ public:
 	// one); add the geometry to Batch() and then call EndGeometry.
 	void BeginGeometry(const RunState &state);
 	void EndGeometry();
-	void AddMesh(const RunState &state, const GlMesh &mesh, int submesh, const glm::mat4 &model);
+	// A mesh is bounded on the target by its box placed by `model`, or, given its vertices' positions (a mesh
+	// baked anew each frame, whose box, turned or seen in perspective, can reach well beyond them), by those placed.
+	void AddMesh(const RunState &state, const GlMesh &mesh, int submesh, const glm::mat4 &model,
+		std::span<const glm::vec3> positions = {});
 	// Drawing goes to the outline mask until MaskEnd: what would land in `rect`
 	// of the target lands at `at` in the mask, whose slot (`margin` wider on
 	// every side) is cleared first. Every mask is drawn before the rest of the

@@ -1348,6 +1348,8 @@ void GlRenderDevice::RecordMesh(eng::Renderer &renderer, bool mask)
 	const glm::mat4 &model = renderer.Object().LocalToWorld();
 	const int submeshes = static_cast<int>(mesh->SubmeshCount());
 	const CullMode cull = mask ? CullMode::Off : CullFor(renderer, *mesh, uploaded, model);
+	// A skinned mesh is baked anew each frame: its vertices bound it closer than its box does.
+	const bool skinned = dynamic_cast<const eng::SkinnedMeshRenderer *>(&renderer) != nullptr;
 	for(size_t i = 0; i < renderer.MaterialCount(); ++i)
 	{
 		const eng::Material *material = renderer.DrawMaterial(i);
@@ -1376,7 +1378,8 @@ void GlRenderDevice::RecordMesh(eng::Renderer &renderer, bool mask)
 			state.cull = CullMode::Off;
 		else
 			state.cull = cull;
-		pass->AddMesh(state, uploaded, submesh, model);
+		pass->AddMesh(state, uploaded, submesh, model,
+			skinned ? std::span<const glm::vec3>(mesh->vertices) : std::span<const glm::vec3>());
 	}
 }
 

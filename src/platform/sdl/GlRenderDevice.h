@@ -58,7 +58,8 @@
 // shader reading where on the target it is, is drawn whole straight onto the
 // window (the kept frame and its record stay as they were). SetKeptFrame(false)
 // draws every frame that way. A mesh is bounded by the box of its vertices
-// placed by its transform: a content shader whose vertex stage reads the
+// placed by its transform (a skinned mesh, baked anew each frame, by its baked
+// vertices placed, which the box turned or seen in perspective outgrows): a content shader whose vertex stage reads the
 // clock counts as able to reach the whole screen; one that moves vertices
 // by anything else would be drawn cut to that box.
 //

@@ -19,6 +19,8 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 
+#include <glm/gtc/quaternion.hpp>
+
 #include <cstring>
 #include <functional>
 #include <string>
@@ -378,6 +380,30 @@ TEST_F(KeptFrameTest, WhatReadsTheClockIsDrawnAgainEveryFrame)
 		DrawWhole(whole);
 		EXPECT_EQ(PixelsApart(pixels, whole, 0), 0) << "frame " << i;
 	}
+}
+
+// A skinned mesh is bounded by its baked vertices, not by their box turned with the object: a quad turned a
+// quarter of a right angle one way by its object and back by its bone damages a square of its own size when it
+// moves, where the box, turned, would reach twice as far.
+TEST_F(KeptFrameTest, AMovingSkinnedMeshDamagesWhereItsVerticesAre)
+{
+	Scene scene = Build();
+	const glm::vec3 z(0.f, 0.f, 1.f);
+	scene.skinned->Object().SetLocalRotation(glm::angleAxis(glm::radians(45.f), z));
+	scene.bone->SetLocalRotation(glm::angleAxis(glm::radians(-45.f), z));
+	for(int i = 0; i < 12; ++i)
+		Render();
+	ASSERT_EQ(device->LastFrame().damaged, 0);
+	// 30 × 30 pixels upright on the screen, moved by about 3 pixels (its box turned: 60 × 60).
+	scene.bone->SetLocalPosition({0.1f, 0.f, 0.f});
+	Render();
+	ASSERT_TRUE(device->LastFrame().kept);
+	EXPECT_FALSE(device->LastFrame().whole);
+	EXPECT_GT(device->LastFrame().damaged, 30 * 30);
+	EXPECT_LT(device->LastFrame().damaged, 40 * 40);
+	std::vector<uint8_t> whole;
+	DrawWhole(whole);
+	EXPECT_EQ(PixelsApart(pixels, whole, 0), 0);
 }
 
 // A shader that reads where on the target it is would see the kept frame upside down: such a frame is drawn
