@@ -1,5 +1,7 @@
-// The window tests run without the leak check, built into the test program so
-// that it holds however ctest starts it.
+// The window tests run without the leak check at exit, built into the test
+// program so that it holds however ctest starts it (the asan preset's
+// ASAN_OPTIONS turn the leak check on, and this leak-check flag is not one
+// that variable sets).
 //
 // Loading the GL driver brings in enough libraries with thread-local storage
 // that glibc grows the main thread's table of them, and the sanitizer's walk
@@ -13,5 +15,5 @@
 // with these.
 extern "C" const char *__lsan_default_options()
 {
-	return "detect_leaks=0";
+	return "leak_check_at_exit=0";
 }
