@@ -650,10 +650,26 @@ void GlRenderDevice::BuildStillPicture(eng::Camera &camera, const PassView &view
 	glClearColor(c.r, c.g, c.b, c.a);
 	glClearStencil(0);
 	glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
-	pass->Begin(into);
+	// Tracked, for the pixels each mesh can touch: where the kept frame must be drawn again when it joins or leaves.
+	pass->Begin(into, true);
+	picture.bounds.clear();
 	for(size_t k = 0; k < order.size(); ++k)
 		if(still[k])
+		{
+			const size_t first = pass->Pieces().size();
 			RecordItem(items[order[k]]);
+			glm::ivec4 bounds{0, 0, 0, 0};
+			for(size_t i = first; i < pass->Pieces().size(); ++i)
+			{
+				const glm::ivec4 &b = pass->Pieces()[i].bounds;
+				if(b.z <= b.x || b.w <= b.y)
+					continue;
+				bounds = bounds.z > bounds.x ? glm::ivec4(std::min(bounds.x, b.x), std::min(bounds.y, b.y),
+												   std::max(bounds.z, b.z), std::max(bounds.w, b.w))
+											 : b;
+			}
+			picture.bounds.push_back(bounds);
+		}
 	ExecutePass();
 	picture.contents = stillContents;
 	picture.valid = true;
@@ -797,10 +813,7 @@ void GlRenderDevice::RenderKept(eng::World &value)
 	{
 		GlPass &into = ScreenPassAt(count++);
 		ScreenPass entry;
-		const int builds = stats.stillBuilds;
 		RecordScreenCamera(*cameras[k], into, entry, signature);
-		// A picture drawn anew may differ anywhere.
-		whole = whole || stats.stillBuilds != builds;
 		readsPlace = readsPlace || into.ReadsPlace();
 		screenEntries.push_back(entry);
 	}
@@ -828,6 +841,8 @@ void GlRenderDevice::RenderKept(eng::World &value)
 	}
 	whole = whole || signature != kept.signature;
 	kept.signature = signature;
+	// A still picture drawn anew differs only where meshes joined or left it.
+	whole = !FindPictureDamage() || whole;
 
 	framePieces.clear();
 	for(size_t i = 0; i < count; ++i)
@@ -911,6 +926,58 @@ void GlRenderDevice::RecordScreenCamera(eng::Camera &camera, GlPass &into, Scree
 	pass = &ownPass;
 }
 
+bool GlRenderDevice::FindPictureDamage()
+{
+	pictureDamage.clear();
+	const auto from = std::find_if(screenEntries.begin(), screenEntries.end(),
+		[](const ScreenPass &entry) { return entry.fromPicture; });
+	const uint64_t camera = from == screenEntries.end() ? 0 : pictureCamera;
+	bool same = camera == kept.pictureCamera;
+	if(same && camera != 0 && kept.picture != picture.contents)
+		same = PictureChanges();
+	kept.pictureCamera = camera;
+	if(camera == 0)
+	{
+		kept.picture.clear();
+		kept.pictureBounds.clear();
+	}
+	else
+	{
+		kept.picture = picture.contents;
+		kept.pictureBounds = picture.bounds;
+	}
+	return same;
+}
+
+bool GlRenderDevice::PictureChanges()
+{
+	// A mesh in both pictures draws the same pixels in each; a pixel that none of the others can touch shows the
+	// same in both as long as those in both are drawn in the same order (the depth test keeps the first of equal
+	// depths).
+	pictureKept.assign(kept.picture.size(), 0);
+	bool same = true;
+	size_t latest = 0;
+	bool any = false;
+	for(size_t j = 0; j < picture.contents.size() && same; ++j)
+	{
+		const auto it = std::find(kept.picture.begin(), kept.picture.end(), picture.contents[j]);
+		if(it == kept.picture.end())
+		{
+			pictureDamage.push_back(picture.bounds[j]); // joined
+			continue;
+		}
+		const size_t i = static_cast<size_t>(it - kept.picture.begin());
+		same = !any || i > latest;
+		latest = i;
+		any = true;
+		pictureKept[i] = 1;
+	}
+	for(size_t i = 0; i < kept.picture.size(); ++i)
+		if(!pictureKept[i])
+			pictureDamage.push_back(kept.pictureBounds[i]); // left
+	return same;
+}
+
 void GlRenderDevice::FindDamage(bool whole)
 {
 	damage.clear();
@@ -976,6 +1043,10 @@ void GlRenderDevice::FindDamage(bool whole)
 	for(const uint32_t j : keptOrder)
 		if(j < taken)
 			AddDamage(keptPieces[j].bounds);
+	// Meshes that joined or left the still picture change it where they are.
+	for(const glm::ivec4 &r : pictureDamage)
+		AddDamage(r);
+	stats.pictureChanges = static_cast<int>(pictureDamage.size());
 	stats.areas = static_cast<int>(damage.size());
 	for(const glm::ivec4 &r : damage)
 		stats.damaged += AreaOf(r);
