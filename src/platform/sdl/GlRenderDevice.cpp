@@ -724,7 +724,7 @@ void GlRenderDevice::ReleaseStillPicture()
 
 namespace {
 // At most this many rectangles are drawn again in a frame; more are merged, the pair that grows least first.
-constexpr size_t MostAreas = 8;
+constexpr size_t MostAreas = 16;
 // Two rectangles whose bounding box covers at most this many pixels more than they do are drawn as one.
 constexpr int64_t MergeSlack = 32 * 32;
 
@@ -1555,15 +1555,17 @@ void GlRenderDevice::RecordParticles(eng::ParticleEmitter &emitter)
 	const PassView &view = pass->View();
 	const RunState state = ParticleState(emitter);
 	static const glm::vec2 uvs[4] = {{0.f, 0.f}, {1.f, 0.f}, {1.f, 1.f}, {0.f, 1.f}};
-	pass->BeginGeometry(state);
+	// A piece a particle (one run for them all): the kept frame draws again where particles are and were, not the
+	// box of a burst spread over the screen.
 	for(const eng::Particle &p : emitter.Particles())
 	{
 		const glm::vec3 right = view.right * (p.size * 0.5f), up = view.up * (p.size * 0.5f);
 		const glm::vec3 corners[4] = {p.position - right - up, p.position + right - up, p.position + right + up,
 			p.position - right + up};
+		pass->BeginGeometry(state);
 		pass->Batch().AddQuad(corners, uvs, Pack(p.color.Vec()));
+		pass->EndGeometry();
 	}
-	pass->EndGeometry();
 }
 
 // -----------------------------------------------------------------------------

@@ -39,7 +39,7 @@
 // of the device's own (colour, depth and stencil), upside down like a still
 // picture, and each frame ends by turning it over onto the window in one copy.
 // Every piece a pass onto the screen draws (a piece of batched geometry: a
-// sprite, a line, an emitter's particles, a UI graphic, a glyph, a rim; or a
+// sprite, a line, a particle, a UI graphic, a glyph, a rim; or a
 // mesh) is recorded with a signature of all that decides its pixels (state,
 // program, material and its version, textures and their versions, vertices or
 // mesh, version and transform, clip; a rim also its silhouettes in the mask)

@@ -400,6 +400,46 @@ TEST_F(KeptFrameTest, StillMeshesDrawnInAnotherOrderDrawTheFrameWhole)
 	EXPECT_EQ(PixelsApart(pixels, whole, 0), 0);
 }
 
+// Each particle of an emitter is a piece of its own: two falling particles far apart draw again where each is and
+// was, not the box round both.
+TEST_F(KeptFrameTest, ParticlesFarApartAreDrawnAgainEachWhereItIs)
+{
+	Build();
+	for(int i = 0; i < 12; ++i)
+		Render();
+	auto *emitter = world->CreateObject("Pair").AddComponent<eng::ParticleEmitter>();
+	emitter->startSpeed = 0.f;
+	emitter->startSize = 0.1f;
+	emitter->startColor = {1, 0.8f, 0.2f, 1};
+	emitter->startLifetime = 1000.f;
+	emitter->burstCount = 1;
+	emitter->emissionRate = 0.f;
+	emitter->gravity = {0.f, -0.6f, 0.f};
+	emitter->Object().SetLocalPosition({-0.8f, 0.f, 0.f});
+	emitter->Stop();
+	emitter->Play();
+	Render();
+	emitter->Object().SetLocalPosition({0.8f, 0.f, 0.f});
+	emitter->Stop();
+	emitter->Play();
+	for(int i = 0; i < 3; ++i)
+		Render();
+	ASSERT_EQ(emitter->ParticleCount(), 2);
+	std::vector<uint8_t> whole;
+	for(int i = 0; i < 3; ++i)
+	{
+		Render();
+		ASSERT_TRUE(device->LastFrame().kept);
+		EXPECT_FALSE(device->LastFrame().whole);
+		// Each about 12 × 14 pixels (10 pixels wide, moved by a pixel or two, a pixel more on every side); their box
+		// would be 170 pixels wide.
+		EXPECT_GT(device->LastFrame().damaged, 2 * 10 * 10);
+		EXPECT_LT(device->LastFrame().damaged, 2 * 16 * 20);
+		DrawWhole(whole);
+		EXPECT_EQ(PixelsApart(pixels, whole, 0), 0) << "frame " << i;
+	}
+}
+
 // Switched off, every frame is drawn whole onto the window; switched on again, the kept frame goes on from what it
 // showed, and the frames drawn whole in between did not spoil it.
 TEST_F(KeptFrameTest, TheSwitchDrawsWholeFramesAndTheKeptFrameGoesOnAfter)
