@@ -1131,6 +1131,23 @@ void GlRenderDevice::DrawKept(size_t passCount)
 		}
 	}
 	const glm::ivec2 maskRoom = glm::max(maskSize, glm::ivec2(1));
+	// The picture is upside down as the kept frame is: the same rectangle, colour, depth and stencil.
+	const auto copyPicture = [&](const glm::ivec4 &r) {
+		glDisable(GL_SCISSOR_TEST);
+		glDepthMask(GL_TRUE);
+		glStencilMask(0xff);
+		glBindFramebuffer(GL_READ_FRAMEBUFFER, picture.framebuffer);
+		glBlitFramebuffer(r.x, r.y, r.z, r.w, r.x, r.y, r.z, r.w,
+			GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT, GL_NEAREST);
+		glBindFramebuffer(GL_FRAMEBUFFER, kept.framebuffer);
+	};
+	// A first pass from the picture takes its copies into every rectangle at once, before anything is drawn: a
+	// software renderer waits for the drawing in flight before each copy, so one wait instead of one a rectangle
+	// keeps its threads busy. (The rectangles are apart, and nothing before the first pass draws into them.)
+	const bool copiesFirst = !screenEntries.empty() && screenEntries.front().fromPicture;
+	if(copiesFirst)
+		for(const glm::ivec4 &r : damage)
+			copyPicture(r);
 	for(size_t i = 0; i < passCount; ++i)
 	{
 		GlPass &p = *screenPasses[i];
@@ -1143,14 +1160,8 @@ void GlRenderDevice::DrawKept(size_t passCount)
 			glViewport(0, 0, screen.x, screen.y);
 			if(entry.fromPicture)
 			{
-				// The picture is upside down as the kept frame is: the same rectangle, colour, depth and stencil.
-				glDisable(GL_SCISSOR_TEST);
-				glDepthMask(GL_TRUE);
-				glStencilMask(0xff);
-				glBindFramebuffer(GL_READ_FRAMEBUFFER, picture.framebuffer);
-				glBlitFramebuffer(r.x, r.y, r.z, r.w, r.x, r.y, r.z, r.w,
-					GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT, GL_NEAREST);
-				glBindFramebuffer(GL_FRAMEBUFFER, kept.framebuffer);
+				if(i > 0 || !copiesFirst)
+					copyPicture(r);
 			}
 			else if(entry.camera && entry.camera->clearMode != eng::CameraClear::Nothing)
 			{
