@@ -377,6 +377,40 @@ TEST_F(KeptFrameTest, AMeshLeavingAndJoiningTheStillPictureIsDrawnAgainOnlyWhere
 	EXPECT_EQ(device->LastFrame().damaged, 0);
 }
 
+// The kept frame is compared with the picture it shows, not with the picture drawn last: a mesh that left the
+// picture and joined it again elsewhere while frames went straight onto the window is drawn again where it was and
+// where it is on the next kept frame.
+TEST_F(KeptFrameTest, AMeshThatMovedWhileTheKeptFrameWasOffIsDrawnAgainWhereItWasAndIs)
+{
+	Scene scene = Build();
+	for(int i = 0; i < 12; ++i)
+		Render();
+	ASSERT_EQ(device->LastFrame().still, 2);
+	device->SetKeptFrame(false);
+	Move(*scene.opaque, {0.3f, 0.2f, 0});
+	int builds = 0;
+	for(int i = 0; i < 12; ++i)
+	{
+		Render();
+		ASSERT_FALSE(device->LastFrame().kept);
+		builds += device->LastFrame().stillBuilds;
+	}
+	ASSERT_EQ(builds, 2) << "the quad did not leave the picture and join it again";
+	ASSERT_EQ(device->LastFrame().still, 2);
+	const std::vector<uint8_t> off = pixels;
+	device->SetKeptFrame(true);
+	Render();
+	const sdl::GlRenderDevice::FrameStats stats = device->LastFrame();
+	ASSERT_TRUE(stats.kept);
+	EXPECT_EQ(stats.stillBuilds, 0);
+	EXPECT_FALSE(stats.whole);
+	EXPECT_EQ(stats.pictureChanges, 2);
+	// Two squares of 52 × 52 pixels, 30 and 20 pixels apart.
+	EXPECT_GE(stats.damaged, 2 * 52 * 52 - 22 * 32);
+	EXPECT_LT(stats.damaged, int64_t{size.x} * size.y / 4);
+	EXPECT_EQ(PixelsApart(pixels, off, 0), 0);
+}
+
 // Two still quads in the same place, the later drawn showing: drawn the other way round (their order in the
 // hierarchy swapped, nothing of either changed) the picture differs where they overlap, with no mesh joining or
 // leaving it.
