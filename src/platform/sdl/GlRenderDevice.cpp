@@ -650,10 +650,26 @@ void GlRenderDevice::BuildStillPicture(eng::Camera &camera, const PassView &view
 	glClearColor(c.r, c.g, c.b, c.a);
 	glClearStencil(0);
 	glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
-	pass->Begin(into);
+	// Tracked, for the pixels each mesh can touch: where the kept frame must be drawn again when it joins or leaves.
+	pass->Begin(into, true);
+	picture.bounds.clear();
 	for(size_t k = 0; k < order.size(); ++k)
 		if(still[k])
+		{
+			const size_t first = pass->Pieces().size();
 			RecordItem(items[order[k]]);
+			glm::ivec4 bounds{0, 0, 0, 0};
+			for(size_t i = first; i < pass->Pieces().size(); ++i)
+			{
+				const glm::ivec4 &b = pass->Pieces()[i].bounds;
+				if(b.z <= b.x || b.w <= b.y)
+					continue;
+				bounds = bounds.z > bounds.x ? glm::ivec4(std::min(bounds.x, b.x), std::min(bounds.y, b.y),
+												   std::max(bounds.z, b.z), std::max(bounds.w, b.w))
+											 : b;
+			}
+			picture.bounds.push_back(bounds);
+		}
 	ExecutePass();
 	picture.contents = stillContents;
 	picture.valid = true;
@@ -708,7 +724,7 @@ void GlRenderDevice::ReleaseStillPicture()
 
 namespace {
 // At most this many rectangles are drawn again in a frame; more are merged, the pair that grows least first.
-constexpr size_t MostAreas = 8;
+constexpr size_t MostAreas = 16;
 // Two rectangles whose bounding box covers at most this many pixels more than they do are drawn as one.
 constexpr int64_t MergeSlack = 32 * 32;
 
@@ -797,10 +813,7 @@ void GlRenderDevice::RenderKept(eng::World &value)
 	{
 		GlPass &into = ScreenPassAt(count++);
 		ScreenPass entry;
-		const int builds = stats.stillBuilds;
 		RecordScreenCamera(*cameras[k], into, entry, signature);
-		// A picture drawn anew may differ anywhere.
-		whole = whole || stats.stillBuilds != builds;
 		readsPlace = readsPlace || into.ReadsPlace();
 		screenEntries.push_back(entry);
 	}
@@ -828,6 +841,8 @@ void GlRenderDevice::RenderKept(eng::World &value)
 	}
 	whole = whole || signature != kept.signature;
 	kept.signature = signature;
+	// A still picture drawn anew differs only where meshes joined or left it.
+	whole = !FindPictureDamage() || whole;
 
 	framePieces.clear();
 	for(size_t i = 0; i < count; ++i)
@@ -911,6 +926,58 @@ void GlRenderDevice::RecordScreenCamera(eng::Camera &camera, GlPass &into, Scree
 	pass = &ownPass;
 }
 
+bool GlRenderDevice::FindPictureDamage()
+{
+	pictureDamage.clear();
+	const auto from = std::find_if(screenEntries.begin(), screenEntries.end(),
+		[](const ScreenPass &entry) { return entry.fromPicture; });
+	const uint64_t camera = from == screenEntries.end() ? 0 : pictureCamera;
+	bool same = camera == kept.pictureCamera;
+	if(same && camera != 0 && kept.picture != picture.contents)
+		same = PictureChanges();
+	kept.pictureCamera = camera;
+	if(camera == 0)
+	{
+		kept.picture.clear();
+		kept.pictureBounds.clear();
+	}
+	else
+	{
+		kept.picture = picture.contents;
+		kept.pictureBounds = picture.bounds;
+	}
+	return same;
+}
+
+bool GlRenderDevice::PictureChanges()
+{
+	// A mesh in both pictures draws the same pixels in each; a pixel that none of the others can touch shows the
+	// same in both as long as those in both are drawn in the same order (the depth test keeps the first of equal
+	// depths).
+	pictureKept.assign(kept.picture.size(), 0);
+	bool same = true;
+	size_t latest = 0;
+	bool any = false;
+	for(size_t j = 0; j < picture.contents.size() && same; ++j)
+	{
+		const auto it = std::find(kept.picture.begin(), kept.picture.end(), picture.contents[j]);
+		if(it == kept.picture.end())
+		{
+			pictureDamage.push_back(picture.bounds[j]); // joined
+			continue;
+		}
+		const size_t i = static_cast<size_t>(it - kept.picture.begin());
+		same = !any || i > latest;
+		latest = i;
+		any = true;
+		pictureKept[i] = 1;
+	}
+	for(size_t i = 0; i < kept.picture.size(); ++i)
+		if(!pictureKept[i])
+			pictureDamage.push_back(kept.pictureBounds[i]); // left
+	return same;
+}
+
 void GlRenderDevice::FindDamage(bool whole)
 {
 	damage.clear();
@@ -976,6 +1043,10 @@ void GlRenderDevice::FindDamage(bool whole)
 	for(const uint32_t j : keptOrder)
 		if(j < taken)
 			AddDamage(keptPieces[j].bounds);
+	// Meshes that joined or left the still picture change it where they are.
+	for(const glm::ivec4 &r : pictureDamage)
+		AddDamage(r);
+	stats.pictureChanges = static_cast<int>(pictureDamage.size());
 	stats.areas = static_cast<int>(damage.size());
 	for(const glm::ivec4 &r : damage)
 		stats.damaged += AreaOf(r);
@@ -1060,6 +1131,23 @@ void GlRenderDevice::DrawKept(size_t passCount)
 		}
 	}
 	const glm::ivec2 maskRoom = glm::max(maskSize, glm::ivec2(1));
+	// The picture is upside down as the kept frame is: the same rectangle, colour, depth and stencil.
+	const auto copyPicture = [&](const glm::ivec4 &r) {
+		glDisable(GL_SCISSOR_TEST);
+		glDepthMask(GL_TRUE);
+		glStencilMask(0xff);
+		glBindFramebuffer(GL_READ_FRAMEBUFFER, picture.framebuffer);
+		glBlitFramebuffer(r.x, r.y, r.z, r.w, r.x, r.y, r.z, r.w,
+			GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT, GL_NEAREST);
+		glBindFramebuffer(GL_FRAMEBUFFER, kept.framebuffer);
+	};
+	// A first pass from the picture takes its copies into every rectangle at once, before anything is drawn: a
+	// software renderer waits for the drawing in flight before each copy, so one wait instead of one a rectangle
+	// keeps its threads busy. (The rectangles are apart, and nothing before the first pass draws into them.)
+	const bool copiesFirst = !screenEntries.empty() && screenEntries.front().fromPicture;
+	if(copiesFirst)
+		for(const glm::ivec4 &r : damage)
+			copyPicture(r);
 	for(size_t i = 0; i < passCount; ++i)
 	{
 		GlPass &p = *screenPasses[i];
@@ -1072,14 +1160,8 @@ void GlRenderDevice::DrawKept(size_t passCount)
 			glViewport(0, 0, screen.x, screen.y);
 			if(entry.fromPicture)
 			{
-				// The picture is upside down as the kept frame is: the same rectangle, colour, depth and stencil.
-				glDisable(GL_SCISSOR_TEST);
-				glDepthMask(GL_TRUE);
-				glStencilMask(0xff);
-				glBindFramebuffer(GL_READ_FRAMEBUFFER, picture.framebuffer);
-				glBlitFramebuffer(r.x, r.y, r.z, r.w, r.x, r.y, r.z, r.w,
-					GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT, GL_NEAREST);
-				glBindFramebuffer(GL_FRAMEBUFFER, kept.framebuffer);
+				if(i > 0 || !copiesFirst)
+					copyPicture(r);
 			}
 			else if(entry.camera && entry.camera->clearMode != eng::CameraClear::Nothing)
 			{
@@ -1484,15 +1566,17 @@ void GlRenderDevice::RecordParticles(eng::ParticleEmitter &emitter)
 	const PassView &view = pass->View();
 	const RunState state = ParticleState(emitter);
 	static const glm::vec2 uvs[4] = {{0.f, 0.f}, {1.f, 0.f}, {1.f, 1.f}, {0.f, 1.f}};
-	pass->BeginGeometry(state);
+	// A piece a particle (one run for them all): the kept frame draws again where particles are and were, not the
+	// box of a burst spread over the screen.
 	for(const eng::Particle &p : emitter.Particles())
 	{
 		const glm::vec3 right = view.right * (p.size * 0.5f), up = view.up * (p.size * 0.5f);
 		const glm::vec3 corners[4] = {p.position - right - up, p.position + right - up, p.position + right + up,
 			p.position - right + up};
+		pass->BeginGeometry(state);
 		pass->Batch().AddQuad(corners, uvs, Pack(p.color.Vec()));
+		pass->EndGeometry();
 	}
-	pass->EndGeometry();
 }
 
 // -----------------------------------------------------------------------------

@@ -39,7 +39,7 @@
 // of the device's own (colour, depth and stencil), upside down like a still
 // picture, and each frame ends by turning it over onto the window in one copy.
 // Every piece a pass onto the screen draws (a piece of batched geometry: a
-// sprite, a line, an emitter's particles, a UI graphic, a glyph, a rim; or a
+// sprite, a line, a particle, a UI graphic, a glyph, a rim; or a
 // mesh) is recorded with a signature of all that decides its pixels (state,
 // program, material and its version, textures and their versions, vertices or
 // mesh, version and transform, clip; a rim also its silhouettes in the mask)
@@ -51,9 +51,13 @@
 // it as well as to its own clip. Outline masks are drawn whole (they are not
 // on the screen), for the rims that meet a rectangle. Pieces whose look changes
 // with nothing of that (shaders reading the clock, render textures) damage
-// their bounds every frame; the whole screen is drawn again on the first frame,
-// when the screen's size, a camera, its view or clear, or the light change,
-// and when a still picture is drawn anew. A frame with a camera drawing into a
+// their bounds every frame. A still picture drawn anew damages the bounds of
+// the meshes that joined or left it since the kept frame showed it (each
+// mesh's pixels, colour and depth, lie inside its bounds, and a pixel that
+// none of them touch is drawn by the same meshes in the same order in both);
+// the whole screen is drawn again on the first frame, when the screen's size,
+// a camera, its view or clear, or the light change, when another camera keeps
+// the picture, and when meshes in both pictures are drawn in another order. A frame with a camera drawing into a
 // texture after one on the screen, with command lists, or with a content
 // shader reading where on the target it is, is drawn whole straight onto the
 // window (the kept frame and its record stay as they were). SetKeptFrame(false)
@@ -169,17 +173,18 @@ public:
 	// What the last RenderFrame did.
 	struct FrameStats {
 		int cameras = 0;
-		int runs = 0;        // draw runs recorded
-		int drawCalls = 0;   // draw calls issued
-		int outlines = 0;    // outline rims drawn
-		int graphics = 0;    // UI graphics and texts drawn
-		int still = 0;       // meshes shown from a still picture, not drawn
-		int stillBuilds = 0; // still pictures drawn anew
-		int cut = 0;         // quads drawn as only the parts of their texture that show
-		bool kept = false;   // drawn into the kept frame
-		bool whole = false;  // the kept frame drawn whole (its first frame, or a change of the whole screen)
-		int areas = 0;       // rectangles of the kept frame drawn again
-		int64_t damaged = 0; // pixels in them
+		int runs = 0;           // draw runs recorded
+		int drawCalls = 0;      // draw calls issued
+		int outlines = 0;       // outline rims drawn
+		int graphics = 0;       // UI graphics and texts drawn
+		int still = 0;          // meshes shown from a still picture, not drawn
+		int stillBuilds = 0;    // still pictures drawn anew
+		int cut = 0;            // quads drawn as only the parts of their texture that show
+		bool kept = false;      // drawn into the kept frame
+		bool whole = false;     // the kept frame drawn whole (its first frame, or a change of the whole screen)
+		int areas = 0;          // rectangles of the kept frame drawn again
+		int pictureChanges = 0; // meshes that joined or left the still picture, drawn again only where they are
+		int64_t damaged = 0;    // pixels in them
 	};
 	const FrameStats &LastFrame() const { return stats; }
 
@@ -213,6 +218,7 @@ private:
 		glm::ivec2 size{0, 0};
 		uint64_t view = 0;                                   // signature of the camera, its view and the light
 		std::vector<std::pair<uint64_t, uint64_t>> contents; // renderer key and signature, in draw order
+		std::vector<glm::ivec4> bounds; // of each of contents: the pixels it can touch, x0, y0, x1, y1, upside down
 		bool valid = false;
 	};
 	// How long a renderer has looked the same.
@@ -228,6 +234,10 @@ private:
 		GLuint framebuffer = 0, color = 0, colorTexture = 0, depth = 0;
 		glm::ivec2 size{0, 0};
 		uint64_t signature = 0; // of the screen's cameras: their views and clears, and the light
+		// The still picture it shows: its camera (0: none) and what it held, with their bounds.
+		uint64_t pictureCamera = 0;
+		std::vector<std::pair<uint64_t, uint64_t>> picture;
+		std::vector<glm::ivec4> pictureBounds;
 		bool valid = false;
 	};
 	struct ScreenPass {
@@ -267,6 +277,11 @@ private:
 	// Draws the frame into the kept frame, or straight onto the window when a pass reads where on the target it is.
 	void RenderKept(eng::World &world);
 	void RecordScreenCamera(eng::Camera &camera, GlPass &into, ScreenPass &entry, uint64_t &signature);
+	// What of the still picture changed since the kept frame showed it: the bounds of the meshes that joined or
+	// left it, into pictureDamage; false when it may differ anywhere (another camera's, or drawn in another order).
+	bool FindPictureDamage();
+	// The same between the kept frame's picture and the one now, both of the same camera and view.
+	bool PictureChanges();
 	// Works out which rectangles of the kept frame to draw again, into `damage`.
 	void FindDamage(bool whole);
 	void AddDamage(const glm::ivec4 &rect);
@@ -399,6 +414,8 @@ private:
 	std::vector<uint32_t> keptOrder, frameOrder;       // scratch: indices into those, by signature
 	std::vector<int32_t> matched;                      // scratch: per piece of this frame, the same in the kept
 	std::vector<glm::ivec4> damage;                    // rectangles to draw again, x0, y0, x1, y1, apart
+	std::vector<glm::ivec4> pictureDamage;             // scratch: where the still picture changed
+	std::vector<uint8_t> pictureKept;                  // scratch: per mesh the kept frame's picture held, still held
 };
 
 } // namespace sdl

@@ -34,7 +34,7 @@ struct Scene {
 	eng::Camera *camera = nullptr;
 	eng::SpriteRenderer *sprite = nullptr, *under = nullptr, *over = nullptr, *clipped = nullptr;
 	std::shared_ptr<eng::Picture> painted;
-	eng::MeshRenderer *opaque = nullptr, *glass = nullptr;
+	eng::MeshRenderer *opaque = nullptr, *glass = nullptr, *back = nullptr;
 	eng::SkinnedMeshRenderer *skinned = nullptr;
 	eng::SceneObject *bone = nullptr;
 	eng::LineRenderer *line = nullptr;
@@ -84,6 +84,8 @@ protected:
 		s.camera = &OrthoCamera("Camera", 1.f, 0.f, eng::CameraClear::SolidColor, {0.1f, 0.1f, 0.2f, 1});
 		s.opaque = &Quad("Opaque", Plain({0.8f, 0.5f, 0.2f, 1}, false), {-0.6f, -0.6f, 1.f}, 0.5f);
 		s.glass = &Quad("Glass", Plain({0.2f, 0.9f, 0.9f, 0.5f}, true), {0.55f, -0.55f, 0.5f}, 0.4f);
+		// Another opaque quad that never moves, so that the still picture keeps something when the first leaves it.
+		s.back = &Quad("Back", Plain({0.4f, 0.7f, 0.3f, 1}, false), {-0.85f, 0.85f, 1.f}, 0.2f);
 		s.sprite = &Sprite("Sprite", SolidPicture(20, 20, {1, 1, 1, 1}, 100.f), {-0.5f, 0.5f, 0.f});
 		s.under = &Sprite("Under", SolidPicture(30, 30, {1, 0, 0, 0.8f}, 100.f), {0.45f, 0.5f, 0.f});
 		s.over = &Sprite("Over", SolidPicture(30, 30, {0, 0, 1, 0.8f}, 100.f), {0.6f, 0.6f, 0.f});
@@ -146,13 +148,16 @@ protected:
 		return s;
 	}
 	// Draws the world as it stands whole, straight onto the window, into `out`; the kept frame stays as it was.
-	void DrawWhole(std::vector<uint8_t> &out)
+	// Without `picture` it draws every mesh itself and leaves the still picture as it was too.
+	void DrawWhole(std::vector<uint8_t> &out, bool picture = true)
 	{
 		device->SetKeptFrame(false);
+		device->SetStillPictures(picture);
 		device->RenderFrame(*world);
 		glm::ivec2 at;
 		device->ReadScreen(out, at);
 		device->SetKeptFrame(true);
+		device->SetStillPictures(true);
 	}
 };
 
@@ -244,10 +249,29 @@ INSTANTIATE_TEST_SUITE_P(Changes, KeptFrameChangeTest,
 				s.glass->Material()->SetMainColor({1, 1, 0, 0.5f});
 			},
 			false},
-		// A mesh that leaves the still picture draws it anew, which may differ anywhere.
+		// A mesh that leaves the still picture draws it anew, which differs only where it was.
 		ChangeCase{"opaque_mesh_moved",
 			[](Scene &s, eng::World &) {
 				Move(*s.opaque, {0.1f, 0.f, 0});
+			},
+			false},
+		// Under the transparent quad, which is drawn again over it.
+		ChangeCase{"opaque_mesh_moved_behind_glass",
+			[](Scene &s, eng::World &) {
+				Move(*s.opaque, {1.05f, 0.1f, 0});
+			},
+			false},
+		ChangeCase{"opaque_mesh_recoloured",
+			[](Scene &s, eng::World &) {
+				s.opaque->Material()->SetMainColor({0.1f, 0.2f, 0.9f, 1});
+			},
+			false},
+		ChangeCase{"opaque_mesh_removed", [](Scene &s, eng::World &w) { w.Destroy(s.opaque->Object()); }, false},
+		// The last mesh of the picture gone, the camera clears the screen itself.
+		ChangeCase{"still_picture_emptied",
+			[](Scene &s, eng::World &) {
+				s.opaque->SetEnabled(false);
+				s.back->SetEnabled(false);
 			},
 			true},
 		ChangeCase{"skinned_mesh_animated",
@@ -313,6 +337,141 @@ TEST_F(KeptFrameTest, AnOutlineThatGoesAndComesBackShowsAsDrawnWhole)
 	EXPECT_FALSE(device->LastFrame().whole);
 	DrawWhole(whole);
 	EXPECT_EQ(PixelsApart(pixels, whole, 0), 0) << "the rim came back wrong";
+}
+
+// A mesh that leaves the still picture and joins it again once it has stood still draws the picture anew each time;
+// the kept frame is drawn again only where the mesh was and is, and looks on every frame as the frame drawn whole
+// with no picture at all.
+TEST_F(KeptFrameTest, AMeshLeavingAndJoiningTheStillPictureIsDrawnAgainOnlyWhereItIs)
+{
+	Scene scene = Build();
+	for(int i = 0; i < 12; ++i)
+		Render();
+	ASSERT_EQ(device->LastFrame().still, 2);
+	ASSERT_EQ(device->LastFrame().damaged, 0);
+	std::vector<uint8_t> whole;
+	int left = 0, joined = 0;
+	for(int i = 0; i < 16; ++i)
+	{
+		// Moved on the first two frames, then still.
+		if(i < 2)
+			Move(*scene.opaque, {0.12f, 0.05f, 0});
+		Render();
+		const sdl::GlRenderDevice::FrameStats stats = device->LastFrame();
+		ASSERT_TRUE(stats.kept);
+		EXPECT_FALSE(stats.whole) << "frame " << i;
+		EXPECT_LT(stats.damaged, int64_t{size.x} * size.y / 8) << "frame " << i;
+		if(stats.stillBuilds > 0)
+		{
+			EXPECT_EQ(stats.pictureChanges, 1) << "frame " << i;
+			EXPECT_GT(stats.damaged, 50 * 50 - 1) << "frame " << i;
+			(stats.still == 1 ? left : joined) += 1;
+		}
+		DrawWhole(whole, false);
+		EXPECT_EQ(PixelsApart(pixels, whole, 0), 0) << "frame " << i;
+	}
+	EXPECT_EQ(left, 1);
+	EXPECT_EQ(joined, 1);
+	Render();
+	EXPECT_EQ(device->LastFrame().still, 2);
+	EXPECT_EQ(device->LastFrame().damaged, 0);
+}
+
+// The kept frame is compared with the picture it shows, not with the picture drawn last: a mesh that left the
+// picture and joined it again elsewhere while frames went straight onto the window is drawn again where it was and
+// where it is on the next kept frame.
+TEST_F(KeptFrameTest, AMeshThatMovedWhileTheKeptFrameWasOffIsDrawnAgainWhereItWasAndIs)
+{
+	Scene scene = Build();
+	for(int i = 0; i < 12; ++i)
+		Render();
+	ASSERT_EQ(device->LastFrame().still, 2);
+	device->SetKeptFrame(false);
+	Move(*scene.opaque, {0.3f, 0.2f, 0});
+	int builds = 0;
+	for(int i = 0; i < 12; ++i)
+	{
+		Render();
+		ASSERT_FALSE(device->LastFrame().kept);
+		builds += device->LastFrame().stillBuilds;
+	}
+	ASSERT_EQ(builds, 2) << "the quad did not leave the picture and join it again";
+	ASSERT_EQ(device->LastFrame().still, 2);
+	const std::vector<uint8_t> off = pixels;
+	device->SetKeptFrame(true);
+	Render();
+	const sdl::GlRenderDevice::FrameStats stats = device->LastFrame();
+	ASSERT_TRUE(stats.kept);
+	EXPECT_EQ(stats.stillBuilds, 0);
+	EXPECT_FALSE(stats.whole);
+	EXPECT_EQ(stats.pictureChanges, 2);
+	// Two squares of 52 × 52 pixels, 30 and 20 pixels apart.
+	EXPECT_GE(stats.damaged, 2 * 52 * 52 - 22 * 32);
+	EXPECT_LT(stats.damaged, int64_t{size.x} * size.y / 4);
+	EXPECT_EQ(PixelsApart(pixels, off, 0), 0);
+}
+
+// Two still quads in the same place, the later drawn showing: drawn the other way round (their order in the
+// hierarchy swapped, nothing of either changed) the picture differs where they overlap, with no mesh joining or
+// leaving it.
+TEST_F(KeptFrameTest, StillMeshesDrawnInAnotherOrderDrawTheFrameWhole)
+{
+	Build();
+	eng::SceneObject &holder = world->CreateObject("Holder");
+	Quad("First", Plain({1, 0, 0, 1}, false), {-0.8f, 0.25f, 1.f}, 0.2f);
+	eng::MeshRenderer &second = Quad("Second", Plain({0, 0, 1, 1}, false), {-0.75f, 0.3f, 1.f}, 0.2f);
+	for(int i = 0; i < 12; ++i)
+		Render();
+	ASSERT_EQ(device->LastFrame().still, 4);
+	EXPECT_EQ(Pixel(22, 127), (gltest::Rgba{0, 0, 255, 255}));
+	second.Object().SetParent(&holder);
+	Render();
+	EXPECT_EQ(device->LastFrame().stillBuilds, 1);
+	EXPECT_TRUE(device->LastFrame().whole);
+	EXPECT_EQ(Pixel(22, 127), (gltest::Rgba{255, 0, 0, 255}));
+	std::vector<uint8_t> whole;
+	DrawWhole(whole, false);
+	EXPECT_EQ(PixelsApart(pixels, whole, 0), 0);
+}
+
+// Each particle of an emitter is a piece of its own: two falling particles far apart draw again where each is and
+// was, not the box round both.
+TEST_F(KeptFrameTest, ParticlesFarApartAreDrawnAgainEachWhereItIs)
+{
+	Build();
+	for(int i = 0; i < 12; ++i)
+		Render();
+	auto *emitter = world->CreateObject("Pair").AddComponent<eng::ParticleEmitter>();
+	emitter->startSpeed = 0.f;
+	emitter->startSize = 0.1f;
+	emitter->startColor = {1, 0.8f, 0.2f, 1};
+	emitter->startLifetime = 1000.f;
+	emitter->burstCount = 1;
+	emitter->emissionRate = 0.f;
+	emitter->gravity = {0.f, -0.6f, 0.f};
+	emitter->Object().SetLocalPosition({-0.8f, 0.f, 0.f});
+	emitter->Stop();
+	emitter->Play();
+	Render();
+	emitter->Object().SetLocalPosition({0.8f, 0.f, 0.f});
+	emitter->Stop();
+	emitter->Play();
+	for(int i = 0; i < 3; ++i)
+		Render();
+	ASSERT_EQ(emitter->ParticleCount(), 2);
+	std::vector<uint8_t> whole;
+	for(int i = 0; i < 3; ++i)
+	{
+		Render();
+		ASSERT_TRUE(device->LastFrame().kept);
+		EXPECT_FALSE(device->LastFrame().whole);
+		// Each about 12 × 14 pixels (10 pixels wide, moved by a pixel or two, a pixel more on every side); their box
+		// would be 170 pixels wide.
+		EXPECT_GT(device->LastFrame().damaged, 2 * 10 * 10);
+		EXPECT_LT(device->LastFrame().damaged, 2 * 16 * 20);
+		DrawWhole(whole);
+		EXPECT_EQ(PixelsApart(pixels, whole, 0), 0) << "frame " << i;
+	}
 }
 
 // Switched off, every frame is drawn whole onto the window; switched on again, the kept frame goes on from what it
@@ -433,6 +592,7 @@ TEST(KeptFrameGame, TheGameLooksTheSameDrawnWholeOnEveryFrame)
 	int compared = 0, worst = 0, worstFrame = 0, outcomeFrame = 0, apart = 0, partial = 0, worstDirect = 0,
 		apartDirect = 0;
 	int64_t damaged = 0;
+	int pictureChanges = 0, wholeFrames = 0;
 	gltest::ChainPlayer player(game);
 	for(int frame = 1; frame <= 1500 && !(outcomeFrame && frame > outcomeFrame + 150); ++frame)
 	{
@@ -445,6 +605,8 @@ TEST(KeptFrameGame, TheGameLooksTheSameDrawnWholeOnEveryFrame)
 		const sdl::GlRenderDevice::FrameStats stats = device.LastFrame();
 		ASSERT_TRUE(stats.kept) << "frame " << frame;
 		partial += !stats.whole && stats.damaged > 0;
+		pictureChanges += !stats.whole && stats.pictureChanges > 0;
+		wholeFrames += stats.whole;
 		damaged += stats.damaged;
 		game.Read();
 		device.RedrawKeptFrame();
@@ -489,6 +651,10 @@ TEST(KeptFrameGame, TheGameLooksTheSameDrawnWholeOnEveryFrame)
 	// The path under test ran: most frames drew only a part of the screen, and less than half of it on the whole.
 	EXPECT_GT(partial, compared / 2);
 	EXPECT_LT(damaged, int64_t{compared} * 360 * 640 / 2);
+	// Tiles settling after a refill and the room reacting to the outcome change the still picture: drawn again
+	// only where they are, with the frame drawn whole only at the start (the warm-up's frames).
+	EXPECT_GT(pictureChanges, 10);
+	EXPECT_LT(wholeFrames, 20);
 }
 
 } // namespace
