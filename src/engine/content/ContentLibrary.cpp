@@ -10,11 +10,14 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <condition_variable>
 #include <fstream>
 #include <mutex>
 #include <sstream>
 #include <thread>
+
+#include <sys/stat.h>
 
 namespace eng {
 
@@ -146,6 +149,7 @@ ContentLibrary::ContentLibrary(const fs::path &rootFolder)
 {
 	std::error_code ec;
 	root = fs::weakly_canonical(fs::absolute(rootFolder, ec), ec);
+	canonicalRoot = !ec;
 	if(ec)
 		root = rootFolder;
 #ifdef WL_BAKED_DIR
@@ -509,6 +513,36 @@ std::string ContentLibrary::Normalize(const std::string &path)
 	return normal == "." ? "" : normal;
 }
 
+namespace {
+// The path inside the (canonical) root when no part of it is a symbolic link, "." or empty, which is then
+// what weakly_canonical makes of it, checked with one lstat a part rather than a walk from "/" (the parts
+// after one that is not there are not there either). Empty when that is not so: the caller walks.
+fs::path PlainPath(const fs::path &root, const std::string &path)
+{
+	std::string at = root.native();
+	for(size_t begin = 0; begin <= path.size();)
+	{
+		const size_t end = std::min(path.find('/', begin), path.size());
+		const std::string_view part(path.data() + begin, end - begin);
+		if(part.empty() || part == "." || part == "..")
+			return {};
+		at += '/';
+		at += part;
+		struct stat info {};
+		if(lstat(at.c_str(), &info) != 0)
+		{
+			if(errno != ENOENT)
+				return {};
+			break;
+		}
+		if(S_ISLNK(info.st_mode))
+			return {};
+		begin = end + 1;
+	}
+	return root / path;
+}
+} // namespace
+
 fs::path ContentLibrary::Resolve(const std::string &path, std::string *why) const
 {
 	auto refuse = [&](const std::string &reason) {
@@ -528,6 +562,8 @@ fs::path ContentLibrary::Resolve(const std::string &path, std::string *why) cons
 	for(const fs::path &part : relative)
 		if(part == "..")
 			return refuse("a path that stays inside the content folder, found \"..\" in \"" + path + "\"");
+	if(fs::path plain = canonicalRoot ? PlainPath(root, path) : fs::path(); !plain.empty())
+		return plain;
 	std::error_code ec;
 	fs::path full = fs::weakly_canonical(root / relative, ec);
 	if(ec)

@@ -184,6 +184,7 @@ private:
 
 	struct Prefetch;
 	std::filesystem::path root;
+	bool canonicalRoot = false; // the root was made canonical (Resolve may check a path part by part)
 	std::filesystem::path baked;
 	std::unique_ptr<Prefetch> prefetch;
 	bool prefetched = false;                             // PrefetchScene ran
