@@ -36,8 +36,8 @@ public:
 	void Fill();
 	// Waits until Fill's thread is done.
 	void Wait();
-	// The bytes of heap top reserved (0 where the heap cannot be prepared: not glibc, or the blocks did not
-	// come from this thread's heap).
+	// The bytes of heap top reserved: `bytes`, at most 48 MB (under the trim threshold), or 0 where the heap
+	// cannot be prepared (not glibc, a sanitiser's allocator, or the blocks did not grow this thread's heap).
 	size_t Reserved() const { return end - begin; }
 
 private:
