@@ -125,10 +125,12 @@ wl_glob(WL_SDL_SOURCES ${PROJECT_SOURCE_DIR}/src/platform/sdl/*.cpp)
 list(REMOVE_ITEM WL_SDL_SOURCES ${PROJECT_SOURCE_DIR}/src/platform/sdl/SdlSoundDevice.cpp
   ${PROJECT_SOURCE_DIR}/src/platform/sdl/SdlLibrary.cpp)
 add_library(wl_sdl STATIC ${WL_SDL_SOURCES})
-# SDL2_image (SVG pictures only) is opened at the first SVG picture, as the mixer is.
+# SDL2_image (SVG pictures only) is opened at the first SVG picture, as the mixer is; SDL2_ttf when the first
+# text renderer is made, once the window has loaded the GL driver.
 target_link_libraries(wl_sdl PUBLIC wl_engine wl_headless wl_sdl_audio
-  PRIVATE SDL2::SDL2 SDL2_ttf::SDL2_ttf PkgConfig::WL_EPOXY PkgConfig::WL_IMGUI PkgConfig::WL_STB)
+  PRIVATE SDL2::SDL2 PkgConfig::WL_EPOXY PkgConfig::WL_IMGUI PkgConfig::WL_STB)
 wl_open_at_run_time(wl_sdl SDL2_image::SDL2_image WL_SDL2_IMAGE)
+wl_open_at_run_time(wl_sdl SDL2_ttf::SDL2_ttf WL_SDL2_TTF)
 
 # --- the game's sounds ---------------------------------------------------------------
 # make_music synthesises the music loop and the button click. Their outputs are
@@ -312,6 +314,7 @@ if(WL_BUILD_TESTS)
     target_include_directories(sdl_tests PRIVATE ${PROJECT_SOURCE_DIR}/tests)
     wl_open_at_run_time(sdl_tests SDL2_mixer::SDL2_mixer WL_SDL2_MIXER)
     wl_open_at_run_time(sdl_tests SDL2_image::SDL2_image WL_SDL2_IMAGE)
+    wl_open_at_run_time(sdl_tests SDL2_ttf::SDL2_ttf WL_SDL2_TTF)
     # One variable only: the discovered tests take a list given here as its
     # first item, the rest read as other properties. The fixtures pick SDL's
     # offscreen driver themselves; LeakCheckOptions.cpp sets the leak check.

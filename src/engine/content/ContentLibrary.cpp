@@ -1,5 +1,6 @@
 #include "engine/content/ContentLibrary.h"
 
+#include "engine/content/MeshBinary.h"
 #include "engine/content/PictureLoader.h"
 #include "engine/content/SceneLoader.h"
 #include "engine/core/JsonText.h"
@@ -9,11 +10,14 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <condition_variable>
 #include <fstream>
 #include <mutex>
 #include <sstream>
 #include <thread>
+
+#include <sys/stat.h>
 
 namespace eng {
 
@@ -145,6 +149,7 @@ ContentLibrary::ContentLibrary(const fs::path &rootFolder)
 {
 	std::error_code ec;
 	root = fs::weakly_canonical(fs::absolute(rootFolder, ec), ec);
+	canonicalRoot = !ec;
 	if(ec)
 		root = rootFolder;
 #ifdef WL_BAKED_DIR
@@ -153,15 +158,23 @@ ContentLibrary::ContentLibrary(const fs::path &rootFolder)
 #endif
 }
 
-// The parsing of a scene's JSON files and the decoding of its PNG files on worker threads. The first worker looks
-// through the files for the lists; then every worker takes the next JSON text to parse, or once they are all
-// taken the next PNG file to decode, works on it without the lock and stores the result under it. The texts are
-// not changed once listed. The library's thread only takes results out; nothing else is shared.
+// The parsing of a scene's JSON files, the reading of its baked meshes and the decoding of its PNG files on worker
+// threads. The first worker looks through the files for the lists; then every worker takes the next JSON text to
+// parse, or once they are all taken the next baked mesh to read, then the next PNG file to decode, works on it
+// without the lock and stores the result under it. The texts are not changed once listed. The library's thread
+// only takes results out; nothing else is shared.
 struct ContentLibrary::Prefetch {
 	struct Parsed {
 		bool read = false;
 		Json document;
 		std::vector<JsonProblem> problems;
+	};
+	struct Baked {
+		bool read = false; // the baked file was there and read into `bytes`
+		std::string bytes;
+		BakedMeshResult result = BakedMeshResult::Stale;
+		std::shared_ptr<Mesh> mesh;
+		std::string why;
 	};
 	std::mutex mutex;
 	std::condition_variable changed;
@@ -176,7 +189,38 @@ struct ContentLibrary::Prefetch {
 	std::vector<Parsed> parsed;
 	std::vector<uint8_t> jsonDone, jsonTaken; // per JSON path, as done and taken
 	size_t nextJson = 0;
+	std::vector<std::string> meshPaths, meshTexts;
+	std::vector<fs::path> meshFiles; // the baked files
+	std::vector<Baked> baked;
+	std::vector<uint8_t> meshDone, meshTaken;
+	size_t nextMesh = 0;
 	std::vector<std::thread> workers;
+
+	// Takes the item of the normal path `path` from one list (its paths, the texts the worker read, what is done
+	// and taken), once the lists are made and the worker is done with it, when the caller read the same text;
+	// false, with nothing to take, otherwise (an item read from another text is of no use: it is not taken later
+	// either). Called under the lock, which it may release while it waits.
+	bool Claim(std::unique_lock<std::mutex> &lock, const std::vector<std::string> &list,
+		const std::vector<std::string> &texts, const std::vector<uint8_t> &finished, std::vector<uint8_t> &handed,
+		const std::string &path, const std::string &text, size_t &k)
+	{
+		changed.wait(lock, [&] { return listed; });
+		const auto it = std::find(list.begin(), list.end(), path);
+		if(it == list.end())
+			return false;
+		k = static_cast<size_t>(it - list.begin());
+		if(handed[k])
+			return false;
+		if(texts[k] != text)
+		{
+			handed[k] = 1; // a worker not yet at it passes it over
+			return false;
+		}
+		// Taken only once done: a worker skips an item already taken, which would then never be done.
+		changed.wait(lock, [&] { return finished[k] != 0; });
+		handed[k] = 1;
+		return true;
+	}
 };
 
 namespace {
@@ -228,7 +272,8 @@ void ContentLibrary::PrefetchScene(const std::string &scene)
 			if(i == 0)
 			{
 				// The files the scene reaches, by the strings in them; at most a few thousand are read.
-				std::vector<std::string> paths, files{start}, jsonPaths, jsonTexts;
+				std::vector<std::string> paths, files{start}, jsonPaths, jsonTexts, meshPaths, meshTexts;
+				std::vector<fs::path> meshFiles;
 				std::set<std::string> seen{start};
 				for(size_t f = 0; f < files.size() && f < 4096; ++f)
 				{
@@ -247,6 +292,12 @@ void ContentLibrary::PrefetchScene(const std::string &scene)
 						jsonPaths.push_back(files[f]);
 						jsonTexts.push_back(std::move(text));
 					}
+					else if(fs::path bakedFile = BakedFile(files[f]); !bakedFile.empty())
+					{
+						meshPaths.push_back(files[f]);
+						meshTexts.push_back(std::move(text));
+						meshFiles.push_back(std::move(bakedFile));
+					}
 				}
 				std::vector<fs::path> resolved;
 				resolved.reserve(paths.size());
@@ -263,6 +314,12 @@ void ContentLibrary::PrefetchScene(const std::string &scene)
 				p.parsed.resize(p.jsonPaths.size());
 				p.jsonDone.assign(p.jsonPaths.size(), 0);
 				p.jsonTaken.assign(p.jsonPaths.size(), 0);
+				p.meshPaths = std::move(meshPaths);
+				p.meshTexts = std::move(meshTexts);
+				p.meshFiles = std::move(meshFiles);
+				p.baked.resize(p.meshPaths.size());
+				p.meshDone.assign(p.meshPaths.size(), 0);
+				p.meshTaken.assign(p.meshPaths.size(), 0);
 				p.listed = true;
 				p.changed.notify_all();
 			}
@@ -283,6 +340,30 @@ void ContentLibrary::PrefetchScene(const std::string &scene)
 				lock.lock();
 				p.parsed[k] = std::move(result);
 				p.jsonDone[k] = 1;
+				p.changed.notify_all();
+			}
+			while(!p.stop && p.nextMesh < p.meshPaths.size())
+			{
+				const size_t k = p.nextMesh++;
+				if(p.meshTaken[k])
+				{
+					p.meshDone[k] = 1;
+					continue;
+				}
+				const fs::path file = p.meshFiles[k];
+				const std::string &source = p.meshTexts[k];
+				lock.unlock();
+				// Read as the mesh loader reads a baked file (LoadMeshFile).
+				Prefetch::Baked result;
+				std::error_code ec;
+				if(fs::is_regular_file(file, ec) && ReadRegularFile(file, MaxJsonFileBytes, result.bytes, result.why))
+				{
+					result.read = true;
+					result.result = ReadMeshBinary(result.bytes, source, result.mesh, result.why);
+				}
+				lock.lock();
+				p.baked[k] = std::move(result);
+				p.meshDone[k] = 1;
 				p.changed.notify_all();
 			}
 			while(!p.stop && p.next < p.paths.size())
@@ -341,21 +422,9 @@ bool ContentLibrary::TakeParsed(const std::string &path, const std::string &text
 		return false;
 	Prefetch &p = *prefetch;
 	std::unique_lock<std::mutex> lock(p.mutex);
-	p.changed.wait(lock, [&] { return p.listed; });
-	const auto it = std::find(p.jsonPaths.begin(), p.jsonPaths.end(), Normalize(path));
-	if(it == p.jsonPaths.end())
+	size_t k = 0;
+	if(!p.Claim(lock, p.jsonPaths, p.jsonTexts, p.jsonDone, p.jsonTaken, Normalize(path), text, k))
 		return false;
-	const size_t k = static_cast<size_t>(it - p.jsonPaths.begin());
-	if(p.jsonTaken[k])
-		return false;
-	if(p.jsonTexts[k] != text)
-	{
-		// The file changed since the worker read it: its parse is of no use.
-		p.jsonTaken[k] = 1;
-		return false;
-	}
-	p.changed.wait(lock, [&] { return p.jsonDone[k] != 0; });
-	p.jsonTaken[k] = 1;
 	Prefetch::Parsed &parsed = p.parsed[k];
 	out = std::move(parsed.document);
 	problems.insert(problems.end(), std::make_move_iterator(parsed.problems.begin()),
@@ -363,6 +432,37 @@ bool ContentLibrary::TakeParsed(const std::string &path, const std::string &text
 	read = parsed.read;
 	parsed = Prefetch::Parsed();
 	++parsedAhead;
+	return true;
+}
+
+bool ContentLibrary::TakeBakedMesh(const std::string &path, const std::string &source, const std::string &bytes,
+	BakedMeshResult &result, std::shared_ptr<Mesh> &out, std::string &why)
+{
+	if(!prefetch)
+		return false;
+	Prefetch &p = *prefetch;
+	std::unique_lock<std::mutex> lock(p.mutex);
+	size_t k = 0;
+	// A mesh file changed since the worker read it: its baked form was checked against another text.
+	if(!p.Claim(lock, p.meshPaths, p.meshTexts, p.meshDone, p.meshTaken, Normalize(path), source, k))
+		return false;
+	Prefetch::Baked baked = std::move(p.baked[k]);
+	p.baked[k] = Prefetch::Baked();
+	lock.unlock();
+	// The baked file changed since, or the worker could not read it: the caller reads it as it is now.
+	if(!baked.read || baked.bytes != bytes)
+		return false;
+	result = baked.result;
+	why = std::move(baked.why);
+	out = nullptr;
+	if(baked.mesh)
+	{
+		// A mesh of this thread's making, as a load without the prefetch makes it: its device id comes in the
+		// order of the loads, not of the workers.
+		out = std::make_shared<Mesh>();
+		*out = std::move(*baked.mesh);
+	}
+	++meshesAhead;
 	return true;
 }
 
@@ -413,6 +513,36 @@ std::string ContentLibrary::Normalize(const std::string &path)
 	return normal == "." ? "" : normal;
 }
 
+namespace {
+// The path inside the (canonical) root when no part of it is a symbolic link, "." or empty, which is then
+// what weakly_canonical makes of it, checked with one lstat a part rather than a walk from "/" (the parts
+// after one that is not there are not there either). Empty when that is not so: the caller walks.
+fs::path PlainPath(const fs::path &root, const std::string &path)
+{
+	std::string at = root.native();
+	for(size_t begin = 0; begin <= path.size();)
+	{
+		const size_t end = std::min(path.find('/', begin), path.size());
+		const std::string_view part(path.data() + begin, end - begin);
+		if(part.empty() || part == "." || part == "..")
+			return {};
+		at += '/';
+		at += part;
+		struct stat info {};
+		if(lstat(at.c_str(), &info) != 0)
+		{
+			if(errno != ENOENT)
+				return {};
+			break;
+		}
+		if(S_ISLNK(info.st_mode))
+			return {};
+		begin = end + 1;
+	}
+	return root / path;
+}
+} // namespace
+
 fs::path ContentLibrary::Resolve(const std::string &path, std::string *why) const
 {
 	auto refuse = [&](const std::string &reason) {
@@ -432,6 +562,8 @@ fs::path ContentLibrary::Resolve(const std::string &path, std::string *why) cons
 	for(const fs::path &part : relative)
 		if(part == "..")
 			return refuse("a path that stays inside the content folder, found \"..\" in \"" + path + "\"");
+	if(fs::path plain = canonicalRoot ? PlainPath(root, path) : fs::path(); !plain.empty())
+		return plain;
 	std::error_code ec;
 	fs::path full = fs::weakly_canonical(root / relative, ec);
 	if(ec)

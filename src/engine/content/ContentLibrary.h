@@ -25,8 +25,10 @@
 
 namespace eng {
 
+class Mesh;
 class SceneObject;
 class World;
+enum class BakedMeshResult;
 
 struct ContentError {
 	std::string file;    // content path ("scenes/game.json")
@@ -100,6 +102,15 @@ public:
 		bool &read);
 	// How many files loads took parsed from a prefetch so far.
 	size_t ParsedAhead() const { return parsedAhead; }
+	// The workers also read the baked form (BakedFile) of each mesh file they find and decode it as
+	// ReadMeshBinary does. A load that read the mesh file `path` as the text `source` and its baked file as
+	// `bytes`, both as the worker read them, takes that result (waiting for it), once: the result, `out` (a new
+	// mesh of its own) and `why` are what ReadMeshBinary gives for them. False, and nothing changed, otherwise
+	// (the caller decodes).
+	bool TakeBakedMesh(const std::string &path, const std::string &source, const std::string &bytes,
+		BakedMeshResult &result, std::shared_ptr<Mesh> &out, std::string &why);
+	// How many baked meshes loads took from a prefetch so far.
+	size_t MeshesAhead() const { return meshesAhead; }
 	// Stops the prefetch and drops what was not taken (a file may change later: it is read again then).
 	void EndPrefetch();
 
@@ -173,10 +184,12 @@ private:
 
 	struct Prefetch;
 	std::filesystem::path root;
+	bool canonicalRoot = false; // the root was made canonical (Resolve may check a path part by part)
 	std::filesystem::path baked;
 	std::unique_ptr<Prefetch> prefetch;
 	bool prefetched = false;                             // PrefetchScene ran
 	size_t parsedAhead = 0;                              // files loads took parsed from the prefetch
+	size_t meshesAhead = 0;                              // baked meshes loads took from the prefetch
 	std::map<std::string, std::shared_ptr<Asset>> cache; // "kind\npath"; null for a broken file
 	std::set<std::string> loading;                       // keys being loaded (cycle guard)
 	std::vector<ContentError> errors;

@@ -38,7 +38,8 @@ void RegisterRenderTypes()
 	ContentLibrary::RegisterLoader(Mesh::AssetKind,
 		[](const std::string &path, const std::filesystem::path &file, ContentLibrary &library,
 			LoadContext &ctx) -> std::shared_ptr<Asset> {
-			return LoadMeshFile(path, file, ctx, path.starts_with("builtin:") ? fs::path() : library.BakedFile(path));
+			return LoadMeshFile(path, file, ctx, path.starts_with("builtin:") ? fs::path() : library.BakedFile(path),
+				&library);
 		});
 	ContentLibrary::RegisterLoader(Material::AssetKind,
 		[](const std::string &path, const std::filesystem::path &file, ContentLibrary &,

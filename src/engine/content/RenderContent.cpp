@@ -7,6 +7,7 @@
 //   [SECTION] Loaders
 #include "engine/content/RenderContent.h"
 
+#include "engine/content/ContentLibrary.h"
 #include "engine/content/MeshBinary.h"
 #include "engine/core/JsonText.h"
 #include "engine/core/Log.h"
@@ -685,15 +686,18 @@ namespace {
 // The baked form of a mesh file when it was made from `source`, the file's text; null when there is none, or
 // it is stale or bad (a bad one is reported in the log: the JSON is read either way).
 std::shared_ptr<Mesh> ReadBakedMesh(const std::string &path, const std::filesystem::path &baked,
-	const std::string &source)
+	const std::string &source, ContentLibrary *library)
 {
 	std::error_code ec;
 	if(!std::filesystem::is_regular_file(baked, ec))
 		return nullptr;
 	std::string bytes, why;
 	std::shared_ptr<Mesh> mesh;
-	if(!ReadRegularFile(baked, MaxJsonFileBytes, bytes, why) ||
-		ReadMeshBinary(bytes, source, mesh, why) == BakedMeshResult::Bad)
+	BakedMeshResult result = BakedMeshResult::Bad;
+	if(ReadRegularFile(baked, MaxJsonFileBytes, bytes, why) &&
+		!(library && library->TakeBakedMesh(path, source, bytes, result, mesh, why)))
+		result = ReadMeshBinary(bytes, source, mesh, why);
+	if(result == BakedMeshResult::Bad)
 		Log::Warning(
 			path + ": the baked mesh " + baked.string() + " is refused (expected " + why + "); reading the JSON");
 	return mesh;
@@ -701,7 +705,7 @@ std::shared_ptr<Mesh> ReadBakedMesh(const std::string &path, const std::filesyst
 } // namespace
 
 std::shared_ptr<Mesh> LoadMeshFile(const std::string &path, const std::filesystem::path &file, LoadContext &ctx,
-	const std::filesystem::path &baked)
+	const std::filesystem::path &baked, ContentLibrary *library)
 {
 	std::shared_ptr<Mesh> mesh = BuiltinMesh(path);
 	if(!mesh && path.starts_with("builtin:"))
@@ -718,7 +722,7 @@ std::shared_ptr<Mesh> LoadMeshFile(const std::string &path, const std::filesyste
 			return nullptr;
 		}
 		if(!baked.empty())
-			mesh = ReadBakedMesh(path, baked, text);
+			mesh = ReadBakedMesh(path, baked, text, library);
 		if(!mesh)
 		{
 			Json j;

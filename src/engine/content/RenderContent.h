@@ -25,6 +25,8 @@
 
 namespace eng {
 
+class ContentLibrary;
+
 // --- parsing ---
 // The built-in mesh a "builtin:..." path names (a new mesh each call), or null for any other path.
 std::shared_ptr<Mesh> BuiltinMesh(const std::string &path);
@@ -46,9 +48,10 @@ float SoundFileLength(const std::filesystem::path &file, std::string *why = null
 // the whole file) and names the asset after its path; RegisterRenderTypes
 // hands them to the content library as its loaders.
 // A mesh file reads its baked form `baked` (MeshBinary.h) instead of its JSON when that was made from the
-// file's text as it is now; any other baked file is passed over and the JSON read.
+// file's text as it is now; any other baked file is passed over and the JSON read. A library that read the
+// baked file ahead (ContentLibrary::TakeBakedMesh) hands out what it decoded, when both files are as it read them.
 std::shared_ptr<Mesh> LoadMeshFile(const std::string &path, const std::filesystem::path &file, LoadContext &ctx,
-	const std::filesystem::path &baked = {});
+	const std::filesystem::path &baked = {}, ContentLibrary *library = nullptr);
 // Writes the baked form of the mesh file `file` to `out` (folders made as needed). False, with every error of
 // the file in `why` (one per line, "POINTER: expected ..."), when the file is not a valid mesh; nothing is
 // written then and an older `out` is removed, so the game reads the JSON and reports the same errors.

@@ -3,11 +3,14 @@
 #include "engine/core/Log.h"
 #include "engine/render/Font.h"
 
+#include "platform/sdl/SdlLibrary.h"
+
 #include <SDL.h>
 #include <SDL_ttf.h>
 
 #include <algorithm>
 #include <cmath>
+#include <type_traits>
 
 namespace sdl {
 
@@ -24,6 +27,67 @@ constexpr int MinPixelSize = 4;
 constexpr int MaxPixelSize = 512;
 // Empty texels around each glyph in the atlas, so filtering never bleeds a neighbour in.
 constexpr int Padding = 1;
+
+} // namespace
+
+// The SDL2_ttf functions the renderer calls. The build names the library's file (WL_SDL2_TTF_LIBRARY): it is
+// opened on a thread of its own when the first renderer is made, after the window has loaded the GL driver, so
+// neither it nor FreeType, HarfBuzz and glib behind it are in the dynamic loader's way at start. A build that
+// names none links it.
+struct GlTextRenderer::Ttf {
+	bool loaded = false;
+	std::string why; // when not loaded
+	decltype(&::TTF_Init) Init = nullptr;
+	decltype(&::TTF_Quit) Quit = nullptr;
+	decltype(&::TTF_OpenFont) OpenFont = nullptr;
+	decltype(&::TTF_CloseFont) CloseFont = nullptr;
+	decltype(&::TTF_SetFontHinting) SetFontHinting = nullptr;
+	decltype(&::TTF_FontAscent) FontAscent = nullptr;
+	decltype(&::TTF_FontDescent) FontDescent = nullptr;
+	decltype(&::TTF_FontLineSkip) FontLineSkip = nullptr;
+	decltype(&::TTF_GlyphIsProvided32) GlyphIsProvided32 = nullptr;
+	decltype(&::TTF_GlyphMetrics32) GlyphMetrics32 = nullptr;
+	decltype(&::TTF_RenderGlyph32_Blended) RenderGlyph32_Blended = nullptr;
+	decltype(&::TTF_GetFontKerningSizeGlyphs32) GetFontKerningSizeGlyphs32 = nullptr;
+};
+
+namespace {
+
+#ifdef WL_SDL2_TTF_LIBRARY
+GlTextRenderer::Ttf OpenTtf()
+{
+	static SdlLibrary library(WL_SDL2_TTF_LIBRARY, WL_SDL2_TTF_FILE);
+	GlTextRenderer::Ttf t;
+	const auto find = [&](auto &function, const char *name) {
+		function = reinterpret_cast<std::remove_reference_t<decltype(function)>>(library.Function(name));
+		return function != nullptr;
+	};
+	t.loaded = library.Open() && find(t.Init, "TTF_Init") && find(t.Quit, "TTF_Quit") &&
+		find(t.OpenFont, "TTF_OpenFont") && find(t.CloseFont, "TTF_CloseFont") &&
+		find(t.SetFontHinting, "TTF_SetFontHinting") && find(t.FontAscent, "TTF_FontAscent") &&
+		find(t.FontDescent, "TTF_FontDescent") && find(t.FontLineSkip, "TTF_FontLineSkip") &&
+		find(t.GlyphIsProvided32, "TTF_GlyphIsProvided32") && find(t.GlyphMetrics32, "TTF_GlyphMetrics32") &&
+		find(t.RenderGlyph32_Blended, "TTF_RenderGlyph32_Blended") &&
+		find(t.GetFontKerningSizeGlyphs32, "TTF_GetFontKerningSizeGlyphs32");
+	if(!t.loaded)
+		t.why = library.Why();
+	return t;
+}
+#else
+GlTextRenderer::Ttf OpenTtf()
+{
+	return {true, {}, &::TTF_Init, &::TTF_Quit, &::TTF_OpenFont, &::TTF_CloseFont, &::TTF_SetFontHinting,
+		&::TTF_FontAscent, &::TTF_FontDescent, &::TTF_FontLineSkip, &::TTF_GlyphIsProvided32, &::TTF_GlyphMetrics32,
+		&::TTF_RenderGlyph32_Blended, &::TTF_GetFontKerningSizeGlyphs32};
+}
+#endif
+
+// Opened once for the process (never closed: a later renderer takes the same functions).
+const GlTextRenderer::Ttf &TheTtf()
+{
+	static const GlTextRenderer::Ttf ttf = OpenTtf();
+	return ttf;
+}
 
 } // namespace
 
@@ -54,10 +118,14 @@ uint32_t NextCodepoint(const std::string &text, size_t &i)
 
 GlTextRenderer::GlTextRenderer()
 {
-	ttfReady = TTF_Init() == 0;
-	if(!ttfReady)
-		eng::Log::Error(
-			std::string("GlTextRenderer: SDL2_ttf did not start (") + TTF_GetError() + "); texts are not drawn");
+	// The library opens and starts meanwhile; the first use of it waits (Start).
+	opening = std::thread([this] {
+		const Ttf &t = TheTtf();
+		if(!t.loaded)
+			startError = t.why;
+		else if(t.Init() != 0)
+			startError = TTF_GetError();
+	});
 	std::error_code ec;
 	for(const char *file : ComfortaaFiles)
 		if(std::filesystem::exists(file, ec))
@@ -69,24 +137,37 @@ GlTextRenderer::GlTextRenderer()
 
 GlTextRenderer::~GlTextRenderer()
 {
+	Start();
 	for(auto &[key, face] : faces)
 		if(face->ttf)
-			TTF_CloseFont(face->ttf);
+			ttf->CloseFont(face->ttf);
 	faces.clear();
 	for(Page &page : pages)
 		glDeleteTextures(1, &page.texture);
 	if(ttfReady)
-		TTF_Quit();
+		ttf->Quit();
+}
+
+void GlTextRenderer::Start()
+{
+	if(!opening.joinable())
+		return;
+	opening.join();
+	ttf = &TheTtf();
+	ttfReady = startError.empty();
+	if(!ttfReady)
+		eng::Log::Error("GlTextRenderer: SDL2_ttf did not start (" + startError + "); texts are not drawn");
 }
 
 void GlTextRenderer::SetDefaultFont(const std::filesystem::path &file)
 {
 	defaultFont = file;
+	Start();
 	for(auto it = faces.begin(); it != faces.end();)
 		if(!it->first.first)
 		{
 			if(it->second->ttf)
-				TTF_CloseFont(it->second->ttf);
+				ttf->CloseFont(it->second->ttf);
 			it = faces.erase(it);
 		}
 		else
@@ -103,13 +184,14 @@ size_t GlTextRenderer::GlyphCount() const
 
 GlTextRenderer::Face *GlTextRenderer::FindFace(const std::shared_ptr<eng::Font> &font, int pixelSize)
 {
+	Start();
 	const auto key = std::make_pair(static_cast<const eng::Font *>(font.get()), pixelSize);
 	auto it = faces.find(key);
 	// A freed font's address may come back for another font: its face is stale then.
 	if(it != faces.end() && font && it->second->font.lock() != font)
 	{
 		if(it->second->ttf)
-			TTF_CloseFont(it->second->ttf);
+			ttf->CloseFont(it->second->ttf);
 		faces.erase(it);
 		it = faces.end();
 	}
@@ -120,13 +202,13 @@ GlTextRenderer::Face *GlTextRenderer::FindFace(const std::shared_ptr<eng::Font> 
 	face->font = font;
 	const std::filesystem::path file = font ? font->file : defaultFont;
 	if(ttfReady && !file.empty())
-		face->ttf = TTF_OpenFont(file.c_str(), pixelSize);
+		face->ttf = ttf->OpenFont(file.c_str(), pixelSize);
 	if(face->ttf)
 	{
-		TTF_SetFontHinting(face->ttf, TTF_HINTING_LIGHT);
-		face->ascent = TTF_FontAscent(face->ttf);
-		face->descent = TTF_FontDescent(face->ttf);
-		face->lineSkip = TTF_FontLineSkip(face->ttf);
+		ttf->SetFontHinting(face->ttf, TTF_HINTING_LIGHT);
+		face->ascent = ttf->FontAscent(face->ttf);
+		face->descent = ttf->FontDescent(face->ttf);
+		face->lineSkip = ttf->FontLineSkip(face->ttf);
 	}
 	else
 	{
@@ -190,11 +272,11 @@ const GlTextRenderer::Glyph &GlTextRenderer::GetGlyph(Face &face, uint32_t codep
 		return it->second;
 	Glyph glyph;
 	int minx = 0, maxx = 0, miny = 0, maxy = 0, advance = 0;
-	if(TTF_GlyphIsProvided32(face.ttf, codepoint) &&
-		TTF_GlyphMetrics32(face.ttf, codepoint, &minx, &maxx, &miny, &maxy, &advance) == 0)
+	if(ttf->GlyphIsProvided32(face.ttf, codepoint) &&
+		ttf->GlyphMetrics32(face.ttf, codepoint, &minx, &maxx, &miny, &maxy, &advance) == 0)
 	{
 		glyph.advance = advance;
-		SDL_Surface *surface = TTF_RenderGlyph32_Blended(face.ttf, codepoint, SDL_Color{255, 255, 255, 255});
+		SDL_Surface *surface = ttf->RenderGlyph32_Blended(face.ttf, codepoint, SDL_Color{255, 255, 255, 255});
 		SDL_Surface *argb = surface ? SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_ARGB8888, 0) : nullptr;
 		if(surface)
 			SDL_FreeSurface(surface);
@@ -266,7 +348,7 @@ void GlTextRenderer::BreakLines(Face &face, const std::string &text, int maxWidt
 		}
 		int step = GetGlyph(face, cp).advance;
 		if(previous)
-			step += TTF_GetFontKerningSizeGlyphs32(face.ttf, previous, cp);
+			step += ttf->GetFontKerningSizeGlyphs32(face.ttf, previous, cp);
 		if(cp == ' ')
 		{
 			lastSpace = at;
@@ -284,11 +366,12 @@ void GlTextRenderer::BreakLines(Face &face, const std::string &text, int maxWidt
 			{
 				const uint32_t c = NextCodepoint(text, k);
 				line.width +=
-					GetGlyph(face, c).advance + (previous ? TTF_GetFontKerningSizeGlyphs32(face.ttf, previous, c) : 0);
+					GetGlyph(face, c).advance + (previous ? ttf->GetFontKerningSizeGlyphs32(face.ttf, previous, c) : 0);
 				previous = c;
 			}
 			lastSpace = std::string::npos;
-			step = GetGlyph(face, cp).advance + (previous ? TTF_GetFontKerningSizeGlyphs32(face.ttf, previous, cp) : 0);
+			step =
+				GetGlyph(face, cp).advance + (previous ? ttf->GetFontKerningSizeGlyphs32(face.ttf, previous, cp) : 0);
 		}
 		line.width += step;
 		previous = cp;
@@ -340,7 +423,7 @@ void GlTextRenderer::Layout(const eng::Text &text, const eng::Rect &rect, float 
 			const uint32_t cp = NextCodepoint(text.text, i);
 			const Glyph &g = GetGlyph(*face, cp);
 			if(previous)
-				pen += static_cast<float>(TTF_GetFontKerningSizeGlyphs32(face->ttf, previous, cp));
+				pen += static_cast<float>(ttf->GetFontKerningSizeGlyphs32(face->ttf, previous, cp));
 			if(g.ink)
 			{
 				GlyphQuad q;

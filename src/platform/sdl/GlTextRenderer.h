@@ -26,6 +26,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <thread>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -62,6 +63,8 @@ public:
 	size_t GlyphCount() const;
 	size_t PageCount() const { return pages.size(); }
 
+	struct Ttf; // the SDL2_ttf functions, from the library opened at run time
+
 private:
 	struct Glyph {
 		bool ink = false;     // false for blanks (space) and missing glyphs
@@ -91,6 +94,8 @@ private:
 	// Finds room for a w × h block in an atlas page, opening a new page when needed.
 	bool Pack(int w, int h, GLuint &texture, glm::ivec2 &at);
 	void BreakLines(Face &face, const std::string &text, int maxWidth);
+	// Waits for the library's opening and start (once): every use of it comes after.
+	void Start();
 
 	std::filesystem::path defaultFont;
 	std::map<std::pair<const eng::Font *, int>, std::unique_ptr<Face>> faces;
@@ -98,6 +103,9 @@ private:
 	std::vector<Page> pages;
 	std::vector<Line> lines;  // scratch of Layout
 	std::vector<uint8_t> ink; // scratch of GetGlyph
+	std::thread opening;      // opens and starts the library; joined by Start
+	std::string startError;   // why it did not start, written by `opening`
+	const Ttf *ttf = nullptr; // after Start
 	bool ttfReady = false;
 };
 

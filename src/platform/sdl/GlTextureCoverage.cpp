@@ -1,6 +1,7 @@
 #include "platform/sdl/GlTextureCoverage.h"
 
 #include <algorithm>
+#include <vector>
 
 namespace sdl {
 
@@ -42,24 +43,40 @@ void GlTextureCoverage::Build(const eng::Texture &texture, Grid &grid)
 	const bool repeat = texture.wrap == eng::TextureWrap::Repeat;
 	// Texels of alpha above 0 mark their cell and, through linear filtering, the cells whose samples reach them:
 	// a sample reads the texels within one of where it lies, so a texel at a cell's edge shows in the next cell
-	// too (and, repeating, in the cells at the other edge of the texture).
-	const auto mark = [&](int x, int y) {
-		if(repeat)
-		{
-			x = (x % w + w) % w;
-			y = (y % h + h) % h;
-		}
-		else if(x < 0 || y < 0 || x >= w || y >= h)
-			return;
-		grid.shows[static_cast<size_t>(y / CellTexels) * static_cast<size_t>(grid.columns) +
-			static_cast<size_t>(x / CellTexels)] = 1;
+	// too (and, repeating, in the cells at the other edge of the texture). Only a texel in the first or last
+	// column or row of its cell (or of the texture) reaches past its cell.
+	const auto neighbours = [repeat](int at, int size, int &before, int &after) {
+		const int cell = at / CellTexels;
+		before = at % CellTexels == 0 ? (at > 0 ? cell - 1 : repeat ? (size - 1) / CellTexels : -1) : -1;
+		after = at % CellTexels == CellTexels - 1 || at == size - 1 ? (at + 1 < size ? cell + 1 : repeat ? 0 : -1) : -1;
+	};
+	std::vector<int> columnBefore(static_cast<size_t>(w)), columnAfter(static_cast<size_t>(w));
+	for(int x = 0; x < w; ++x)
+		neighbours(x, w, columnBefore[static_cast<size_t>(x)], columnAfter[static_cast<size_t>(x)]);
+	const auto mark = [&](int column, int row) {
+		if(column >= 0 && row >= 0)
+			grid.shows[static_cast<size_t>(row) * static_cast<size_t>(grid.columns) + static_cast<size_t>(column)] = 1;
 	};
 	for(int y = 0; y < h; ++y)
+	{
+		const uint8_t *row = texture.pixels.data() + static_cast<size_t>(y) * static_cast<size_t>(w) * 4;
+		int rowBefore = -1, rowAfter = -1;
+		neighbours(y, h, rowBefore, rowAfter);
+		const int cellRow = y / CellTexels;
 		for(int x = 0; x < w; ++x)
-			if(texture.pixels[(static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)) * 4 + 3] != 0)
-				for(int dy = -1; dy <= 1; ++dy)
-					for(int dx = -1; dx <= 1; ++dx)
-						mark(x + dx, y + dy);
+		{
+			if(row[static_cast<size_t>(x) * 4 + 3] == 0)
+				continue;
+			const int cellColumn = x / CellTexels, before = columnBefore[static_cast<size_t>(x)],
+					  after = columnAfter[static_cast<size_t>(x)];
+			for(const int r : {rowBefore, cellRow, rowAfter})
+			{
+				mark(before, r);
+				mark(cellColumn, r);
+				mark(after, r);
+			}
+		}
+	}
 	grid.all = std::all_of(grid.shows.begin(), grid.shows.end(), [](uint8_t s) { return s != 0; });
 }
 

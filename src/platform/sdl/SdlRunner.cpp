@@ -46,7 +46,8 @@ double Seconds()
 } // namespace
 
 SdlRunner::SdlRunner(SdlRunOptions value)
-	: options(std::move(value)), settings(OpenSettings(options)), content(options.content)
+	: startupHeap(value.startupHeap), options(std::move(value)), settings(OpenSettings(options)),
+	  content(options.content)
 {
 	world.SetSettings(&settings);
 	world.SetContent(&content);
@@ -74,6 +75,8 @@ SdlRunner::SdlRunner(SdlRunOptions value)
 	}
 	platform = std::make_unique<SdlPlatform>(*window, world);
 	overlay = std::make_unique<SdlDebugOverlay>(*window);
+	// The GL driver is loaded: the heap's pages fault in beside the scene's loading, before the first frame.
+	startupHeap.Fill();
 	platform->SetEventFilter([this](const SDL_Event &event) { return overlay->HandleEvent(event); });
 	lastPresent = Seconds();
 }

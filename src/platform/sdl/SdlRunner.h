@@ -19,6 +19,7 @@
 #include "engine/core/Settings.h"
 #include "engine/core/World.h"
 #include "platform/headless/InputScript.h"
+#include "platform/sdl/StartupHeap.h"
 
 #include <glm/glm.hpp>
 
@@ -54,6 +55,8 @@ struct SdlRunOptions {
 	// The scene the run is going to load: its pictures are decoded on worker threads while the window opens
 	// (ContentLibrary::PrefetchScene). Empty: none.
 	std::string prefetch = "scenes/game.json";
+	// Bytes of heap made ready for the first frame once the window is open (StartupHeap); 0: none.
+	size_t startupHeap = StartupHeap::DefaultBytes;
 };
 
 struct Screenshot {
@@ -113,6 +116,7 @@ private:
 	void Apply(const eng::InputScript::Event &event);
 	void Pace();
 
+	StartupHeap startupHeap; // first: made before anything else allocates
 	SdlRunOptions options;
 	std::string error;
 	eng::Settings settings;

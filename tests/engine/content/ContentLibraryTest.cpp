@@ -282,6 +282,29 @@ TEST_F(ContentLibraryTest, CheckAllPassesAGoodFolder)
 	EXPECT_TRUE(library.FilesRead().count("levels/level0.json"));
 }
 
+// A path inside the folder resolves to what weakly_canonical makes of it, whether it names a file, a missing
+// one, one in a missing folder, a file taken for a folder, or goes through a link or an odd separator.
+TEST_F(ContentLibraryTest, PathsInsideTheFolderResolveAsTheFileSystemHasThem)
+{
+	content.Write("pictures/a.png", MakePng(1, 1));
+	fs::create_symlink("a.png", content.Root() / "pictures/link-in.png");
+	fs::create_directory_symlink("pictures", content.Root() / "linked");
+	eng::ContentLibrary library(content.Root());
+	for(const char *path :
+		{"pictures/a.png", "pictures/missing.png", "missing/deeper/x.png", "pictures/a.png/x", "pictures/link-in.png",
+			"linked/a.png", "linked/missing.png", "./pictures//a.png", "pictures/./a.png", "pictures/", "pictures"})
+	{
+		std::string why;
+		const fs::path resolved = library.Resolve(path, &why);
+		std::error_code ec;
+		const fs::path expected = fs::weakly_canonical(library.Root() / path, ec);
+		ASSERT_FALSE(ec) << path;
+		EXPECT_EQ(resolved.native(), expected.native()) << path << ": " << why;
+	}
+	EXPECT_EQ(library.Resolve("linked/a.png"), library.Root() / "pictures/a.png");
+	EXPECT_EQ(library.Resolve("pictures/link-in.png"), library.Root() / "pictures/a.png");
+}
+
 // A scene that reaches pictures through a template, a material and a picture file, with a cycle back to itself,
 // a path that leaves the folder and a picture nothing names.
 void WritePrefetchScene(const TempContent &content)

@@ -4,6 +4,7 @@
 // JSON read, with its errors as precise as without a baked file.
 #include "engine/content/MeshBinary.h"
 #include "engine/content/ContentLibrary.h"
+#include "engine/content/RegisterRender.h"
 #include "engine/content/RenderContent.h"
 #include "engine/core/Log.h"
 
@@ -43,6 +44,14 @@ public:
 fs::path ContentFolder()
 {
 	return fs::path(WL_SOURCE_DIR) / "content";
+}
+
+std::vector<std::string> ErrorTextsOf(const eng::ContentLibrary &library)
+{
+	std::vector<std::string> texts;
+	for(const eng::ContentError &e : library.Errors())
+		texts.push_back(e.Text());
+	return texts;
 }
 
 std::string ReadBytes(const fs::path &file)
@@ -356,6 +365,116 @@ TEST(MeshBinaryTest, ABrokenJsonGivesItsPreciseErrorsWithABakedFileBesideIt)
 		EXPECT_FALSE(fs::exists(files.baked)); // the earlier baked file is gone too
 		EXPECT_NE(why.find(b.error.substr(0, b.error.find(':'))), std::string::npos) << why;
 	}
+}
+
+// A content folder and a baked folder beside it whose scene names meshes: one baked from its text, one baked from
+// another text (stale), one whose baked file is corrupt, one without a baked file and a broken one.
+class BakedScene {
+public:
+	BakedScene()
+	{
+		eng::RegisterRenderTypes();
+		WriteBytes(root / "scenes/s.json", R"({"objects": [], "meshes": ["meshes/good.mesh.json",
+			"meshes/stale.mesh.json", "meshes/bad.mesh.json", "meshes/plain.mesh.json", "meshes/broken.mesh.json"]})");
+		for(const char *name : {"good", "stale", "bad", "plain"})
+			WriteBytes(root / "meshes" / (std::string(name) + ".mesh.json"), Leaf);
+		WriteBytes(root / "meshes/broken.mesh.json", R"({"vertices": [[0, 0]]})");
+		std::string why;
+		for(const char *name : {"good", "stale", "bad"})
+			EXPECT_TRUE(eng::BakeMeshFile(root / "meshes" / (std::string(name) + ".mesh.json"),
+				baked / "meshes" / (std::string(name) + ".mesh.json.bin"), why))
+				<< why;
+		WriteBytes(root / "meshes/stale.mesh.json", Renamed());
+		std::string bad = ReadBytes(baked / "meshes/bad.mesh.json.bin");
+		bad[bad.size() - 5] ^= 0x20;
+		WriteBytes(baked / "meshes/bad.mesh.json.bin", bad);
+	}
+	static std::string Renamed()
+	{
+		std::string text = Leaf;
+		return text.replace(text.find("\"Leaf\""), 6, "\"Lief\"");
+	}
+	Folder folder;
+	fs::path root = folder.path / "content", baked = folder.path / "baked";
+};
+
+// Each mesh loads, reports and logs the same whether a worker read its baked form or the loader did.
+TEST(MeshBinaryTest, BakedMeshesReadAheadLoadAsTheyDoWithoutAPrefetch)
+{
+	BakedScene scene;
+	eng::ContentLibrary fetched(scene.root), plain(scene.root);
+	fetched.SetBakedFolder(scene.baked);
+	plain.SetBakedFolder(scene.baked);
+	fetched.PrefetchScene("scenes/s.json");
+	const struct {
+		const char *path;
+		const char *name; // of the mesh read; null: none
+		int refusals;
+	} cases[] = {
+		{"meshes/good.mesh.json", "Leaf", 0},
+		{"meshes/stale.mesh.json", "Lief", 0},
+		{"meshes/bad.mesh.json", "Leaf", 1},
+		{"meshes/plain.mesh.json", "Leaf", 0},
+		{"meshes/broken.mesh.json", nullptr, 0},
+	};
+	for(const auto &c : cases)
+	{
+		SCOPED_TRACE(c.path);
+		eng::LogCapture fetchedLog;
+		const auto a = fetched.Load<eng::Mesh>(c.path);
+		const int fetchedRefusals = fetchedLog.Count("is refused", eng::LogLevel::Warning);
+		eng::LogCapture plainLog;
+		const auto b = plain.Load<eng::Mesh>(c.path);
+		EXPECT_EQ(fetchedRefusals, c.refusals);
+		EXPECT_EQ(plainLog.Count("is refused", eng::LogLevel::Warning), c.refusals);
+		EXPECT_EQ(ErrorTextsOf(fetched), ErrorTextsOf(plain));
+		ASSERT_EQ(a == nullptr, c.name == nullptr);
+		ASSERT_EQ(b == nullptr, c.name == nullptr);
+		if(!a)
+			continue;
+		EXPECT_EQ(a->name, c.name);
+		ExpectSameMesh(*a, *b);
+		EXPECT_EQ(a->Version(), b->Version());
+	}
+	EXPECT_FALSE(ErrorTextsOf(plain).empty());
+	// The three baked files were read by the workers; the two meshes without one by the loader alone.
+	EXPECT_EQ(fetched.MeshesAhead(), 3u);
+	EXPECT_EQ(plain.MeshesAhead(), 0u);
+}
+
+// A mesh file or a baked file changed after the workers read them is read as it is when the load reads it.
+TEST(MeshBinaryTest, AMeshChangedSinceTheWorkersReadItIsReadAsItIsNow)
+{
+	BakedScene scene;
+	eng::ContentLibrary library(scene.root);
+	library.SetBakedFolder(scene.baked);
+	library.PrefetchScene("scenes/s.json");
+	library.PrefetchList(); // the workers have read the mesh files
+	WriteBytes(scene.root / "meshes/good.mesh.json", BakedScene::Renamed());
+	const auto renamed = library.Load<eng::Mesh>("meshes/good.mesh.json");
+	ASSERT_NE(renamed, nullptr);
+	EXPECT_EQ(renamed->name, "Lief");
+	EXPECT_EQ(library.MeshesAhead(), 0u);
+
+	// Baked bytes other than those the worker read are not answered for it, nor is the mesh handed out later.
+	const std::string source = BakedScene::Renamed(); // the stale mesh's text, as the worker read it
+	const std::string bytes = ReadBytes(scene.baked / "meshes/stale.mesh.json.bin");
+	eng::BakedMeshResult result = eng::BakedMeshResult::Bad;
+	std::shared_ptr<eng::Mesh> mesh;
+	std::string why;
+	EXPECT_FALSE(library.TakeBakedMesh("meshes/stale.mesh.json", source, bytes + "x", result, mesh, why));
+	EXPECT_FALSE(library.TakeBakedMesh("meshes/stale.mesh.json", source, bytes, result, mesh, why));
+	EXPECT_EQ(mesh, nullptr);
+	EXPECT_EQ(library.MeshesAhead(), 0u);
+
+	// A baked file corrupted since is refused, whenever the worker read it, and the JSON read.
+	std::string bad = ReadBytes(scene.baked / "meshes/good.mesh.json.bin");
+	WriteBytes(scene.baked / "meshes/plain.mesh.json.bin", bad.substr(0, bad.size() / 2));
+	eng::LogCapture log;
+	const auto plain = library.Load<eng::Mesh>("meshes/plain.mesh.json");
+	ASSERT_NE(plain, nullptr);
+	EXPECT_EQ(plain->name, "Leaf");
+	EXPECT_EQ(log.Count("is refused", eng::LogLevel::Warning), 1);
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "GlTestSupport.h"
 
 #include "engine/render/SpriteRenderer.h"
+#include "platform/sdl/GlTextureCoverage.h"
 
 #include <glm/gtc/quaternion.hpp>
 
@@ -144,6 +145,71 @@ TEST(GlTextureCoverageGame, TheGameLooksTheSameWithQuadsDrawnWhole)
 	EXPECT_EQ(player.Chains(), 1);
 	EXPECT_LE(worst, 1) << "frame " << worstFrame << " differs from the same frame drawn with every quad whole";
 	EXPECT_GT(cutFrames, 400) << "the vignette was not cut";
+}
+
+// The cells a linear sample can read a texel of alpha above 0 from, as the grid's rule says, texel by texel: each
+// such texel and its eight neighbours (wrapped around for a repeating texture, dropped past a clamped edge).
+std::vector<uint8_t> CellsByTheRule(const eng::Texture &t)
+{
+	const int cell = sdl::GlTextureCoverage::CellTexels, columns = (t.width + cell - 1) / cell,
+			  rows = (t.height + cell - 1) / cell;
+	std::vector<uint8_t> shows(static_cast<size_t>(columns * rows), 0);
+	const bool repeat = t.wrap == eng::TextureWrap::Repeat;
+	for(int y = 0; y < t.height; ++y)
+		for(int x = 0; x < t.width; ++x)
+			if(t.pixels[static_cast<size_t>(y * t.width + x) * 4 + 3] != 0)
+				for(int dy = -1; dy <= 1; ++dy)
+					for(int dx = -1; dx <= 1; ++dx)
+					{
+						int sx = x + dx, sy = y + dy;
+						if(repeat)
+							sx = (sx + t.width) % t.width, sy = (sy + t.height) % t.height;
+						else if(sx < 0 || sy < 0 || sx >= t.width || sy >= t.height)
+							continue;
+						shows[static_cast<size_t>(sy / cell * columns + sx / cell)] = 1;
+					}
+	return shows;
+}
+
+TEST(GlTextureCoverageGrid, MarksEveryCellASampleCanReachAShowingTexelFrom)
+{
+	const struct {
+		int w, h;
+		std::vector<glm::ivec2> texels; // of alpha 1; none: a scatter of them
+	} cases[] = {
+		{1, 1, {{0, 0}}},
+		{7, 5, {{0, 0}}},
+		{8, 8, {{7, 7}}},
+		{16, 16, {{7, 8}}},
+		{16, 16, {{8, 7}, {15, 0}}},
+		{17, 9, {{16, 8}}},
+		{9, 17, {{0, 16}, {8, 0}}},
+		{24, 24, {{12, 12}}},
+		{33, 18, {}},
+		{64, 40, {}},
+		{5, 31, {}},
+	};
+	uint32_t seed = 12345;
+	const auto next = [&] { return seed = seed * 1664525u + 1013904223u; };
+	for(const auto &c : cases)
+		for(const eng::TextureWrap wrap : {eng::TextureWrap::Clamp, eng::TextureWrap::Repeat})
+		{
+			SCOPED_TRACE(std::to_string(c.w) + " x " + std::to_string(c.h) +
+				(wrap == eng::TextureWrap::Repeat ? ", repeating" : ", clamped"));
+			eng::Texture texture(c.w, c.h);
+			texture.wrap = wrap;
+			texture.pixels.assign(static_cast<size_t>(c.w * c.h) * 4, 0);
+			for(const glm::ivec2 &t : c.texels)
+				texture.pixels[static_cast<size_t>(t.y * c.w + t.x) * 4 + 3] = 1;
+			if(c.texels.empty())
+				for(size_t i = 0; i < static_cast<size_t>(c.w * c.h); ++i)
+					texture.pixels[i * 4 + 3] = next() % 61 == 0 ? static_cast<uint8_t>(1 + next() % 255) : 0;
+			sdl::GlTextureCoverage coverage;
+			const sdl::GlTextureCoverage::Grid *grid = coverage.Get(texture);
+			ASSERT_NE(grid, nullptr);
+			EXPECT_EQ(grid->shows, CellsByTheRule(texture));
+			EXPECT_EQ(grid->all, std::all_of(grid->shows.begin(), grid->shows.end(), [](uint8_t s) { return s; }));
+		}
 }
 
 } // namespace

@@ -151,7 +151,24 @@ bool Loaded(const char *library)
 }
 
 // Before main: what the test binary's start loaded, as the game's does.
-const bool mixerAtStart = Loaded(WL_SDL2_MIXER_LIBRARY), imageAtStart = Loaded(WL_SDL2_IMAGE_LIBRARY);
+const bool mixerAtStart = Loaded(WL_SDL2_MIXER_LIBRARY), imageAtStart = Loaded(WL_SDL2_IMAGE_LIBRARY),
+		   ttfAtStart = Loaded(WL_SDL2_TTF_LIBRARY);
+
+// The text library is not loaded at start (nor FreeType and the rest behind it, before the GL driver): the window
+// opens it, and the game's texts are drawn through it from the first frame on.
+TEST_F(SdlRunnerTest, TheTextLibraryIsOpenedByTheWindowNotAtStart)
+{
+	EXPECT_FALSE(ttfAtStart);
+	sdl::SdlRunner runner(options);
+	ASSERT_TRUE(runner.IsOpen()) << runner.Error();
+	ASSERT_TRUE(runner.LoadScene("scenes/game.json"));
+	EXPECT_EQ(runner.Device().Texts().GlyphCount(), 0u);
+	ASSERT_TRUE(runner.Run({}, 1));
+	EXPECT_TRUE(Loaded(WL_SDL2_TTF_LIBRARY));
+	// The start screen's texts: its title and buttons, laid out and rasterised on the first frame.
+	EXPECT_GT(runner.Device().Texts().GlyphCount(), 10u);
+	EXPECT_GE(runner.Device().Texts().PageCount(), 1u);
+}
 
 TEST_F(SdlRunnerTest, TheMixerAndTheSvgRasteriserAreLoadedOnlyWhenUsed)
 {

@@ -1,0 +1,93 @@
+// The heap made ready for the first frame: the pages it reserved are there
+// before the program's thread uses them, and filling them in never changes
+// what memory handed out meanwhile holds.
+#include "platform/sdl/StartupHeap.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include <sys/resource.h>
+
+namespace {
+
+constexpr size_t MiB = size_t(1) << 20;
+
+// Page faults this thread has taken so far.
+long ThreadFaults()
+{
+	rusage usage{};
+	getrusage(RUSAGE_THREAD, &usage);
+	return usage.ru_minflt;
+}
+
+// Page faults taken while writing every byte of a block of `bytes` from the heap (kept: freed by the caller).
+long FaultsWriting(size_t bytes, std::vector<void *> &blocks)
+{
+	void *block = std::malloc(bytes);
+	blocks.push_back(block);
+	const long before = ThreadFaults();
+	std::memset(block, 0x5a, bytes);
+	return ThreadFaults() - before;
+}
+
+TEST(StartupHeapTest, TheReservedPagesAreThereOnceFilled)
+{
+	std::vector<void *> blocks;
+	{
+		sdl::StartupHeap unfilled(8 * MiB);
+		if(unfilled.Reserved() == 0)
+			GTEST_SKIP() << "the heap is not glibc's (a sanitiser's allocator, or another C library)";
+		EXPECT_GE(unfilled.Reserved(), 8 * MiB - 8192);
+		EXPECT_LE(unfilled.Reserved(), 9 * MiB);
+		// Reserved and not filled: the pages come as they are first written, one fault each.
+		EXPECT_GT(FaultsWriting(4 * MiB, blocks), 900);
+	}
+	{
+		sdl::StartupHeap heap(8 * MiB);
+		ASSERT_GE(heap.Reserved(), 8 * MiB - 8192);
+		heap.Fill();
+		heap.Wait();
+		EXPECT_LT(FaultsWriting(4 * MiB, blocks), 16);
+		heap.Fill(); // once: nothing more
+		heap.Wait();
+	}
+	for(void *block : blocks)
+		std::free(block);
+	sdl::StartupHeap none(0);
+	EXPECT_EQ(none.Reserved(), 0u);
+	none.Fill();
+}
+
+// Blocks handed out from the reserved pages while the thread fills them keep every byte written into them.
+TEST(StartupHeapTest, FillingKeepsWhatTheBlocksHold)
+{
+	sdl::StartupHeap heap(16 * MiB);
+	if(heap.Reserved() == 0)
+		GTEST_SKIP() << "the heap is not glibc's";
+	std::vector<unsigned char *> blocks;
+	const auto add = [&](size_t k) {
+		auto *block = static_cast<unsigned char *>(std::malloc(MiB / 2));
+		for(size_t i = 0; i < MiB / 2; ++i)
+			block[i] = static_cast<unsigned char>(i * 7 + k);
+		blocks.push_back(block);
+	};
+	for(size_t k = 0; k < 8; ++k)
+		add(k);
+	heap.Fill();
+	for(size_t k = 8; k < 24; ++k)
+		add(k);
+	heap.Wait();
+	for(size_t k = 0; k < blocks.size(); ++k)
+	{
+		size_t wrong = 0;
+		for(size_t i = 0; i < MiB / 2; ++i)
+			wrong += blocks[k][i] != static_cast<unsigned char>(i * 7 + k);
+		EXPECT_EQ(wrong, 0u) << "block " << k;
+		std::free(blocks[k]);
+	}
+}
+
+} // namespace
