@@ -129,10 +129,16 @@ GlRenderDevice::~GlRenderDevice()
 {
 	ReleaseStillPicture();
 	ReleaseKeptFrame();
-	if(maskFramebuffer)
-		glDeleteFramebuffers(1, &maskFramebuffer);
-	if(maskTexture)
-		glDeleteTextures(1, &maskTexture);
+	if(mask.framebuffer)
+	{
+		glDeleteFramebuffers(1, &mask.framebuffer);
+		glDeleteFramebuffers(1, &mask.summaryFramebuffer);
+	}
+	if(mask.texture)
+	{
+		glDeleteTextures(1, &mask.texture);
+		glDeleteTextures(1, &mask.summaryTexture);
+	}
 	glDeleteFramebuffers(1, &readFramebuffer);
 	glDeleteSamplers(1, &linearSampler);
 	glDeleteSamplers(1, &mipSampler);
@@ -380,7 +386,7 @@ void GlRenderDevice::ExecutePass()
 	stats.runs += static_cast<int>(pass->RunCount());
 	if(outlinesRecorded)
 		EnsureMask(pass->View().size);
-	pass->Execute(maskFramebuffer, maskTexture, glm::max(maskSize, glm::ivec2(1)), light);
+	pass->Execute(MaskToDraw(), light);
 	outlinesRecorded = false;
 }
 
@@ -1059,13 +1065,13 @@ void GlRenderDevice::DrawKept(size_t passCount)
 			glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 		}
 	}
-	const glm::ivec2 maskRoom = glm::max(maskSize, glm::ivec2(1));
+	const OutlineMask drawnMask = MaskToDraw();
 	for(size_t i = 0; i < passCount; ++i)
 	{
 		GlPass &p = *screenPasses[i];
 		const ScreenPass &entry = screenEntries[i];
 		stats.runs += static_cast<int>(p.RunCount());
-		p.ExecuteMasks(maskFramebuffer, damage, light, maskTexture, maskRoom);
+		p.ExecuteMasks(drawnMask, damage, light);
 		for(const glm::ivec4 &r : damage)
 		{
 			glBindFramebuffer(GL_FRAMEBUFFER, kept.framebuffer);
@@ -1095,7 +1101,7 @@ void GlRenderDevice::DrawKept(size_t passCount)
 				}
 				glClear(bits);
 			}
-			p.DrawArea(r, light, maskTexture, maskRoom);
+			p.DrawArea(r, light, drawnMask);
 		}
 	}
 	glDisable(GL_SCISSOR_TEST);
@@ -1586,19 +1592,32 @@ void GlRenderDevice::RecordOutline(eng::Outline &outline, const eng::Camera &cam
 		pass->MaskEnd();
 
 		RunState rim;
-		rim.program = &programs.Builtin(BuiltinProgram::OutlineRim);
+		rim.program = &programs.Builtin(rimCells ? BuiltinProgram::OutlineRim : BuiltinProgram::OutlineRimWhole);
 		rim.texture = textures.Get(nullptr).texture;
 		rim.depthTest = false;
 		rim.space = Space::Clip;
 		rim.outlineColor = outline.OutlineColor().Vec();
 		rim.outlineWidth = width;
 		rim.maskOffset = glm::vec2(at - a);
+		// In square cells, each knowing its first pixel, so that the rim's vertex stage can leave out those that
+		// would show nothing (GlBuiltinShaders.cpp); or as one quad.
 		const glm::vec2 size(view.size);
-		const glm::vec2 c0 = glm::vec2(a) / size * 2.f - 1.f, c1 = glm::vec2(b) / size * 2.f - 1.f;
-		const glm::vec3 corners[4] = {{c0.x, c0.y, 0.f}, {c1.x, c0.y, 0.f}, {c1.x, c1.y, 0.f}, {c0.x, c1.y, 0.f}};
-		static const glm::vec2 uvs[4] = {{0.f, 0.f}, {1.f, 0.f}, {1.f, 1.f}, {0.f, 1.f}};
 		pass->BeginGeometry(rim);
-		pass->Batch().AddQuad(corners, uvs, 0xffffffffu);
+		// The cells are on a grid of the target's, so that each of them covers whole blocks of the pixels the
+		// renderer shades together.
+		const int cell = rimCells ? OutlineRimCell : std::max(view.size.x, view.size.y);
+		const auto next = [cell](int at) { return (at / cell + 1) * cell; };
+		for(int y = a.y; y < b.y; y = next(y))
+			for(int x = a.x; x < b.x; x = next(x))
+			{
+				const glm::ivec2 p0(x, y), p1 = glm::min(glm::ivec2(next(x), next(y)), b);
+				const glm::vec2 c0 = glm::vec2(p0) / size * 2.f - 1.f, c1 = glm::vec2(p1) / size * 2.f - 1.f;
+				const glm::vec3 corners[4] = {{c0.x, c0.y, 0.f}, {c1.x, c0.y, 0.f}, {c1.x, c1.y, 0.f},
+					{c0.x, c1.y, 0.f}};
+				const glm::vec2 first(p0);
+				const glm::vec2 cell[4] = {first, first, first, first};
+				pass->Batch().AddQuad(corners, cell, 0xffffffffu);
+			}
 		pass->EndGeometry();
 		outlinesRecorded = true;
 		++stats.outlines;
@@ -1651,8 +1670,9 @@ void GlRenderDevice::WarmUp(glm::ivec2 size)
 	rim.space = Space::Clip;
 	rim.outlineColor = glm::vec4(1.f);
 	rim.outlineWidth = 2.f;
+	static const glm::vec2 cell[4] = {}; // the rim's one cell starts at the corner
 	pass->BeginGeometry(rim);
-	pass->Batch().AddQuad(corners, uvs, 0xffffffffu);
+	pass->Batch().AddQuad(corners, cell, 0xffffffffu);
 	pass->EndGeometry();
 	outlinesRecorded = true;
 	ExecutePass();
@@ -1929,24 +1949,48 @@ void GlRenderDevice::WarmUpStep(eng::World &value)
 
 void GlRenderDevice::EnsureMask(glm::ivec2 size)
 {
-	if(maskTexture && size.x <= maskSize.x && size.y <= maskSize.y)
+	if(mask.texture && size.x <= mask.size.x && size.y <= mask.size.y)
 		return;
-	size = glm::max(size, maskSize);
-	if(!maskTexture)
+	size = glm::max(size, mask.size);
+	if(!mask.texture)
 	{
-		glGenTextures(1, &maskTexture);
-		glGenFramebuffers(1, &maskFramebuffer);
+		glGenTextures(1, &mask.texture);
+		glGenFramebuffers(1, &mask.framebuffer);
+		glGenTextures(1, &mask.summaryTexture);
+		glGenFramebuffers(1, &mask.summaryFramebuffer);
 	}
-	maskSize = size;
+	mask.size = size;
 	glActiveTexture(GL_TEXTURE0);
-	glBindTexture(GL_TEXTURE_2D, maskTexture);
+	glBindTexture(GL_TEXTURE_2D, mask.texture);
 	glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, size.x, size.y, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
 	glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
 	glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
 	glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
 	glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-	glBindFramebuffer(GL_FRAMEBUFFER, maskFramebuffer);
-	glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, maskTexture, 0);
+	glBindFramebuffer(GL_FRAMEBUFFER, mask.framebuffer);
+	glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, mask.texture, 0);
+
+	// The summary, read with texelFetch only; it starts out telling nothing (most 1, least 0 in every block).
+	mask.summarySize = (size + (OutlineMaskBlock - 1)) / OutlineMaskBlock;
+	glBindTexture(GL_TEXTURE_2D, mask.summaryTexture);
+	glTexImage2D(GL_TEXTURE_2D, 0, GL_RG8, mask.summarySize.x, mask.summarySize.y, 0, GL_RG, GL_UNSIGNED_BYTE, nullptr);
+	glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+	glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+	glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+	glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+	glBindFramebuffer(GL_FRAMEBUFFER, mask.summaryFramebuffer);
+	glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, mask.summaryTexture, 0);
+	glDisable(GL_SCISSOR_TEST);
+	glClearColor(1.f, 0.f, 0.f, 0.f);
+	glClear(GL_COLOR_BUFFER_BIT);
+	mask.summarize = &programs.Builtin(BuiltinProgram::MaskSummary);
+}
+
+OutlineMask GlRenderDevice::MaskToDraw() const
+{
+	OutlineMask drawn = mask;
+	drawn.size = glm::max(drawn.size, glm::ivec2(1));
+	return drawn;
 }
 
 // -----------------------------------------------------------------------------

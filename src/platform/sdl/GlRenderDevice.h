@@ -127,6 +127,10 @@ public:
 	void RedrawKeptFrame() { kept.valid = false; }
 	// Whether large blended quads leave out the parts where their texture is fully transparent (on by default).
 	void SetCutClearParts(bool on) { cutClearParts = on; }
+	// Whether outline rims are drawn in cells that leave out, from the outline mask's summary, what would show
+	// nothing (on by default); off, each rim is one quad of which every pixel takes all its samples. Both draw the
+	// same pixels.
+	void SetRimCells(bool on) { rimCells = on; }
 
 	// Draws once what the first outline of a screen of this size will draw, so
 	// that its first frame on screen does not pay for building it; clears the screen.
@@ -312,6 +316,7 @@ private:
 	// A content pass's state; false when the pass cannot draw.
 	bool ContentState(const eng::Material &material, int pass, RunState &state);
 	void EnsureMask(glm::ivec2 size);
+	OutlineMask MaskToDraw() const; // the mask as passes draw with it (at least 1 × 1)
 	void RunCommands(const eng::CommandList &commands, const PassView *cameraView);
 	void BindTarget(const eng::RenderTexture *texture, PassView &view);
 	const GlMesh &BlitQuad();
@@ -339,9 +344,9 @@ private:
 	std::vector<GlyphQuad> glyphs;             // scratch of RecordText
 	glm::vec2 uvScratch[4];                    // scratch of RecordGraphic
 	std::unordered_map<uint64_t, Baked> baked; // by skinned renderer id
-	GLuint maskFramebuffer = 0, maskTexture = 0;
-	glm::ivec2 maskSize{0, 0};
-	glm::ivec2 maskCursor{0, 0}; // where the next outline's slot goes in the mask (shelf packing)
+	OutlineMask mask;                          // its size is 0 × 0 until an outline first needs it
+	bool rimCells = true;
+	glm::ivec2 maskCursor{0, 0};               // where the next outline's slot goes in the mask (shelf packing)
 	int maskShelf = 0;
 	bool reportedFullMask = false;
 	GLuint readFramebuffer = 0;
