@@ -59,6 +59,8 @@ const Shape Shapes[] = {
 			});
 		}},
 	{"ThinLine", [] { return ShapePicture(3, 60, [](float x, float) { return x < 2.f ? 1.f : 0.4f; }); }},
+	// Faint all over, just above where coverage starts to count: the rim is faint too.
+	{"Faint", [] { return ShapePicture(30, 30, [](float, float) { return 0.34f; }); }},
 	// Single soft texels far apart: each of them reaches only some of the rim's samples.
 	{"Dots",
 		[] {
@@ -123,7 +125,7 @@ INSTANTIATE_TEST_SUITE_P(Silhouettes, RimCellsTest,
 			std::to_string(static_cast<int>(width * 10.f));
 	});
 
-// Three outlined silhouettes move every frame, one of them shown every other frame only and one growing, so their
+// Three outlined silhouettes move every frame, the first of them not shown every third frame and one growing, so their
 // slots in the mask move and change size from frame to frame, beside each other; each frame drawn with cells in the
 // kept frame is the frame drawn whole with whole rims.
 class RimCellsMotionTest : public gltest::GlTest {
@@ -140,8 +142,9 @@ protected:
 			b->Object().SetLocalPosition({0.5f - 0.029f * t, 0.3f + 0.013f * t, 0.f});
 			b->Object().SetLocalScale(glm::vec3(0.6f + 0.02f * t));
 			c->Object().SetLocalPosition({0.1f * std::cos(t * 0.3f), -0.5f - 0.02f * t, 0.f});
-			c->Object().GetComponent<eng::Outline>()->SetMode(
-				frame % 2 ? eng::OutlineMode::OutlineHidden : eng::OutlineMode::OutlineAll);
+			// The first silhouette in the mask comes and goes: the others' slots move in and out of where it was.
+			a->Object().GetComponent<eng::Outline>()->SetMode(
+				frame % 3 == 1 ? eng::OutlineMode::OutlineHidden : eng::OutlineMode::OutlineAll);
 			Render();
 			frames.push_back(pixels);
 		}
