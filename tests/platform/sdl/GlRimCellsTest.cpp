@@ -71,10 +71,20 @@ const Shape Shapes[] = {
 		}},
 };
 
+void PrintTo(const Shape &shape, std::ostream *os)
+{
+	*os << shape.name;
+}
+
 struct Placement {
 	const char *name;
 	glm::vec3 position;
 };
+
+void PrintTo(const Placement &placement, std::ostream *os)
+{
+	*os << placement.name;
+}
 
 const Placement Placements[] = {
 	{"Middle", {0.013f, -0.027f, 0.f}},
