@@ -47,8 +47,6 @@ public:
 	void Upload();
 	// Draws indices [first, first + count) of the uploaded lists.
 	void Draw(uint32_t first, uint32_t count) const;
-	// Its vertex array, for draws that read no attributes (one must be bound to draw at all).
-	GLuint VertexArray() const { return vao; }
 
 private:
 	std::vector<BatchVertex> vertices;

@@ -1,8 +1,7 @@
 // GlBuiltinShaders: the GLSL programs the backend draws with when content
 // names no shader: sprites, UI graphics, lines and plain meshes (textured,
 // tinted by vertex colour), text (an alpha atlas), particles (a soft round
-// dot without a texture), the outline rim (in cells, and as one quad), the
-// plain copy of a blit and the outline mask's summary.
+// dot without a texture), the outline rim and the plain copy of a blit.
 //
 // They follow the same rules as content shaders (docs/shaders.md): no
 // #version line, the attribute names a_Position, a_Normal, a_UV, a_UV2,
@@ -14,12 +13,7 @@
 
 namespace sdl {
 
-enum class BuiltinProgram { Textured, Text, Particle, OutlineRim, Copy, MaskSummary, OutlineRimWhole };
-
-// The outline rim is drawn in square cells of this many pixels, and each pixel of the outline mask's summary covers
-// a block of this many texels of the mask, both ways (the shaders spell both out: keep them in step).
-constexpr int OutlineRimCell = 8;
-constexpr int OutlineMaskBlock = 8;
+enum class BuiltinProgram { Textured, Text, Particle, OutlineRim, Copy };
 
 struct BuiltinShader {
 	BuiltinProgram id;

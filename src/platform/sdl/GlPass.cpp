@@ -1,6 +1,5 @@
 #include "platform/sdl/GlPass.h"
 
-#include "platform/sdl/GlBuiltinShaders.h"
 #include "platform/sdl/GlTextureCache.h"
 
 #include <glm/gtc/matrix_transform.hpp>
@@ -312,13 +311,13 @@ void GlPass::MaskEnd()
 	inMask = false;
 }
 
-void GlPass::Execute(const OutlineMask &mask, const SceneLight &light)
+void GlPass::Execute(GLuint maskFramebuffer, GLuint maskTexture, glm::ivec2 maskSize, const SceneLight &light)
 {
 	batch.Upload();
 	glDisable(GL_CULL_FACE);
 	glDepthFunc(GL_LEQUAL);
 	StateCache cache;
-	DrawMasks(mask, nullptr, light, cache);
+	DrawMasks(maskFramebuffer, nullptr, light, cache, maskTexture, maskSize);
 
 	// Then everything else, in order, into the target.
 	glBindFramebuffer(GL_FRAMEBUFFER, view.framebuffer);
@@ -330,32 +329,31 @@ void GlPass::Execute(const OutlineMask &mask, const SceneLight &light)
 		if(run.op == Run::Op::MaskBegin || run.op == Run::Op::MaskEnd)
 			masked = run.op == Run::Op::MaskBegin;
 		else if(!masked)
-			Draw(run, light, cache, mask);
+			Draw(run, light, cache, maskTexture, maskSize);
 	}
 	glDisable(GL_CULL_FACE);
 	glDisable(GL_SCISSOR_TEST);
 	glBindVertexArray(0);
 }
 
-void GlPass::DrawMasks(const OutlineMask &mask, const std::vector<glm::ivec4> *areas, const SceneLight &light,
-	StateCache &cache)
+void GlPass::DrawMasks(GLuint maskFramebuffer, const std::vector<glm::ivec4> *areas, const SceneLight &light,
+	StateCache &cache, GLuint maskTexture, glm::ivec2 maskSize)
 {
-	// A silhouette whose rim lies outside every area drawn is not needed.
-	const auto needed = [&](const Run &begin) {
-		const glm::ivec4 rect{begin.scissor.x, begin.scissor.y, begin.scissor.x + begin.scissor.z,
-			begin.scissor.y + begin.scissor.w};
-		return !areas || std::any_of(areas->begin(), areas->end(), [&](const glm::ivec4 &a) { return Meets(a, rect); });
-	};
 	// Every outline mask, each in its own slot of the mask.
 	bool masks = false;
 	for(size_t i = 0; i < runs.size(); ++i)
 	{
 		const Run &begin = runs[i];
-		if(begin.op != Run::Op::MaskBegin || !needed(begin))
+		if(begin.op != Run::Op::MaskBegin)
+			continue;
+		const glm::ivec4 rect{begin.scissor.x, begin.scissor.y, begin.scissor.x + begin.scissor.z,
+			begin.scissor.y + begin.scissor.w};
+		// A silhouette whose rim lies outside every area drawn is not needed.
+		if(areas && std::none_of(areas->begin(), areas->end(), [&](const glm::ivec4 &a) { return Meets(a, rect); }))
 			continue;
 		if(!masks)
 		{
-			glBindFramebuffer(GL_FRAMEBUFFER, mask.framebuffer);
+			glBindFramebuffer(GL_FRAMEBUFFER, maskFramebuffer);
 			glEnable(GL_SCISSOR_TEST);
 			glClearColor(0, 0, 0, 0);
 			masks = true;
@@ -368,49 +366,23 @@ void GlPass::DrawMasks(const OutlineMask &mask, const std::vector<glm::ivec4> *a
 			glm::ivec2(begin.slot) + (begin.slot.z - begin.scissor.z) / 2 - glm::ivec2(begin.scissor);
 		glViewport(shift.x, shift.y, view.size.x, view.size.y);
 		for(++i; i < runs.size() && runs[i].op != Run::Op::MaskEnd; ++i)
-			Draw(runs[i], light, cache, mask);
+			Draw(runs[i], light, cache, maskTexture, maskSize);
 	}
-	if(!masks)
-		return;
-	// Then the summary of every block the slots drawn touch, once all are drawn (a block can hold parts of two).
-	if(mask.summarize && mask.summarize->IsValid() && mask.summaryFramebuffer)
-	{
-		glBindFramebuffer(GL_FRAMEBUFFER, mask.summaryFramebuffer);
-		glViewport(0, 0, mask.summarySize.x, mask.summarySize.y);
-		glUseProgram(mask.summarize->Id());
-		SetBlend(BlendMode::Off);
-		glDisable(GL_DEPTH_TEST);
-		glDisable(GL_CULL_FACE);
-		glActiveTexture(GL_TEXTURE0);
-		glBindTexture(GL_TEXTURE_2D, mask.texture);
-		glBindVertexArray(batch.VertexArray());
-		for(const Run &begin : runs)
-		{
-			if(begin.op != Run::Op::MaskBegin || !needed(begin))
-				continue;
-			const glm::ivec2 from = glm::ivec2(begin.slot) / OutlineMaskBlock;
-			const glm::ivec2 to =
-				(glm::ivec2(begin.slot) + glm::ivec2(begin.slot.z, begin.slot.w) + (OutlineMaskBlock - 1)) /
-				OutlineMaskBlock;
-			glScissor(from.x, from.y, to.x - from.x, to.y - from.y);
-			glDrawArrays(GL_TRIANGLES, 0, 3);
-			++drawCalls;
-		}
-		cache = StateCache(); // program, blending, depth and culling are to be set again
-	}
-	glDisable(GL_SCISSOR_TEST);
+	if(masks)
+		glDisable(GL_SCISSOR_TEST);
 }
 
-void GlPass::ExecuteMasks(const OutlineMask &mask, const std::vector<glm::ivec4> &areas, const SceneLight &light)
+void GlPass::ExecuteMasks(GLuint maskFramebuffer, const std::vector<glm::ivec4> &areas, const SceneLight &light,
+	GLuint maskTexture, glm::ivec2 maskSize)
 {
 	batch.Upload();
 	glDisable(GL_CULL_FACE);
 	glDepthFunc(GL_LEQUAL);
 	StateCache cache;
-	DrawMasks(mask, &areas, light, cache);
+	DrawMasks(maskFramebuffer, &areas, light, cache, maskTexture, maskSize);
 }
 
-void GlPass::DrawArea(const glm::ivec4 &area, const SceneLight &light, const OutlineMask &mask)
+void GlPass::DrawArea(const glm::ivec4 &area, const SceneLight &light, GLuint maskTexture, glm::ivec2 maskSize)
 {
 	glBindFramebuffer(GL_FRAMEBUFFER, view.framebuffer);
 	glViewport(0, 0, view.size.x, view.size.y);
@@ -435,7 +407,7 @@ void GlPass::DrawArea(const glm::ivec4 &area, const SceneLight &light, const Out
 		else if(masked || !Meets(run.bounds, area))
 			continue;
 		else if(run.op != Run::Op::Batch || covered != run.count)
-			Draw(run, light, cache, mask, &area);
+			Draw(run, light, cache, maskTexture, maskSize, &area);
 		else
 		{
 			// Of batched geometry, only the pieces that meet the area: their vertices are all that is worked on.
@@ -451,7 +423,7 @@ void GlPass::DrawArea(const glm::ivec4 &area, const SceneLight &light, const Out
 					ranges.emplace_back(piece.first, piece.count);
 			}
 			if(!ranges.empty())
-				Draw(run, light, cache, mask, &area, &ranges);
+				Draw(run, light, cache, maskTexture, maskSize, &area, &ranges);
 		}
 	}
 	glDisable(GL_CULL_FACE);
@@ -459,7 +431,7 @@ void GlPass::DrawArea(const glm::ivec4 &area, const SceneLight &light, const Out
 	glBindVertexArray(0);
 }
 
-void GlPass::Draw(const Run &run, const SceneLight &light, StateCache &cache, const OutlineMask &mask,
+void GlPass::Draw(const Run &run, const SceneLight &light, StateCache &cache, GLuint maskTexture, glm::ivec2 maskSize,
 	const glm::ivec4 *area, const std::vector<glm::uvec2> *parts)
 {
 	if(!run.state.program || !run.state.program->IsValid())
@@ -479,7 +451,7 @@ void GlPass::Draw(const Run &run, const SceneLight &light, StateCache &cache, co
 			return;
 		scissor = {cut.x, cut.y, cut.z - cut.x, cut.w - cut.y};
 	}
-	Apply(run, view, textures, light, cache, mask, scissor);
+	Apply(run, view, textures, light, cache, maskTexture, maskSize, scissor);
 	if(run.op == Run::Op::Batch && parts)
 		for(const glm::uvec2 &part : *parts)
 			batch.Draw(part.x, part.y);
@@ -498,14 +470,14 @@ void GlPass::DrawNow(const Run &run, const PassView &view, GlTextureCache &textu
 	glDisable(GL_CULL_FACE);
 	glDisable(GL_SCISSOR_TEST);
 	glDepthFunc(GL_LEQUAL);
-	Apply(run, view, textures, light, cache, OutlineMask(), run.state.clip);
+	Apply(run, view, textures, light, cache, 0, {1, 1}, run.state.clip);
 	GlMeshCache::Draw(*run.mesh, run.submesh);
 	++drawCalls;
 	glBindVertexArray(0);
 }
 
 void GlPass::Apply(const Run &run, const PassView &view, GlTextureCache &textures, const SceneLight &light,
-	StateCache &cache, const OutlineMask &mask, const glm::ivec4 &scissor)
+	StateCache &cache, GLuint maskTexture, glm::ivec2 maskSize, const glm::ivec4 &scissor)
 {
 	static const glm::mat4 identity(1.f);
 	const RunState &s = run.state;
@@ -606,8 +578,8 @@ void GlPass::Apply(const Run &run, const PassView &view, GlTextureCache &texture
 	if(u.maskOffset >= 0)
 		glUniform2f(u.maskOffset, s.maskOffset.x, s.maskOffset.y);
 	if(u.maskTexel >= 0)
-		glUniform4f(u.maskTexel, 1.f / static_cast<float>(mask.size.x), 1.f / static_cast<float>(mask.size.y),
-			static_cast<float>(mask.size.x), static_cast<float>(mask.size.y));
+		glUniform4f(u.maskTexel, 1.f / static_cast<float>(maskSize.x), 1.f / static_cast<float>(maskSize.y),
+			static_cast<float>(maskSize.x), static_cast<float>(maskSize.y));
 
 	if(s.material)
 		program.ApplyMaterial(s.material, s.mainTexture, textures);
@@ -619,12 +591,7 @@ void GlPass::Apply(const Run &run, const PassView &view, GlTextureCache &texture
 	if(u.mask >= 0)
 	{
 		glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(program.SamplerCount()));
-		glBindTexture(GL_TEXTURE_2D, mask.texture);
-	}
-	if(u.maskSummary >= 0)
-	{
-		glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(program.SamplerCount()) + 1);
-		glBindTexture(GL_TEXTURE_2D, mask.summaryTexture);
+		glBindTexture(GL_TEXTURE_2D, maskTexture);
 	}
 }
 

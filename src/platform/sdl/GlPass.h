@@ -89,18 +89,6 @@ struct Piece {
 	uint32_t first = 0, count = 0; // batched geometry: its indices in the batch
 };
 
-// The outline mask the silhouettes are drawn into, each in a slot of its own, and its summary: of each block of
-// OutlineMaskBlock × OutlineMaskBlock texels, the most coverage in it (red) and the least (green). Every slot drawn
-// has the summary of its blocks drawn anew after it, so the summary always tells of the mask as it is (it starts
-// out as most 1 and least 0 everywhere, which tells nothing).
-struct OutlineMask {
-	GLuint framebuffer = 0, texture = 0;
-	glm::ivec2 size{1, 1};
-	GLuint summaryFramebuffer = 0, summaryTexture = 0;
-	glm::ivec2 summarySize{1, 1};
-	const GlProgram *summarize = nullptr; // the program that draws the summary
-};
-
 // The fixed light that lit content shaders read (u_LightDirection points towards the light).
 struct SceneLight {
 	glm::vec3 direction{-0.35f, 0.8f, -0.5f};
@@ -139,14 +127,15 @@ public:
 	// fragment's place or the screen size), which a target drawn upside down would change.
 	bool ReadsPlace() const { return readsPlace; }
 
-	// Uploads the batch, draws the outline masks into the mask (and their summary)
+	// Uploads the batch, draws the outline masks into the mask's framebuffer
 	// and then every other run into the view's target, in order.
-	void Execute(const OutlineMask &mask, const SceneLight &light);
+	void Execute(GLuint maskFramebuffer, GLuint maskTexture, glm::ivec2 maskSize, const SceneLight &light);
 	// The same in steps, for drawing only some rectangles of the target: uploads the batch and draws the outline
-	// masks whose silhouettes meet one of `areas` (x0, y0, x1, y1), whole, into the mask (and their summary);
+	// masks whose silhouettes meet one of `areas` (x0, y0, x1, y1), whole, into the mask's framebuffer;
 	// then (DrawArea, once for each area) the runs that meet an area, cut to it, into the view's target.
-	void ExecuteMasks(const OutlineMask &mask, const std::vector<glm::ivec4> &areas, const SceneLight &light);
-	void DrawArea(const glm::ivec4 &area, const SceneLight &light, const OutlineMask &mask);
+	void ExecuteMasks(GLuint maskFramebuffer, const std::vector<glm::ivec4> &areas, const SceneLight &light,
+		GLuint maskTexture, glm::ivec2 maskSize);
+	void DrawArea(const glm::ivec4 &area, const SceneLight &light, GLuint maskTexture, glm::ivec2 maskSize);
 
 	// Draws one mesh run at once, outside any pass (command lists, blits).
 	static void DrawNow(const Run &run, const PassView &view, GlTextureCache &textures, const SceneLight &light);
@@ -162,13 +151,12 @@ private:
 	};
 	// Draws one batch or mesh run, cut to `area` (x0, y0, x1, y1) when it is given.
 	// A batch run draws only `ranges` of its indices (first, count) when they are given.
-	void Draw(const Run &run, const SceneLight &light, StateCache &cache, const OutlineMask &mask,
+	void Draw(const Run &run, const SceneLight &light, StateCache &cache, GLuint maskTexture, glm::ivec2 maskSize,
 		const glm::ivec4 *area = nullptr, const std::vector<glm::uvec2> *ranges = nullptr);
 	static void Apply(const Run &run, const PassView &view, GlTextureCache &textures, const SceneLight &light,
-		StateCache &cache, const OutlineMask &mask, const glm::ivec4 &scissor);
-	// Draws the masks (those whose silhouettes meet one of `areas`, when given) and then their blocks of the summary.
-	void DrawMasks(const OutlineMask &mask, const std::vector<glm::ivec4> *areas, const SceneLight &light,
-		StateCache &cache);
+		StateCache &cache, GLuint maskTexture, glm::ivec2 maskSize, const glm::ivec4 &scissor);
+	void DrawMasks(GLuint maskFramebuffer, const std::vector<glm::ivec4> *areas, const SceneLight &light,
+		StateCache &cache, GLuint maskTexture, glm::ivec2 maskSize);
 	// Tracking: the signature of what a run state draws with; the target pixels of a point in a state's space.
 	uint64_t StateSignature(const RunState &state, bool &changing);
 	glm::vec2 TargetPixel(const glm::vec3 &position, Space space, bool &behind) const;

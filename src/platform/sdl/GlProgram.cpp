@@ -132,7 +132,7 @@ void GlProgram::Reflect()
 				{"u_LightColor", &standard.lightColor}, {"u_AmbientColor", &standard.ambientColor},
 				{"u_Round", &standard.round}, {"u_Mask", &standard.mask}, {"u_MaskTexel", &standard.maskTexel},
 				{"u_MaskOffset", &standard.maskOffset}, {"u_Width", &standard.width},
-				{"u_OutlineColor", &standard.outlineColor}, {"u_MaskSummary", &standard.maskSummary}};
+				{"u_OutlineColor", &standard.outlineColor}};
 			for(const auto &[known_name, slot] : known)
 				if(uniform == known_name)
 					*slot = location;
@@ -153,11 +153,9 @@ void GlProgram::Reflect()
 		}
 		properties.push_back(std::move(p));
 	}
-	// The backend's own mask sampler takes the first unit after the properties', its summary the next.
+	// The backend's own mask sampler takes the first unit after the properties'.
 	if(standard.mask >= 0)
 		glUniform1i(standard.mask, samplers);
-	if(standard.maskSummary >= 0)
-		glUniform1i(standard.maskSummary, samplers + 1);
 	glUseProgram(static_cast<GLuint>(previousProgram));
 }
 

@@ -28,7 +28,7 @@ struct StandardUniforms {
 	GLint model = -1, view = -1, projection = -1, viewProjection = -1, normalMatrix = -1;
 	GLint tint = -1, cameraPosition = -1, time = -1, screenSize = -1;
 	GLint lightDirection = -1, lightColor = -1, ambientColor = -1;
-	GLint round = -1, mask = -1, maskTexel = -1, maskOffset = -1, width = -1, outlineColor = -1, maskSummary = -1;
+	GLint round = -1, mask = -1, maskTexel = -1, maskOffset = -1, width = -1, outlineColor = -1;
 };
 
 // A material property uniform: a scalar, vector, matrix, sampler or an array of them.

@@ -129,16 +129,10 @@ GlRenderDevice::~GlRenderDevice()
 {
 	ReleaseStillPicture();
 	ReleaseKeptFrame();
-	if(mask.framebuffer)
-	{
-		glDeleteFramebuffers(1, &mask.framebuffer);
-		glDeleteFramebuffers(1, &mask.summaryFramebuffer);
-	}
-	if(mask.texture)
-	{
-		glDeleteTextures(1, &mask.texture);
-		glDeleteTextures(1, &mask.summaryTexture);
-	}
+	if(maskFramebuffer)
+		glDeleteFramebuffers(1, &maskFramebuffer);
+	if(maskTexture)
+		glDeleteTextures(1, &maskTexture);
 	glDeleteFramebuffers(1, &readFramebuffer);
 	glDeleteSamplers(1, &linearSampler);
 	glDeleteSamplers(1, &mipSampler);
@@ -386,7 +380,7 @@ void GlRenderDevice::ExecutePass()
 	stats.runs += static_cast<int>(pass->RunCount());
 	if(outlinesRecorded)
 		EnsureMask(pass->View().size);
-	pass->Execute(MaskToDraw(), light);
+	pass->Execute(maskFramebuffer, maskTexture, glm::max(maskSize, glm::ivec2(1)), light);
 	outlinesRecorded = false;
 }
 
@@ -1065,13 +1059,13 @@ void GlRenderDevice::DrawKept(size_t passCount)
 			glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 		}
 	}
-	const OutlineMask drawnMask = MaskToDraw();
+	const glm::ivec2 maskRoom = glm::max(maskSize, glm::ivec2(1));
 	for(size_t i = 0; i < passCount; ++i)
 	{
 		GlPass &p = *screenPasses[i];
 		const ScreenPass &entry = screenEntries[i];
 		stats.runs += static_cast<int>(p.RunCount());
-		p.ExecuteMasks(drawnMask, damage, light);
+		p.ExecuteMasks(maskFramebuffer, damage, light, maskTexture, maskRoom);
 		for(const glm::ivec4 &r : damage)
 		{
 			glBindFramebuffer(GL_FRAMEBUFFER, kept.framebuffer);
@@ -1101,7 +1095,7 @@ void GlRenderDevice::DrawKept(size_t passCount)
 				}
 				glClear(bits);
 			}
-			p.DrawArea(r, light, drawnMask);
+			p.DrawArea(r, light, maskTexture, maskRoom);
 		}
 	}
 	glDisable(GL_SCISSOR_TEST);
@@ -1540,6 +1534,10 @@ void GlRenderDevice::RecordOutline(eng::Outline &outline, const eng::Camera &cam
 		lo = glm::min(lo, px);
 		hi = glm::max(hi, px);
 	};
+	// Only where a silhouette's coverage can be above a quarter matters: the rim's samples read less than 0.3
+	// everywhere farther than its width from there (and show nothing), so its quad and the silhouette's slot in the
+	// mask need not reach beyond. Where a texture's texels above a quarter lie is known for pictures kept on the
+	// CPU: a sprite, or a small mesh, is bounded by what of it shows those; anything else by its whole quad or box.
 	for(eng::Renderer *r : silhouette)
 	{
 		const glm::mat4 &model = r->Object().LocalToWorld();
@@ -1550,11 +1548,30 @@ void GlRenderDevice::RecordOutline(eng::Outline &outline, const eng::Camera &cam
 			glm::vec3 corners[4];
 			glm::vec2 uvs[4];
 			SpriteQuad(*sprite, corners, uvs);
+			glm::vec4 solid;
+			const glm::vec2 uvSize = uvs[2] - uvs[0];
+			if(tightRims && uvSize.x != 0.f && uvSize.y != 0.f && SolidUV(sprite->sprite->texture.get(), solid))
+			{
+				// The quad's uv run along its sides: the part of it that shows the solid texels.
+				const glm::vec2 u0 = glm::max(glm::vec2(solid), glm::min(uvs[0], uvs[2]));
+				const glm::vec2 u1 = glm::min(glm::vec2(solid.z, solid.w), glm::max(uvs[0], uvs[2]));
+				if(u1.x < u0.x || u1.y < u0.y)
+					continue;
+				const glm::vec2 p0 =
+					glm::vec2(corners[0]) + (u0 - uvs[0]) / uvSize * glm::vec2(corners[2] - corners[0]);
+				const glm::vec2 p1 =
+					glm::vec2(corners[0]) + (u1 - uvs[0]) / uvSize * glm::vec2(corners[2] - corners[0]);
+				for(int k = 0; k < 4; ++k)
+					add(Transform(model, {k & 1 ? p1.x : p0.x, k & 2 ? p1.y : p0.y, 0.f}));
+				continue;
+			}
 			for(const glm::vec3 &c : corners)
 				add(Transform(model, c));
 		}
 		else if(const eng::Mesh *mesh = CurrentMesh(*r); mesh && !mesh->vertices.empty())
 		{
+			if(tightRims && AddSolidTriangles(*r, *mesh, model, add))
+				continue;
 			const auto [bmin, bmax] = mesh->Bounds();
 			for(int k = 0; k < 8; ++k)
 				add(Transform(model, {k & 1 ? bmax.x : bmin.x, k & 2 ? bmax.y : bmin.y, k & 4 ? bmax.z : bmin.z}));
@@ -1592,32 +1609,19 @@ void GlRenderDevice::RecordOutline(eng::Outline &outline, const eng::Camera &cam
 		pass->MaskEnd();
 
 		RunState rim;
-		rim.program = &programs.Builtin(rimCells ? BuiltinProgram::OutlineRim : BuiltinProgram::OutlineRimWhole);
+		rim.program = &programs.Builtin(BuiltinProgram::OutlineRim);
 		rim.texture = textures.Get(nullptr).texture;
 		rim.depthTest = false;
 		rim.space = Space::Clip;
 		rim.outlineColor = outline.OutlineColor().Vec();
 		rim.outlineWidth = width;
 		rim.maskOffset = glm::vec2(at - a);
-		// In square cells, each knowing its first pixel, so that the rim's vertex stage can leave out those that
-		// would show nothing (GlBuiltinShaders.cpp); or as one quad.
 		const glm::vec2 size(view.size);
+		const glm::vec2 c0 = glm::vec2(a) / size * 2.f - 1.f, c1 = glm::vec2(b) / size * 2.f - 1.f;
+		const glm::vec3 corners[4] = {{c0.x, c0.y, 0.f}, {c1.x, c0.y, 0.f}, {c1.x, c1.y, 0.f}, {c0.x, c1.y, 0.f}};
+		static const glm::vec2 uvs[4] = {{0.f, 0.f}, {1.f, 0.f}, {1.f, 1.f}, {0.f, 1.f}};
 		pass->BeginGeometry(rim);
-		// The cells are on a grid of the target's, so that each of them covers whole blocks of the pixels the
-		// renderer shades together.
-		const int cell = rimCells ? OutlineRimCell : std::max(view.size.x, view.size.y);
-		const auto next = [cell](int at) { return (at / cell + 1) * cell; };
-		for(int y = a.y; y < b.y; y = next(y))
-			for(int x = a.x; x < b.x; x = next(x))
-			{
-				const glm::ivec2 p0(x, y), p1 = glm::min(glm::ivec2(next(x), next(y)), b);
-				const glm::vec2 c0 = glm::vec2(p0) / size * 2.f - 1.f, c1 = glm::vec2(p1) / size * 2.f - 1.f;
-				const glm::vec3 corners[4] = {{c0.x, c0.y, 0.f}, {c1.x, c0.y, 0.f}, {c1.x, c1.y, 0.f},
-					{c0.x, c1.y, 0.f}};
-				const glm::vec2 first(p0);
-				const glm::vec2 cell[4] = {first, first, first, first};
-				pass->Batch().AddQuad(corners, cell, 0xffffffffu);
-			}
+		pass->Batch().AddQuad(corners, uvs, 0xffffffffu);
 		pass->EndGeometry();
 		outlinesRecorded = true;
 		++stats.outlines;
@@ -1629,6 +1633,95 @@ void GlRenderDevice::RecordOutline(eng::Outline &outline, const eng::Camera &cam
 	}
 	if(outline.NeedsRefresh())
 		outline.Refresh();
+}
+
+bool GlRenderDevice::SolidUV(const eng::Texture *texture, glm::vec4 &box)
+{
+	if(!texture || texture->IsRenderTexture() || texture->wrap != eng::TextureWrap::Clamp)
+		return false;
+	const GlTextureCoverage::Grid *grid = coverage.Get(*texture);
+	if(!grid)
+		return false;
+	if(grid->solid.z < grid->solid.x)
+	{
+		box = {1.f, 1.f, 0.f, 0.f}; // none
+		return true;
+	}
+	// A linear sample at u reads the texels whose centres lie within one texel of it.
+	const glm::vec2 texel = 1.f / glm::vec2(texture->width, texture->height);
+	box = {(glm::vec2(grid->solid) - 1.f) * texel, (glm::vec2(grid->solid.z, grid->solid.w) + 2.f) * texel};
+	return true;
+}
+
+template <class Add>
+bool GlRenderDevice::AddSolidTriangles(eng::Renderer &renderer, const eng::Mesh &mesh, const glm::mat4 &model,
+	const Add &add)
+{
+	// Each triangle is bounded by the part of its uv plane that holds solid texels, placed by the triangle's own
+	// mapping of uv to its vertices (the silhouette's pixels there read their coverage through it).
+	constexpr size_t MostTriangles = 64;
+	if(mesh.uv.size() != mesh.vertices.size() || renderer.MaterialCount() == 0 ||
+		renderer.MaterialCount() > MostTriangles)
+		return false;
+	for(const eng::Color &c : mesh.colors)
+		if(c.a > 1.f)
+			return false;
+	const int submeshes = static_cast<int>(mesh.SubmeshCount());
+	size_t triangles = 0;
+	for(size_t i = 0; i < renderer.MaterialCount(); ++i)
+	{
+		const std::vector<uint32_t> &indices =
+			mesh.submeshes[static_cast<size_t>(std::min(static_cast<int>(i), submeshes - 1))];
+		triangles += indices.size() / 3;
+		for(uint32_t index : indices)
+			if(index >= mesh.vertices.size())
+				return false;
+	}
+	if(triangles > MostTriangles)
+		return false;
+	glm::vec4 solid[MostTriangles]; // by material
+	for(size_t i = 0; i < renderer.MaterialCount(); ++i)
+	{
+		const eng::Material *material = renderer.DrawMaterial(i);
+		if(!material)
+			continue;
+		if(material->MainColor().a > 1.f || !SolidUV(material->GetTexture("_MainTex").get(), solid[i]))
+			return false;
+	}
+	for(size_t i = 0; i < renderer.MaterialCount(); ++i)
+	{
+		if(!renderer.DrawMaterial(i))
+			continue;
+		const glm::vec4 &box = solid[i];
+		const std::vector<uint32_t> &indices =
+			mesh.submeshes[static_cast<size_t>(std::min(static_cast<int>(i), submeshes - 1))];
+		for(size_t k = 0; k + 2 < indices.size(); k += 3)
+		{
+			const glm::vec3 p[3] = {mesh.vertices[indices[k]], mesh.vertices[indices[k + 1]],
+				mesh.vertices[indices[k + 2]]};
+			const glm::vec2 t[3] = {mesh.uv[indices[k]], mesh.uv[indices[k + 1]], mesh.uv[indices[k + 2]]};
+			const glm::vec2 u0 = glm::max(glm::vec2(box), glm::min(t[0], glm::min(t[1], t[2])));
+			const glm::vec2 u1 = glm::min(glm::vec2(box.z, box.w), glm::max(t[0], glm::max(t[1], t[2])));
+			if(u1.x < u0.x || u1.y < u0.y)
+				continue; // no solid texel in its reach
+			const glm::vec2 e1 = t[1] - t[0], e2 = t[2] - t[0];
+			const float det = e1.x * e2.y - e1.y * e2.x;
+			if(std::abs(det) < 1e-12f)
+			{
+				for(const glm::vec3 &v : p)
+					add(Transform(model, v));
+				continue;
+			}
+			const auto place = [&](glm::vec2 uv) {
+				const glm::vec2 d = uv - t[0];
+				const float a = (d.x * e2.y - d.y * e2.x) / det, b = (e1.x * d.y - e1.y * d.x) / det;
+				return p[0] + a * (p[1] - p[0]) + b * (p[2] - p[0]);
+			};
+			for(int c = 0; c < 4; ++c)
+				add(Transform(model, place({c & 1 ? u1.x : u0.x, c & 2 ? u1.y : u0.y})));
+		}
+	}
+	return true;
 }
 
 void GlRenderDevice::BeginWarmUpPass(bool mask)
@@ -1670,9 +1763,8 @@ void GlRenderDevice::WarmUp(glm::ivec2 size)
 	rim.space = Space::Clip;
 	rim.outlineColor = glm::vec4(1.f);
 	rim.outlineWidth = 2.f;
-	static const glm::vec2 cell[4] = {}; // the rim's one cell starts at the corner
 	pass->BeginGeometry(rim);
-	pass->Batch().AddQuad(corners, cell, 0xffffffffu);
+	pass->Batch().AddQuad(corners, uvs, 0xffffffffu);
 	pass->EndGeometry();
 	outlinesRecorded = true;
 	ExecutePass();
@@ -1949,48 +2041,24 @@ void GlRenderDevice::WarmUpStep(eng::World &value)
 
 void GlRenderDevice::EnsureMask(glm::ivec2 size)
 {
-	if(mask.texture && size.x <= mask.size.x && size.y <= mask.size.y)
+	if(maskTexture && size.x <= maskSize.x && size.y <= maskSize.y)
 		return;
-	size = glm::max(size, mask.size);
-	if(!mask.texture)
+	size = glm::max(size, maskSize);
+	if(!maskTexture)
 	{
-		glGenTextures(1, &mask.texture);
-		glGenFramebuffers(1, &mask.framebuffer);
-		glGenTextures(1, &mask.summaryTexture);
-		glGenFramebuffers(1, &mask.summaryFramebuffer);
+		glGenTextures(1, &maskTexture);
+		glGenFramebuffers(1, &maskFramebuffer);
 	}
-	mask.size = size;
+	maskSize = size;
 	glActiveTexture(GL_TEXTURE0);
-	glBindTexture(GL_TEXTURE_2D, mask.texture);
+	glBindTexture(GL_TEXTURE_2D, maskTexture);
 	glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, size.x, size.y, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
 	glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
 	glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
 	glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
 	glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-	glBindFramebuffer(GL_FRAMEBUFFER, mask.framebuffer);
-	glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, mask.texture, 0);
-
-	// The summary, read with texelFetch only; it starts out telling nothing (most 1, least 0 in every block).
-	mask.summarySize = (size + (OutlineMaskBlock - 1)) / OutlineMaskBlock;
-	glBindTexture(GL_TEXTURE_2D, mask.summaryTexture);
-	glTexImage2D(GL_TEXTURE_2D, 0, GL_RG8, mask.summarySize.x, mask.summarySize.y, 0, GL_RG, GL_UNSIGNED_BYTE, nullptr);
-	glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-	glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-	glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-	glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-	glBindFramebuffer(GL_FRAMEBUFFER, mask.summaryFramebuffer);
-	glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, mask.summaryTexture, 0);
-	glDisable(GL_SCISSOR_TEST);
-	glClearColor(1.f, 0.f, 0.f, 0.f);
-	glClear(GL_COLOR_BUFFER_BIT);
-	mask.summarize = &programs.Builtin(BuiltinProgram::MaskSummary);
-}
-
-OutlineMask GlRenderDevice::MaskToDraw() const
-{
-	OutlineMask drawn = mask;
-	drawn.size = glm::max(drawn.size, glm::ivec2(1));
-	return drawn;
+	glBindFramebuffer(GL_FRAMEBUFFER, maskFramebuffer);
+	glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, maskTexture, 0);
 }
 
 // -----------------------------------------------------------------------------

@@ -60,6 +60,14 @@ void GlTextureCoverage::Build(const eng::Texture &texture, Grid &grid)
 				for(int dy = -1; dy <= 1; ++dy)
 					for(int dx = -1; dx <= 1; ++dx)
 						mark(x + dx, y + dy);
+	grid.solid = {w, h, -1, -1};
+	for(int y = 0; y < h; ++y)
+		for(int x = 0; x < w; ++x)
+			if(texture.pixels[(static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)) * 4 + 3] > 63)
+				grid.solid = {std::min(grid.solid.x, x), std::min(grid.solid.y, y), std::max(grid.solid.z, x),
+					std::max(grid.solid.w, y)};
+	if(grid.solid.z < grid.solid.x)
+		grid.solid = {0, 0, -1, -1};
 	grid.all = std::all_of(grid.shows.begin(), grid.shows.end(), [](uint8_t s) { return s != 0; });
 }
 
