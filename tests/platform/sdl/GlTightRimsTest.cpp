@@ -251,6 +251,20 @@ const Thing Things[] = {
 			o.SetLocalScale(glm::vec3(1.2f));
 			return o;
 		}},
+	// The first material shows nothing; the second a small blob off the middle, in the second triangle, of a quad
+	// stretched upwards.
+	{"TwoMaterialsTheFirstClear", false,
+		[](eng::World &world) -> eng::SceneObject & {
+			auto mesh = eng::Mesh::MakeQuad();
+			const std::vector<uint32_t> all = mesh->Triangles();
+			mesh->submeshes = {{all.begin(), all.begin() + 3}, {all.begin() + 3, all.end()}};
+			eng::SceneObject &o = MeshThing(world, mesh,
+				{ShapeTexture(32, 32, [](float, float) { return 0.f; }),
+					ShapeTexture(64, 64, [](float x, float y) { return Distance(x, y, 50, 14) < 8.f ? 1.f : 0.f; })});
+			o.SetLocalPosition({-0.1f, 0.15f, 0.f});
+			o.SetLocalScale({0.6f, 1.6f, 1.f});
+			return o;
+		}},
 	{"TiltedUnderPerspective", true,
 		[](eng::World &world) -> eng::SceneObject & {
 			eng::SceneObject &o = MeshThing(world, eng::Mesh::MakeQuad(), {RingTexture()});
