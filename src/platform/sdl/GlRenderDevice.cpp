@@ -1618,6 +1618,10 @@ void GlRenderDevice::RecordOutline(eng::Outline &outline, const eng::Camera &cam
 		lo = glm::min(lo, px);
 		hi = glm::max(hi, px);
 	};
+	// Only where a silhouette's coverage can be above a quarter matters: the rim's samples read less than 0.3
+	// everywhere farther than its width from there (and show nothing), so its quad and the silhouette's slot in the
+	// mask need not reach beyond. Where a texture's texels above a quarter lie is known for pictures kept on the
+	// CPU: a sprite, or a small mesh, is bounded by what of it shows those; anything else by its whole quad or box.
 	for(eng::Renderer *r : silhouette)
 	{
 		const glm::mat4 &model = r->Object().LocalToWorld();
@@ -1628,11 +1632,30 @@ void GlRenderDevice::RecordOutline(eng::Outline &outline, const eng::Camera &cam
 			glm::vec3 corners[4];
 			glm::vec2 uvs[4];
 			SpriteQuad(*sprite, corners, uvs);
+			glm::vec4 solid;
+			const glm::vec2 uvSize = uvs[2] - uvs[0];
+			if(tightRims && uvSize.x != 0.f && uvSize.y != 0.f && SolidUV(sprite->sprite->texture.get(), solid))
+			{
+				// The quad's uv run along its sides: the part of it that shows the solid texels.
+				const glm::vec2 u0 = glm::max(glm::vec2(solid), glm::min(uvs[0], uvs[2]));
+				const glm::vec2 u1 = glm::min(glm::vec2(solid.z, solid.w), glm::max(uvs[0], uvs[2]));
+				if(u1.x < u0.x || u1.y < u0.y)
+					continue;
+				const glm::vec2 p0 =
+					glm::vec2(corners[0]) + (u0 - uvs[0]) / uvSize * glm::vec2(corners[2] - corners[0]);
+				const glm::vec2 p1 =
+					glm::vec2(corners[0]) + (u1 - uvs[0]) / uvSize * glm::vec2(corners[2] - corners[0]);
+				for(int k = 0; k < 4; ++k)
+					add(Transform(model, {k & 1 ? p1.x : p0.x, k & 2 ? p1.y : p0.y, 0.f}));
+				continue;
+			}
 			for(const glm::vec3 &c : corners)
 				add(Transform(model, c));
 		}
 		else if(const eng::Mesh *mesh = CurrentMesh(*r); mesh && !mesh->vertices.empty())
 		{
+			if(tightRims && AddSolidTriangles(*r, *mesh, model, add))
+				continue;
 			const auto [bmin, bmax] = mesh->Bounds();
 			for(int k = 0; k < 8; ++k)
 				add(Transform(model, {k & 1 ? bmax.x : bmin.x, k & 2 ? bmax.y : bmin.y, k & 4 ? bmax.z : bmin.z}));
@@ -1694,6 +1717,95 @@ void GlRenderDevice::RecordOutline(eng::Outline &outline, const eng::Camera &cam
 	}
 	if(outline.NeedsRefresh())
 		outline.Refresh();
+}
+
+bool GlRenderDevice::SolidUV(const eng::Texture *texture, glm::vec4 &box)
+{
+	if(!texture || texture->IsRenderTexture() || texture->wrap != eng::TextureWrap::Clamp)
+		return false;
+	const GlTextureCoverage::Grid *grid = coverage.Get(*texture);
+	if(!grid)
+		return false;
+	if(grid->solid.z < grid->solid.x)
+	{
+		box = {1.f, 1.f, 0.f, 0.f}; // none
+		return true;
+	}
+	// A linear sample at u reads the texels whose centres lie within one texel of it.
+	const glm::vec2 texel = 1.f / glm::vec2(texture->width, texture->height);
+	box = {(glm::vec2(grid->solid) - 1.f) * texel, (glm::vec2(grid->solid.z, grid->solid.w) + 2.f) * texel};
+	return true;
+}
+
+template <class Add>
+bool GlRenderDevice::AddSolidTriangles(eng::Renderer &renderer, const eng::Mesh &mesh, const glm::mat4 &model,
+	const Add &add)
+{
+	// Each triangle is bounded by the part of its uv plane that holds solid texels, placed by the triangle's own
+	// mapping of uv to its vertices (the silhouette's pixels there read their coverage through it).
+	constexpr size_t MostTriangles = 64;
+	if(mesh.uv.size() != mesh.vertices.size() || renderer.MaterialCount() == 0 ||
+		renderer.MaterialCount() > MostTriangles)
+		return false;
+	for(const eng::Color &c : mesh.colors)
+		if(c.a > 1.f)
+			return false;
+	const int submeshes = static_cast<int>(mesh.SubmeshCount());
+	size_t triangles = 0;
+	for(size_t i = 0; i < renderer.MaterialCount(); ++i)
+	{
+		const std::vector<uint32_t> &indices =
+			mesh.submeshes[static_cast<size_t>(std::min(static_cast<int>(i), submeshes - 1))];
+		triangles += indices.size() / 3;
+		for(uint32_t index : indices)
+			if(index >= mesh.vertices.size())
+				return false;
+	}
+	if(triangles > MostTriangles)
+		return false;
+	glm::vec4 solid[MostTriangles]; // by material
+	for(size_t i = 0; i < renderer.MaterialCount(); ++i)
+	{
+		const eng::Material *material = renderer.DrawMaterial(i);
+		if(!material)
+			continue;
+		if(material->MainColor().a > 1.f || !SolidUV(material->GetTexture("_MainTex").get(), solid[i]))
+			return false;
+	}
+	for(size_t i = 0; i < renderer.MaterialCount(); ++i)
+	{
+		if(!renderer.DrawMaterial(i))
+			continue;
+		const glm::vec4 &box = solid[i];
+		const std::vector<uint32_t> &indices =
+			mesh.submeshes[static_cast<size_t>(std::min(static_cast<int>(i), submeshes - 1))];
+		for(size_t k = 0; k + 2 < indices.size(); k += 3)
+		{
+			const glm::vec3 p[3] = {mesh.vertices[indices[k]], mesh.vertices[indices[k + 1]],
+				mesh.vertices[indices[k + 2]]};
+			const glm::vec2 t[3] = {mesh.uv[indices[k]], mesh.uv[indices[k + 1]], mesh.uv[indices[k + 2]]};
+			const glm::vec2 u0 = glm::max(glm::vec2(box), glm::min(t[0], glm::min(t[1], t[2])));
+			const glm::vec2 u1 = glm::min(glm::vec2(box.z, box.w), glm::max(t[0], glm::max(t[1], t[2])));
+			if(u1.x < u0.x || u1.y < u0.y)
+				continue; // no solid texel in its reach
+			const glm::vec2 e1 = t[1] - t[0], e2 = t[2] - t[0];
+			const float det = e1.x * e2.y - e1.y * e2.x;
+			if(std::abs(det) < 1e-12f)
+			{
+				for(const glm::vec3 &v : p)
+					add(Transform(model, v));
+				continue;
+			}
+			const auto place = [&](glm::vec2 uv) {
+				const glm::vec2 d = uv - t[0];
+				const float a = (d.x * e2.y - d.y * e2.x) / det, b = (e1.x * d.y - e1.y * d.x) / det;
+				return p[0] + a * (p[1] - p[0]) + b * (p[2] - p[0]);
+			};
+			for(int c = 0; c < 4; ++c)
+				add(Transform(model, place({c & 1 ? u1.x : u0.x, c & 2 ? u1.y : u0.y})));
+		}
+	}
+	return true;
 }
 
 void GlRenderDevice::BeginWarmUpPass(bool mask)

@@ -131,6 +131,9 @@ public:
 	void RedrawKeptFrame() { kept.valid = false; }
 	// Whether large blended quads leave out the parts where their texture is fully transparent (on by default).
 	void SetCutClearParts(bool on) { cutClearParts = on; }
+	// Whether an outline's rim and mask are bounded by where its silhouette's pictures are solid (on by default),
+	// not by its renderers' whole quads and boxes. The rim shows the same either way.
+	void SetTightRims(bool on) { tightRims = on; }
 
 	// Draws once what the first outline of a screen of this size will draw, so
 	// that its first frame on screen does not pay for building it; clears the screen.
@@ -327,6 +330,12 @@ private:
 	// A content pass's state; false when the pass cannot draw.
 	bool ContentState(const eng::Material &material, int pass, RunState &state);
 	void EnsureMask(glm::ivec2 size);
+	// Outline bounds: where in uv a sample of the texture can read alpha above a quarter (u0, v0, u1, v1; none
+	// while u1 < u0), false when that is not known; and a small mesh's triangles bounded by where they show such
+	// texels, each point given to `add`, false (nothing given) when that is not known.
+	bool SolidUV(const eng::Texture *texture, glm::vec4 &box);
+	template <class Add>
+	bool AddSolidTriangles(eng::Renderer &renderer, const eng::Mesh &mesh, const glm::mat4 &model, const Add &add);
 	void RunCommands(const eng::CommandList &commands, const PassView *cameraView);
 	void BindTarget(const eng::RenderTexture *texture, PassView &view);
 	const GlMesh &BlitQuad();
@@ -396,6 +405,7 @@ private:
 	void WarmUpStep(eng::World &world);
 	bool stillPictures = true;
 	bool cutClearParts = true;
+	bool tightRims = true;
 	bool stillCopyChecked = false; // the first copy of a picture's depth was checked for a driver error
 	StillPicture picture;          // of the first camera that keeps one
 	uint64_t pictureCamera = 0;    // key of that camera

@@ -57,6 +57,8 @@ void GlTextureCoverage::Build(const eng::Texture &texture, Grid &grid)
 		if(column >= 0 && row >= 0)
 			grid.shows[static_cast<size_t>(row) * static_cast<size_t>(grid.columns) + static_cast<size_t>(column)] = 1;
 	};
+	// The box of the texels above a quarter opacity, where a rim can find its silhouette.
+	grid.solid = {w, h, -1, -1};
 	for(int y = 0; y < h; ++y)
 	{
 		const uint8_t *row = texture.pixels.data() + static_cast<size_t>(y) * static_cast<size_t>(w) * 4;
@@ -65,8 +67,12 @@ void GlTextureCoverage::Build(const eng::Texture &texture, Grid &grid)
 		const int cellRow = y / CellTexels;
 		for(int x = 0; x < w; ++x)
 		{
-			if(row[static_cast<size_t>(x) * 4 + 3] == 0)
+			const uint8_t alpha = row[static_cast<size_t>(x) * 4 + 3];
+			if(alpha == 0)
 				continue;
+			if(alpha > 63)
+				grid.solid = {std::min(grid.solid.x, x), std::min(grid.solid.y, y), std::max(grid.solid.z, x),
+					std::max(grid.solid.w, y)};
 			const int cellColumn = x / CellTexels, before = columnBefore[static_cast<size_t>(x)],
 					  after = columnAfter[static_cast<size_t>(x)];
 			for(const int r : {rowBefore, cellRow, rowAfter})
@@ -77,6 +83,8 @@ void GlTextureCoverage::Build(const eng::Texture &texture, Grid &grid)
 			}
 		}
 	}
+	if(grid.solid.z < grid.solid.x)
+		grid.solid = {0, 0, -1, -1};
 	grid.all = std::all_of(grid.shows.begin(), grid.shows.end(), [](uint8_t s) { return s != 0; });
 }
 

@@ -12,6 +12,8 @@
 
 #include "engine/render/Texture.h"
 
+#include <glm/glm.hpp>
+
 #include <cstdint>
 #include <unordered_map>
 #include <vector>
@@ -26,6 +28,9 @@ public:
 		int columns = 0, rows = 0;
 		std::vector<uint8_t> shows; // by row (bottom first, as the texture's rows), then column
 		bool all = true;            // every cell shows: nothing to leave out
+		// The box of the texels of alpha above a quarter (x0, y0, x1, y1, inclusive; none while x1 < x0): a
+		// sample beyond a texel of it reads less than a quarter.
+		glm::ivec4 solid{0, 0, -1, -1};
 		uint64_t version = 0;
 		uint64_t lastUsed = 0;
 		bool Shows(int column, int row) const
