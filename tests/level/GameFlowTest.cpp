@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -20,9 +23,11 @@ class SettingsFolder {
 public:
 	explicit SettingsFolder(const std::string &json = "")
 	{
-		path = std::filesystem::temp_directory_path() /
-			("wishlink-test-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
-				::testing::UnitTest::GetInstance()->current_test_info()->name());
+		// A parameterised test's name holds a '/', and test programs run side by side: the folder's name is one
+		// part, with the process in it.
+		std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+		std::replace(name.begin(), name.end(), '/', '-');
+		path = std::filesystem::temp_directory_path() / ("wishlink-test-" + std::to_string(getpid()) + "-" + name);
 		std::filesystem::remove_all(path);
 		std::filesystem::create_directories(path);
 		if(!json.empty())

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <thread>
+#include <vector>
 
 #include <unistd.h>
 
@@ -14,6 +15,22 @@ namespace {
 std::filesystem::path TempFile(const std::string &name)
 {
 	return std::filesystem::temp_directory_path() / ("wishlink-" + std::to_string(getpid()) + "-" + name);
+}
+
+// The tone files this test program wrote, removed when it exits.
+struct WrittenFiles {
+	std::vector<std::filesystem::path> paths;
+	~WrittenFiles()
+	{
+		std::error_code error;
+		for(const std::filesystem::path &path : paths)
+			std::filesystem::remove(path, error);
+	}
+};
+WrittenFiles &WrittenTones()
+{
+	static WrittenFiles files;
+	return files;
 }
 
 void Put(std::ofstream &out, uint32_t v, int bytes)
@@ -93,6 +110,7 @@ int Peak(const std::vector<int16_t> &samples)
 std::filesystem::path WriteTone(const std::string &name, double frequency, double seconds, double amplitude)
 {
 	const std::filesystem::path path = TempFile(name + ".wav");
+	WrittenTones().paths.push_back(path);
 	const uint32_t rate = 44100;
 	const uint32_t frames = static_cast<uint32_t>(seconds * rate);
 	std::ofstream out(path, std::ios::binary);
