@@ -58,10 +58,7 @@ GlTextRenderer::Ttf OpenTtf()
 {
 	static SdlLibrary library(WL_SDL2_TTF_LIBRARY, WL_SDL2_TTF_FILE);
 	GlTextRenderer::Ttf t;
-	const auto find = [&](auto &function, const char *name) {
-		function = reinterpret_cast<std::remove_reference_t<decltype(function)>>(library.Function(name));
-		return function != nullptr;
-	};
+	const auto find = [&](auto &function, const char *name) { return library.Find(function, name); };
 	t.loaded = library.Open() && find(t.Init, "TTF_Init") && find(t.Quit, "TTF_Quit") &&
 		find(t.OpenFont, "TTF_OpenFont") && find(t.CloseFont, "TTF_CloseFont") &&
 		find(t.SetFontHinting, "TTF_SetFontHinting") && find(t.FontAscent, "TTF_FontAscent") &&

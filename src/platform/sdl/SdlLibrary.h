@@ -25,6 +25,13 @@ public:
 	bool Open();
 	// A function of the opened library, or null (Why() then names it).
 	void *Function(const char *name);
+	// The same into a typed function pointer; false when it is not there.
+	template <typename F>
+	bool Find(F &function, const char *name)
+	{
+		function = reinterpret_cast<F>(Function(name));
+		return function != nullptr;
+	}
 	const std::string &Why() const { return why; }
 
 private:

@@ -39,10 +39,7 @@ Mixer OpenMixer()
 {
 	static SdlLibrary library(WL_SDL2_MIXER_LIBRARY, WL_SDL2_MIXER_FILE);
 	Mixer m;
-	const auto find = [&](auto &function, const char *name) {
-		function = reinterpret_cast<std::remove_reference_t<decltype(function)>>(library.Function(name));
-		return function != nullptr;
-	};
+	const auto find = [&](auto &function, const char *name) { return library.Find(function, name); };
 	m.loaded = library.Open() && find(m.Init, "Mix_Init") && find(m.Quit, "Mix_Quit") &&
 		find(m.OpenAudio, "Mix_OpenAudio") && find(m.CloseAudio, "Mix_CloseAudio") &&
 		find(m.AllocateChannels, "Mix_AllocateChannels") && find(m.LoadWAV, "Mix_LoadWAV") &&
