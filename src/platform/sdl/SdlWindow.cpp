@@ -29,6 +29,28 @@ bool Headless(const char *driver)
 }
 } // namespace
 
+class SdlWindow::SharedContext final : public GlSharedContext {
+public:
+	SharedContext(SDL_Window *surface, SDL_GLContext context) : surface(surface), context(context) {}
+	~SharedContext() override
+	{
+		SDL_GL_DeleteContext(context);
+		SDL_DestroyWindow(surface);
+	}
+	SharedContext(const SharedContext &) = delete;
+	SharedContext &operator=(const SharedContext &) = delete;
+
+	bool MakeCurrent() override
+	{
+		return SDL_GL_MakeCurrent(surface, context) == 0 && SDL_GL_GetCurrentContext() == context;
+	}
+	void Release() override { SDL_GL_MakeCurrent(nullptr, nullptr); }
+
+private:
+	SDL_Window *surface;
+	SDL_GLContext context;
+};
+
 SdlWindow::SdlWindow(const WindowOptions &options)
 {
 	// Touches and the mouse are told apart by the platform; SDL must not make one out of the other.
@@ -103,10 +125,35 @@ SdlWindow::~SdlWindow()
 		glDeleteSync(static_cast<GLsync>(inFlight));
 	if(context)
 		SDL_GL_DeleteContext(context);
+	// After the window's context: what the driver made for programs in the worker's context may still have been
+	// in use by the window's.
+	shared.reset();
 	if(window)
 		SDL_DestroyWindow(window);
 	if(videoStarted)
 		SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+GlSharedContext *SdlWindow::WorkerContext()
+{
+	if(sharedTried || !context)
+		return shared.get();
+	sharedTried = true;
+	SDL_Window *surface = SDL_CreateWindow("", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, 1, 1,
+		SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+	if(!surface)
+		return nullptr;
+	SDL_GL_SetAttribute(SDL_GL_SHARE_WITH_CURRENT_CONTEXT, 1);
+	SDL_GLContext made = SDL_GL_CreateContext(surface); // current on this thread once made
+	SDL_GL_SetAttribute(SDL_GL_SHARE_WITH_CURRENT_CONTEXT, 0);
+	SDL_GL_MakeCurrent(window, context);
+	if(!made)
+	{
+		SDL_DestroyWindow(surface);
+		return nullptr;
+	}
+	shared = std::make_unique<SharedContext>(surface, made);
+	return shared.get();
 }
 
 glm::ivec2 SdlWindow::DrawableSize() const

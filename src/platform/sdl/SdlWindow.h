@@ -12,10 +12,12 @@
 // a display (tests, benchmarks).
 #pragma once
 
+#include "platform/sdl/GlSharedContext.h"
 #include "platform/sdl/GlslSource.h"
 
 #include <glm/glm.hpp>
 
+#include <memory>
 #include <string>
 
 struct SDL_Window;
@@ -57,7 +59,17 @@ public:
 	SDL_Window *Handle() const { return window; }
 	void *Context() const { return context; }
 
+	// A second context sharing objects with the window's, for a worker thread, made at the first call (on the
+	// thread the window's context is current on, which it stays). It has a hidden 1 × 1 window of its own, as
+	// a surface is current on one thread at a time. Null when either cannot be made (the caller builds on its
+	// own thread); it lives as long as the window, past the window's context.
+	GlSharedContext *WorkerContext();
+
 private:
+	class SharedContext;
+
+	std::unique_ptr<SharedContext> shared;
+	bool sharedTried = false;
 	SDL_Window *window = nullptr;
 	void *context = nullptr;
 	void *inFlight = nullptr; // the fence of the frame presented last (a GLsync)
