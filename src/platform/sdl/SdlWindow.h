@@ -59,16 +59,14 @@ public:
 	SDL_Window *Handle() const { return window; }
 	void *Context() const { return context; }
 
-	// A second context sharing objects with the window's, for a worker thread, made at the first call (on the
-	// thread the window's context is current on, which it stays). It has a hidden 1 × 1 window of its own, as
-	// a surface is current on one thread at a time. Null when either cannot be made (the caller builds on its
-	// own thread); it lives as long as the window, past the window's context.
+	// A second context sharing objects with the window's, for a worker thread, asked for at the first call (on
+	// the thread the window's context is current on, which it stays). A surface is current on one thread at a
+	// time: it has none (EGL) or a hidden 1 × 1 window of its own (SDL). Null when it cannot be made (the caller
+	// builds on its own thread); it lives as long as the window, past the window's context.
 	GlSharedContext *WorkerContext();
 
 private:
-	class SharedContext;
-
-	std::unique_ptr<SharedContext> shared;
+	std::unique_ptr<GlSharedContext> shared;
 	bool sharedTried = false;
 	SDL_Window *window = nullptr;
 	void *context = nullptr;
