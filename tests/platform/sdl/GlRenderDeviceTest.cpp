@@ -21,6 +21,7 @@
 #include <glm/gtc/matrix_transform.hpp>
 
 #include <atomic>
+#include <latch>
 
 namespace {
 
@@ -610,7 +611,24 @@ public:
 	std::atomic<int> tries{0};
 };
 
-enum class WorkerKind { None, Shared, Refused };
+// The window's worker context, made current on the worker only once the test opens the gate: the device's first
+// frame starts before the worker has built anything.
+class GatedContext : public sdl::GlSharedContext {
+public:
+	explicit GatedContext(sdl::GlSharedContext &inner) : inner(inner) {}
+	bool MakeCurrent() override
+	{
+		gate.wait();
+		return inner.MakeCurrent();
+	}
+	void Release() override { inner.Release(); }
+	std::latch gate{1};
+
+private:
+	sdl::GlSharedContext &inner;
+};
+
+enum class WorkerKind { None, Shared, Refused, Late };
 
 struct WorkerCase {
 	const char *name;
@@ -623,7 +641,7 @@ protected:
 	BuiltinWorkerTest() : GlRenderDeviceTest() { size = {160, 120}; }
 	// A new world and device (built with `worker`) drawing a sprite, a line of text, a particle and an
 	// outline, each with its built-in program; the screens of its first three frames, one after the other.
-	std::vector<uint8_t> Frames(sdl::GlSharedContext *worker)
+	std::vector<uint8_t> Frames(sdl::GlSharedContext *worker, std::latch *gate = nullptr)
 	{
 		world.reset();
 		device.reset();
@@ -653,6 +671,8 @@ protected:
 		text.fontSize = 20;
 		text.color = {1, 1, 1, 1};
 		std::vector<uint8_t> frames;
+		if(gate)
+			gate->count_down();
 		for(int frame = 0; frame < 3; ++frame)
 		{
 			Render();
@@ -669,16 +689,21 @@ TEST_P(BuiltinWorkerTest, TheFramesAreThoseOfProgramsBuiltAsTheDeviceStarts)
 	ASSERT_FALSE(device->Programs().BuiltOnWorker());
 	RefusedContext refused;
 	sdl::GlSharedContext *worker = nullptr;
-	if(c.kind == WorkerKind::Shared)
-		worker = window->WorkerContext();
-	else if(c.kind == WorkerKind::Refused)
-		worker = &refused;
-	if(c.kind == WorkerKind::Shared)
+	if(c.kind == WorkerKind::Shared || c.kind == WorkerKind::Late)
 	{
+		worker = window->WorkerContext();
 		ASSERT_NE(worker, nullptr) << "the offscreen driver gives a shared context";
 	}
+	std::unique_ptr<GatedContext> late;
+	if(c.kind == WorkerKind::Late)
+	{
+		late = std::make_unique<GatedContext>(*worker);
+		worker = late.get();
+	}
+	else if(c.kind == WorkerKind::Refused)
+		worker = &refused;
 	eng::LogCapture log;
-	const std::vector<uint8_t> frames = Frames(worker);
+	const std::vector<uint8_t> frames = Frames(worker, late ? &late->gate : nullptr);
 	EXPECT_EQ(device->Programs().BuiltOnWorker(), c.onWorker);
 	EXPECT_EQ(refused.tries.load(), c.kind == WorkerKind::Refused ? 1 : 0);
 	for(const sdl::BuiltinShader &b : sdl::BuiltinShaders())
@@ -706,5 +731,6 @@ TEST_P(BuiltinWorkerTest, TheFramesAreThoseOfProgramsBuiltAsTheDeviceStarts)
 INSTANTIATE_TEST_SUITE_P(Workers, BuiltinWorkerTest,
 	::testing::Values(WorkerCase{"None", WorkerKind::None, false},
 		WorkerCase{"SharedContext", WorkerKind::Shared, true},
-		WorkerCase{"ContextRefusedOnTheWorker", WorkerKind::Refused, false}),
+		WorkerCase{"ContextRefusedOnTheWorker", WorkerKind::Refused, false},
+		WorkerCase{"WorkerStartedAsTheFirstFrameStarts", WorkerKind::Late, true}),
 	[](const auto &info) { return std::string(info.param.name); });
