@@ -7,20 +7,27 @@
 
 namespace sdl {
 
-GlProgramCache::GlProgramCache(GlslDialect dialect, GlSharedContext *context) : dialect(dialect)
+GlProgramCache::GlProgramCache(GlslDialect dialect, GlSharedContext *worker) : dialect(dialect), context(worker)
 {
 	for(size_t i = 0; i < BuiltinShaders().size(); ++i)
 		builtins.push_back(std::make_unique<GlProgram>());
 	if(context)
 	{
 		building = true;
-		worker = std::thread([this, context] { BuildOnWorker(context); });
 		return;
 	}
 	BuildBuiltins();
 	for(const std::string &e : builtinErrors)
 		eng::Log::Error(e);
 	builtinErrors.clear();
+}
+
+void GlProgramCache::Start()
+{
+	if(!context || !building)
+		return;
+	worker = std::thread([this, shared = context] { BuildOnWorker(shared); });
+	context = nullptr;
 }
 
 GlProgramCache::~GlProgramCache()
@@ -66,10 +73,13 @@ void GlProgramCache::Finish() const
 	if(!building)
 		return;
 	building = false;
-	built.wait(false, std::memory_order_acquire);
-	if(workerFailed)
+	if(worker.joinable())
+	{
+		built.wait(false, std::memory_order_acquire);
+		onWorker = !workerFailed;
+	}
+	if(!onWorker) // the worker could not, or never started
 		BuildBuiltins();
-	onWorker = !workerFailed;
 	for(const std::string &e : builtinErrors)
 		eng::Log::Error(e);
 	builtinErrors.clear();

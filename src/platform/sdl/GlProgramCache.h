@@ -30,7 +30,8 @@ namespace sdl {
 
 class GlProgramCache {
 public:
-	// worker: a context shared with the current one, or null to build the built-in programs here and now.
+	// worker: a context shared with the current one, for Start; or null to build the built-in programs here and
+	// now.
 	explicit GlProgramCache(GlslDialect dialect, GlSharedContext *worker = nullptr);
 	~GlProgramCache();
 	GlProgramCache(const GlProgramCache &) = delete;
@@ -48,6 +49,10 @@ public:
 	GlslDialect Dialect() const { return dialect; }
 	// Whether the passes of a content shader were built already.
 	bool Built(const eng::Shader &shader) const { return shaders.count(&shader) > 0; }
+	// Starts the worker (once; nothing without a worker's context). Until then the built-in programs are not
+	// being built: the device starts it once its own GL calls are made, as the driver's first calls on each
+	// thread take locks the other's wait for.
+	void Start();
 	// Waits for the built-in programs (builds them here if the worker could not).
 	void Finish() const;
 	// Whether the built-in programs were built on the worker's thread (once Finish returned).
@@ -65,6 +70,7 @@ private:
 	GlslDialect dialect;
 	std::vector<std::unique_ptr<GlProgram>> builtins;
 	mutable std::vector<std::string> builtinErrors; // the worker's, logged by the thread that waits for it
+	GlSharedContext *context = nullptr;             // the worker's, until it starts
 	std::thread worker;
 	std::atomic<bool> built{false}; // set by the worker when it is done
 	bool workerFailed = false;      // its context could not be made current on its thread

@@ -124,6 +124,7 @@ GlRenderDevice::GlRenderDevice(GlslDialect dialect, GlSharedContext *worker)
 	glSamplerParameteri(mipSampler, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
 	floatTargets = dialect == GlslDialect::Desktop330 || epoxy_has_gl_extension("GL_EXT_color_buffer_float");
 	bgraPictures = dialect == GlslDialect::Desktop330;
+	programs.Start();
 }
 
 GlRenderDevice::~GlRenderDevice()
