@@ -50,8 +50,8 @@ public:
 	// Whether the passes of a content shader were built already.
 	bool Built(const eng::Shader &shader) const { return shaders.count(&shader) > 0; }
 	// Starts the worker (once; nothing without a worker's context). Until then the built-in programs are not
-	// being built: the device starts it once its own GL calls are made, as the driver's first calls on each
-	// thread take locks the other's wait for.
+	// being built. The device starts it once its own first GL calls are made: the first calls on each thread
+	// (the driver's functions looked up, the worker's context made) take locks that the other thread's wait for.
 	void Start();
 	// Waits for the built-in programs (builds them here if the worker could not).
 	void Finish() const;
