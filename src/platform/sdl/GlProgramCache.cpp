@@ -1,25 +1,95 @@
 #include "platform/sdl/GlProgramCache.h"
 
 #include "engine/core/Log.h"
+#include "platform/sdl/StartupHeap.h"
+
+#include <epoxy/gl.h>
 
 namespace sdl {
 
-GlProgramCache::GlProgramCache(GlslDialect dialect) : dialect(dialect)
+GlProgramCache::GlProgramCache(GlslDialect dialect, GlSharedContext *worker) : dialect(dialect), context(worker)
+{
+	for(size_t i = 0; i < BuiltinShaders().size(); ++i)
+		builtins.push_back(std::make_unique<GlProgram>());
+	if(context)
+	{
+		building = true;
+		return;
+	}
+	BuildBuiltins();
+	for(const std::string &e : builtinErrors)
+		eng::Log::Error(e);
+	builtinErrors.clear();
+}
+
+void GlProgramCache::Start()
+{
+	if(!context || !building)
+		return;
+	worker = std::thread([this, shared = context] { BuildOnWorker(shared); });
+	context = nullptr;
+}
+
+GlProgramCache::~GlProgramCache()
+{
+	Finish();
+	if(worker.joinable())
+		worker.join();
+}
+
+void GlProgramCache::BuildBuiltins() const
 {
 	for(const BuiltinShader &b : BuiltinShaders())
 	{
-		auto program = std::make_unique<GlProgram>();
 		std::string error;
-		if(!program->Build(VersionedSource(b.vertex, dialect), VersionedSource(b.fragment, dialect), error))
-			eng::Log::Error(std::string("GlRenderDevice: the built-in shader ") + b.name + " does not build: " + error);
-		builtins.push_back(std::move(program));
+		if(!builtins[static_cast<size_t>(b.id)]->Build(VersionedSource(b.vertex, dialect),
+			   VersionedSource(b.fragment, dialect), error))
+			builtinErrors.push_back(
+				std::string("GlRenderDevice: the built-in shader ") + b.name + " does not build: " + error);
 	}
+}
+
+void GlProgramCache::BuildOnWorker(GlSharedContext *context)
+{
+	// The compiles allocate some megabytes while the start-up heap's pages fault in beside them.
+	StartupHeap::GrowThreadHeap(size_t(16) << 20);
+	if(context->MakeCurrent())
+	{
+		BuildBuiltins();
+		// Another context sees what this one made once this one's commands are done.
+		glFinish();
+	}
+	else
+		workerFailed = true;
+	context->Release();
+	// Waiting for the flag rather than for the thread's end: a thread's exit can wait for the address
+	// space's lock.
+	built.store(true, std::memory_order_release);
+	built.notify_one();
+}
+
+void GlProgramCache::Finish() const
+{
+	if(!building)
+		return;
+	building = false;
+	if(worker.joinable())
+	{
+		built.wait(false, std::memory_order_acquire);
+		onWorker = !workerFailed;
+	}
+	if(!onWorker) // the worker could not, or never started
+		BuildBuiltins();
+	for(const std::string &e : builtinErrors)
+		eng::Log::Error(e);
+	builtinErrors.clear();
 }
 
 const GlProgram *GlProgramCache::ForShader(const std::shared_ptr<eng::Shader> &shader, int pass)
 {
 	if(!shader || pass < 0 || pass >= static_cast<int>(shader->passes.size()))
 		return nullptr;
+	Finish(); // the content's programs come after the built-in ones, as without a worker
 	auto it = shaders.find(shader.get());
 	if(it != shaders.end() && it->second.shader.lock() != shader)
 	{

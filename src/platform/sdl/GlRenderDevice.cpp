@@ -105,7 +105,8 @@ void SpriteQuad(const eng::SpriteRenderer &sprite, glm::vec3 corners[4], glm::ve
 // [SECTION] Creation
 // -----------------------------------------------------------------------------
 
-GlRenderDevice::GlRenderDevice(GlslDialect dialect) : programs(dialect), ownPass(textures)
+GlRenderDevice::GlRenderDevice(GlslDialect dialect, GlSharedContext *worker)
+	: programs(dialect, worker), ownPass(textures)
 {
 	// Batched geometry carries no normals or second UVs; those attributes read these.
 	glVertexAttrib3f(AttrNormal, 0.f, 0.f, -1.f);
@@ -123,6 +124,7 @@ GlRenderDevice::GlRenderDevice(GlslDialect dialect) : programs(dialect), ownPass
 	glSamplerParameteri(mipSampler, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
 	floatTargets = dialect == GlslDialect::Desktop330 || epoxy_has_gl_extension("GL_EXT_color_buffer_float");
 	bgraPictures = dialect == GlslDialect::Desktop330;
+	programs.Start();
 }
 
 GlRenderDevice::~GlRenderDevice()

@@ -105,7 +105,9 @@ namespace sdl {
 
 class GlRenderDevice : public eng::RenderDevice {
 public:
-	explicit GlRenderDevice(GlslDialect dialect = GlslDialect::Desktop330);
+	// worker: a context shared with the current one to build the built-in programs in on a thread of their own
+	// (GlProgramCache), or null to build them here as the device starts.
+	explicit GlRenderDevice(GlslDialect dialect = GlslDialect::Desktop330, GlSharedContext *worker = nullptr);
 	~GlRenderDevice() override;
 	GlRenderDevice(const GlRenderDevice &) = delete;
 	GlRenderDevice &operator=(const GlRenderDevice &) = delete;

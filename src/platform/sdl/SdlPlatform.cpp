@@ -64,6 +64,9 @@ void SdlPlatform::Handle(const SDL_Event &event)
 		case SDL_APP_WILLENTERBACKGROUND: SetBackground(true); break;
 		case SDL_APP_DIDENTERFOREGROUND: SetBackground(false); break;
 		case SDL_WINDOWEVENT:
+			// Another window's (the GL worker's hidden one, SdlWindow::WorkerContext) is none of the game's.
+			if(event.window.windowID != 0 && event.window.windowID != SDL_GetWindowID(window.Handle()))
+				break;
 			if(event.window.event == SDL_WINDOWEVENT_MINIMIZED || event.window.event == SDL_WINDOWEVENT_HIDDEN)
 				SetBackground(true);
 			else if(event.window.event == SDL_WINDOWEVENT_RESTORED || event.window.event == SDL_WINDOWEVENT_SHOWN)

@@ -65,7 +65,7 @@ SdlRunner::SdlRunner(SdlRunOptions value)
 		error = window->Error();
 		return;
 	}
-	device = std::make_unique<GlRenderDevice>(window->Dialect());
+	device = std::make_unique<GlRenderDevice>(window->Dialect(), options.glWorker ? window->WorkerContext() : nullptr);
 	world.SetRenderDevice(device.get());
 	world.SetScreenSize(window->DrawableSize());
 	if(options.sound)

@@ -57,6 +57,9 @@ struct SdlRunOptions {
 	std::string prefetch = "scenes/game.json";
 	// Bytes of heap made ready for the first frame once the window is open (StartupHeap); 0: none.
 	size_t startupHeap = StartupHeap::DefaultBytes;
+	// The renderer's built-in programs are built in a second GL context on a thread of their own while the
+	// scene loads, when the platform gives one (SdlWindow::WorkerContext); false builds them as the device starts.
+	bool glWorker = true;
 };
 
 struct Screenshot {

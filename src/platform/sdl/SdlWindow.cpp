@@ -2,6 +2,10 @@
 
 #include <SDL.h>
 #include <epoxy/gl.h>
+#if !defined(__ANDROID__)
+#include <dlfcn.h>
+#include <epoxy/egl.h>
+#endif
 
 #include <cstdlib>
 #include <cstring>
@@ -27,6 +31,104 @@ bool Headless(const char *driver)
 		(std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0 ||
 			std::strcmp(driver, "evdev") == 0);
 }
+} // namespace
+
+namespace {
+
+// Through SDL: a context made here (SDL shares with the context current on the calling thread only) for a hidden
+// window of its own.
+class SdlSharedContext final : public GlSharedContext {
+public:
+	SdlSharedContext(SDL_Window *surface, SDL_GLContext context) : surface(surface), context(context) {}
+	~SdlSharedContext() override
+	{
+		SDL_GL_DeleteContext(context);
+		SDL_DestroyWindow(surface);
+	}
+	SdlSharedContext(const SdlSharedContext &) = delete;
+	SdlSharedContext &operator=(const SdlSharedContext &) = delete;
+
+	bool MakeCurrent() override
+	{
+		return SDL_GL_MakeCurrent(surface, context) == 0 && SDL_GL_GetCurrentContext() == context;
+	}
+	void Release() override { SDL_GL_MakeCurrent(nullptr, nullptr); }
+
+private:
+	SDL_Window *surface;
+	SDL_GLContext context;
+};
+
+#if !defined(__ANDROID__)
+// Through EGL, when the window's context is an EGL one and the display makes contexts current without a
+// surface: the context is made by the worker itself as it starts, so the program's thread spends nothing on it.
+class EglSharedContext final : public GlSharedContext {
+public:
+	EglSharedContext(EGLDisplay display, EGLConfig config, EGLContext share, EGLenum api, bool es)
+		: display(display), config(config), share(share), api(api), es(es)
+	{}
+	~EglSharedContext() override
+	{
+		if(context != EGL_NO_CONTEXT)
+			eglDestroyContext(display, context);
+	}
+	EglSharedContext(const EglSharedContext &) = delete;
+	EglSharedContext &operator=(const EglSharedContext &) = delete;
+
+	bool MakeCurrent() override
+	{
+		if(context == EGL_NO_CONTEXT)
+		{
+			// The client API is the calling thread's own.
+			if(eglBindAPI(api) != EGL_TRUE)
+				return false;
+			const EGLint desktop[] = {EGL_CONTEXT_MAJOR_VERSION, 3, EGL_CONTEXT_MINOR_VERSION, 3,
+				EGL_CONTEXT_OPENGL_PROFILE_MASK, EGL_CONTEXT_OPENGL_CORE_PROFILE_BIT, EGL_NONE};
+			const EGLint embedded[] = {EGL_CONTEXT_MAJOR_VERSION, 3, EGL_CONTEXT_MINOR_VERSION, 0, EGL_NONE};
+			context = eglCreateContext(display, config, share, es ? embedded : desktop);
+			if(context == EGL_NO_CONTEXT)
+				return false;
+		}
+		return eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, context) == EGL_TRUE;
+	}
+	void Release() override { eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT); }
+
+private:
+	EGLDisplay display;
+	EGLConfig config;
+	EGLContext share;
+	EGLenum api;
+	bool es;
+	EGLContext context = EGL_NO_CONTEXT;
+};
+
+// The worker's context through EGL, or null when the window's context is no EGL context (GLX) or the display
+// cannot make a context current without a surface.
+std::unique_ptr<GlSharedContext> EglWorkerContext(void *windowContext)
+{
+	// Only where SDL loaded EGL itself: asking EGL in a GLX process would load it for nothing.
+	void *egl = dlopen("libEGL.so.1", RTLD_LAZY | RTLD_NOLOAD);
+	if(!egl)
+		return nullptr;
+	dlclose(egl);
+	EGLDisplay display = eglGetCurrentDisplay();
+	EGLContext share = eglGetCurrentContext();
+	if(display == EGL_NO_DISPLAY || share == EGL_NO_CONTEXT || share != static_cast<EGLContext>(windowContext) ||
+		!epoxy_has_egl_extension(display, "EGL_KHR_surfaceless_context"))
+		return nullptr;
+	EGLint id = 0, type = 0, count = 0;
+	if(eglQueryContext(display, share, EGL_CONFIG_ID, &id) != EGL_TRUE ||
+		eglQueryContext(display, share, EGL_CONTEXT_CLIENT_TYPE, &type) != EGL_TRUE)
+		return nullptr;
+	const EGLint wanted[] = {EGL_CONFIG_ID, id, EGL_NONE};
+	EGLConfig config = nullptr;
+	if(eglChooseConfig(display, wanted, &config, 1, &count) != EGL_TRUE || count != 1)
+		return nullptr;
+	return std::make_unique<EglSharedContext>(display, config, share, static_cast<EGLenum>(type),
+		type == EGL_OPENGL_ES_API);
+}
+#endif
+
 } // namespace
 
 SdlWindow::SdlWindow(const WindowOptions &options)
@@ -103,10 +205,39 @@ SdlWindow::~SdlWindow()
 		glDeleteSync(static_cast<GLsync>(inFlight));
 	if(context)
 		SDL_GL_DeleteContext(context);
+	// After the window's context: what the driver made for programs in the worker's context may still have been
+	// in use by the window's.
+	shared.reset();
 	if(window)
 		SDL_DestroyWindow(window);
 	if(videoStarted)
 		SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+GlSharedContext *SdlWindow::WorkerContext()
+{
+	if(sharedTried || !context)
+		return shared.get();
+	sharedTried = true;
+#if !defined(__ANDROID__)
+	if((shared = EglWorkerContext(context)))
+		return shared.get();
+#endif
+	SDL_Window *surface = SDL_CreateWindow("", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, 1, 1,
+		SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+	if(!surface)
+		return nullptr;
+	SDL_GL_SetAttribute(SDL_GL_SHARE_WITH_CURRENT_CONTEXT, 1);
+	SDL_GLContext made = SDL_GL_CreateContext(surface); // current on this thread once made
+	SDL_GL_SetAttribute(SDL_GL_SHARE_WITH_CURRENT_CONTEXT, 0);
+	SDL_GL_MakeCurrent(window, context);
+	if(!made)
+	{
+		SDL_DestroyWindow(surface);
+		return nullptr;
+	}
+	shared = std::make_unique<SdlSharedContext>(surface, made);
+	return shared.get();
 }
 
 glm::ivec2 SdlWindow::DrawableSize() const

@@ -12,10 +12,12 @@
 // a display (tests, benchmarks).
 #pragma once
 
+#include "platform/sdl/GlSharedContext.h"
 #include "platform/sdl/GlslSource.h"
 
 #include <glm/glm.hpp>
 
+#include <memory>
 #include <string>
 
 struct SDL_Window;
@@ -57,7 +59,15 @@ public:
 	SDL_Window *Handle() const { return window; }
 	void *Context() const { return context; }
 
+	// A second context sharing objects with the window's, for a worker thread, asked for at the first call (on
+	// the thread the window's context is current on, which it stays). A surface is current on one thread at a
+	// time: it has none (EGL) or a hidden 1 × 1 window of its own (SDL). Null when it cannot be made (the caller
+	// builds on its own thread); it lives as long as the window, past the window's context.
+	GlSharedContext *WorkerContext();
+
 private:
+	std::unique_ptr<GlSharedContext> shared;
+	bool sharedTried = false;
 	SDL_Window *window = nullptr;
 	void *context = nullptr;
 	void *inFlight = nullptr; // the fence of the frame presented last (a GLsync)

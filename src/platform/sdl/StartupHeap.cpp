@@ -1,6 +1,7 @@
 #include "platform/sdl/StartupHeap.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <vector>
 
@@ -31,6 +32,7 @@ constexpr size_t BlockBytes = size_t(16) << 20;
 // Faulted in a piece at a time: madvise holds the address space's lock for reading meanwhile.
 constexpr uintptr_t PieceBytes = uintptr_t(256) << 10;
 #endif
+std::atomic<bool> thresholdsSet{false};
 } // namespace
 
 StartupHeap::StartupHeap(size_t bytes)
@@ -40,6 +42,7 @@ StartupHeap::StartupHeap(size_t bytes)
 		return;
 	mallopt(M_MMAP_THRESHOLD, 32 << 20);
 	mallopt(M_TRIM_THRESHOLD, 64 << 20);
+	thresholdsSet = true;
 	const uintptr_t heapStart = reinterpret_cast<uintptr_t>(sbrk(0));
 	std::vector<void *> blocks;
 	for(size_t left = std::min(bytes, size_t(48) << 20); left > 0; left -= std::min(left, BlockBytes))
@@ -80,6 +83,19 @@ void StartupHeap::Fill()
 			if(madvise(reinterpret_cast<void *>(at), std::min(PieceBytes, to - at), MADV_POPULATE_WRITE) != 0)
 				return; // an older kernel: the pages fault in as they are used, as without it
 	});
+#endif
+}
+
+void StartupHeap::GrowThreadHeap(size_t bytes)
+{
+#ifdef WL_STARTUP_HEAP
+	if(!thresholdsSet || bytes == 0)
+		return;
+	// Under the mmap threshold and the trim threshold: taken from the top of this thread's arena and kept there.
+	void *volatile block = std::malloc(std::min(bytes, size_t(16) << 20));
+	std::free(block);
+#else
+	(void)bytes;
 #endif
 }
 

@@ -36,6 +36,13 @@ public:
 	void Fill();
 	// Waits until Fill's thread is done.
 	void Wait();
+	// For a thread that starts beside the fill and allocates much at once (the GL worker's compiles): grows the
+	// calling thread's heap (its malloc arena) by `bytes` at once and frees them again, so its blocks come from
+	// that top rather than from a growth of the heap at each few pages, each of which (an mprotect) waits for
+	// the address space's lock behind a piece of the fill. Does nothing unless a StartupHeap set the thresholds
+	// (under them, the block would be mapped and given back).
+	static void GrowThreadHeap(size_t bytes);
+
 	// The bytes of heap top reserved: `bytes`, at most 48 MB (under the trim threshold), or 0 where the heap
 	// cannot be prepared (not glibc, a sanitiser's allocator, or the blocks did not grow this thread's heap).
 	size_t Reserved() const { return end - begin; }

@@ -20,6 +20,9 @@
 
 #include <glm/gtc/matrix_transform.hpp>
 
+#include <atomic>
+#include <latch>
+
 namespace {
 
 using gltest::Near;
@@ -593,3 +596,141 @@ TEST_F(GlRenderDeviceTest, RenderCameraDrawsADisabledCameraWithItsCommandLists)
 }
 
 } // namespace
+
+// --- the built-in programs built on a worker ----------------------------------------------------
+
+// A worker's context that the platform refuses to make current on the worker's thread.
+class RefusedContext : public sdl::GlSharedContext {
+public:
+	bool MakeCurrent() override
+	{
+		++tries;
+		return false;
+	}
+	void Release() override {}
+	std::atomic<int> tries{0};
+};
+
+// The window's worker context, made current on the worker only once the test opens the gate: the device's first
+// frame starts before the worker has built anything.
+class GatedContext : public sdl::GlSharedContext {
+public:
+	explicit GatedContext(sdl::GlSharedContext &inner) : inner(inner) {}
+	bool MakeCurrent() override
+	{
+		gate.wait();
+		return inner.MakeCurrent();
+	}
+	void Release() override { inner.Release(); }
+	std::latch gate{1};
+
+private:
+	sdl::GlSharedContext &inner;
+};
+
+enum class WorkerKind { None, Shared, Refused, Late };
+
+struct WorkerCase {
+	const char *name;
+	WorkerKind kind;
+	bool onWorker; // where the built-in programs end up built
+};
+
+class BuiltinWorkerTest : public GlRenderDeviceTest, public ::testing::WithParamInterface<WorkerCase> {
+protected:
+	BuiltinWorkerTest() : GlRenderDeviceTest() { size = {160, 120}; }
+	// A new world and device (built with `worker`) drawing a sprite, a line of text, a particle and an
+	// outline, each with its built-in program; the screens of its first three frames, one after the other.
+	std::vector<uint8_t> Frames(sdl::GlSharedContext *worker, std::latch *gate = nullptr)
+	{
+		world.reset();
+		device.reset();
+		device = std::make_unique<sdl::GlRenderDevice>(window->Dialect(), worker);
+		world = std::make_unique<eng::World>();
+		world->SetContent(content.get());
+		world->SetRenderDevice(device.get());
+		world->SetScreenSize(window->DrawableSize());
+		OrthoCamera("Camera", 1.f, 0.f, eng::CameraClear::SolidColor, {0, 0, 1, 1});
+		eng::SceneObject &tile = world->CreateObject("Tile");
+		Sprite("Tile", SolidPicture(2, 2, {1, 1, 0, 1}, 4.f), {-0.5f, 0.3f, 0}, &tile);
+		auto *outline = tile.AddComponent<eng::Outline>();
+		outline->SetMode(eng::OutlineMode::OutlineAll);
+		outline->SetOutlineColor({1, 0, 1, 1});
+		outline->SetOutlineWidth(5.f);
+		auto *emitter = world->CreateObject("Effect").AddComponent<eng::ParticleEmitter>();
+		emitter->startSpeed = 0.f;
+		emitter->startSize = 0.5f;
+		emitter->startColor = {0, 1, 0, 1};
+		emitter->burstCount = 1;
+		emitter->emissionRate = 0.f;
+		emitter->startLifetime = 100.f;
+		emitter->Stop();
+		emitter->Play();
+		eng::Text &text = Element<eng::Text>(OverlayCanvas(), "Label", {20, -30}, {110, 40});
+		text.text = "Wish 42";
+		text.fontSize = 20;
+		text.color = {1, 1, 1, 1};
+		std::vector<uint8_t> frames;
+		if(gate)
+			gate->count_down();
+		for(int frame = 0; frame < 3; ++frame)
+		{
+			Render();
+			frames.insert(frames.end(), pixels.begin(), pixels.end());
+		}
+		return frames;
+	}
+};
+
+TEST_P(BuiltinWorkerTest, TheFramesAreThoseOfProgramsBuiltAsTheDeviceStarts)
+{
+	const WorkerCase &c = GetParam();
+	const std::vector<uint8_t> expected = Frames(nullptr);
+	ASSERT_FALSE(device->Programs().BuiltOnWorker());
+	RefusedContext refused;
+	sdl::GlSharedContext *worker = nullptr;
+	if(c.kind == WorkerKind::Shared || c.kind == WorkerKind::Late)
+	{
+		worker = window->WorkerContext();
+		ASSERT_NE(worker, nullptr) << "the offscreen driver gives a shared context";
+	}
+	std::unique_ptr<GatedContext> late;
+	if(c.kind == WorkerKind::Late)
+	{
+		late = std::make_unique<GatedContext>(*worker);
+		worker = late.get();
+	}
+	else if(c.kind == WorkerKind::Refused)
+		worker = &refused;
+	eng::LogCapture log;
+	const std::vector<uint8_t> frames = Frames(worker, late ? &late->gate : nullptr);
+	EXPECT_EQ(device->Programs().BuiltOnWorker(), c.onWorker);
+	EXPECT_EQ(refused.tries.load(), c.kind == WorkerKind::Refused ? 1 : 0);
+	for(const sdl::BuiltinShader &b : sdl::BuiltinShaders())
+		EXPECT_TRUE(device->Programs().Builtin(b.id).IsValid()) << b.name;
+	EXPECT_TRUE(log.Lines().empty()) << log.Lines().front();
+	ASSERT_EQ(frames.size(), expected.size());
+	const size_t screen = frames.size() / 3;
+	for(size_t frame = 0; frame < 3; ++frame)
+	{
+		const std::vector<uint8_t> a(expected.begin() + frame * screen, expected.begin() + (frame + 1) * screen);
+		const std::vector<uint8_t> b(frames.begin() + frame * screen, frames.begin() + (frame + 1) * screen);
+		EXPECT_EQ(gltest::PixelsApart(a, b, 0), 0) << "frame " << frame + 1;
+	}
+	// Every program drew: the background, the sprite, its rim, the dot and the text's ink are all on screen.
+	for(const Rgba &colour : {Rgba(0, 0, 255, 255), Rgba(255, 255, 0, 255), Rgba(255, 0, 255, 255),
+			Rgba(0, 255, 0, 255), Rgba(255, 255, 255, 255)})
+	{
+		int near = 0;
+		for(size_t i = 0; i < screen; i += 4)
+			near += Near(Rgba(frames[i], frames[i + 1], frames[i + 2], frames[i + 3]), colour, 40) ? 1 : 0;
+		EXPECT_GE(near, 10) << ::testing::PrintToString(colour);
+	}
+}
+
+INSTANTIATE_TEST_SUITE_P(Workers, BuiltinWorkerTest,
+	::testing::Values(WorkerCase{"None", WorkerKind::None, false},
+		WorkerCase{"SharedContext", WorkerKind::Shared, true},
+		WorkerCase{"ContextRefusedOnTheWorker", WorkerKind::Refused, false},
+		WorkerCase{"WorkerStartedAsTheFirstFrameStarts", WorkerKind::Late, true}),
+	[](const auto &info) { return std::string(info.param.name); });

@@ -63,11 +63,12 @@ protected:
 		e.key.keysym.mod = mod;
 		SDL_PushEvent(&e);
 	}
-	void WindowEvent(SDL_WindowEventID id)
+	void WindowEvent(SDL_WindowEventID id, Uint32 windowId = 0)
 	{
 		SDL_Event e{};
 		e.type = SDL_WINDOWEVENT;
 		e.window.event = static_cast<Uint8>(id);
+		e.window.windowID = windowId;
 		SDL_PushEvent(&e);
 	}
 	// Handles what was pushed and lets the world take the queued input.
@@ -166,6 +167,30 @@ TEST_F(SdlPlatformTest, MinimisingPausesTheAppAndRestoringResumesIt)
 	SDL_PushEvent(&background);
 	Deliver();
 	EXPECT_EQ(probe->heard, (std::vector<bool>{true, false, true}));
+}
+
+TEST_F(SdlPlatformTest, AnotherWindowsEventsNeitherPauseNorQuitTheGame)
+{
+	// The GL worker's hidden window (SdlWindow::WorkerContext) is another window of the process.
+	ASSERT_NE(window->WorkerContext(), nullptr);
+	const Uint32 game = SDL_GetWindowID(window->Handle());
+	const Uint32 other = game + 1;
+	for(SDL_WindowEventID id : {SDL_WINDOWEVENT_HIDDEN, SDL_WINDOWEVENT_MINIMIZED, SDL_WINDOWEVENT_CLOSE})
+	{
+		WindowEvent(id, other);
+		Deliver();
+		EXPECT_FALSE(platform->InBackground()) << int(id);
+		EXPECT_FALSE(platform->QuitRequested()) << int(id);
+	}
+	WindowEvent(SDL_WINDOWEVENT_MINIMIZED, game);
+	Deliver();
+	EXPECT_TRUE(platform->InBackground());
+	WindowEvent(SDL_WINDOWEVENT_RESTORED, other);
+	Deliver();
+	EXPECT_TRUE(platform->InBackground());
+	WindowEvent(SDL_WINDOWEVENT_CLOSE, game);
+	Deliver();
+	EXPECT_TRUE(platform->QuitRequested());
 }
 
 TEST_F(SdlPlatformTest, ClosingTheWindowAsksToQuit)

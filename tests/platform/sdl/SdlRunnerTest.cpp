@@ -203,6 +203,51 @@ TEST_F(SdlRunnerTest, TheMixerAndTheSvgRasteriserAreLoadedOnlyWhenUsed)
 	EXPECT_FALSE(device.IsPlaying(voice));
 }
 
+TEST_F(SdlRunnerTest, TheGameStartsAsItDoesWhetherTheBuiltInProgramsAreBuiltOnAWorkerOrNot)
+{
+	// The same seed and scene with the built-in programs built in a second context on a worker and built as the
+	// device starts: the screens of frames 1, 2 and 14 and the state after them are the same.
+	struct Start {
+		std::vector<std::vector<uint8_t>> screens;
+		std::string state;
+		bool onWorker = false;
+	};
+	const auto start = [&](bool worker) {
+		options.glWorker = worker;
+		sdl::SdlRunner runner(options);
+		Start s;
+		if(!runner.IsOpen() || !runner.LoadScene("scenes/game.json"))
+			return s;
+		for(int frame = 1; frame <= 14; ++frame)
+		{
+			runner.Frame();
+			if(frame == 1 || frame == 2 || frame == 14)
+			{
+				glm::ivec2 size;
+				s.screens.emplace_back();
+				runner.Device().ReadScreen(s.screens.back(), size);
+			}
+		}
+		s.onWorker = runner.Device().Programs().BuiltOnWorker();
+		s.state = eng::StateDump::Capture(runner.GetWorld()).dump();
+		return s;
+	};
+	const Start main = start(false);
+	const Start worker = start(true);
+	ASSERT_EQ(main.screens.size(), 3u);
+	ASSERT_EQ(worker.screens.size(), 3u);
+	EXPECT_FALSE(main.onWorker);
+	EXPECT_TRUE(worker.onWorker);
+	const int frames[] = {1, 2, 14};
+	for(size_t i = 0; i < 3; ++i)
+	{
+		EXPECT_EQ(worker.screens[i].size(), main.screens[i].size());
+		EXPECT_EQ(gltest::PixelsApart(worker.screens[i], main.screens[i], 0), 0) << "frame " << frames[i];
+	}
+	EXPECT_FALSE(main.state.empty());
+	EXPECT_EQ(worker.state, main.state);
+}
+
 TEST_F(SdlRunnerTest, QuittingRunsOnceAndStopsTheFrames)
 {
 	sdl::SdlRunner runner(options);

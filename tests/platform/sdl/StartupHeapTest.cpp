@@ -7,8 +7,11 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <latch>
+#include <thread>
 #include <vector>
 
+#include <malloc.h>
 #include <sys/resource.h>
 
 namespace {
@@ -91,3 +94,38 @@ TEST(StartupHeapTest, FillingKeepsWhatTheBlocksHold)
 }
 
 } // namespace
+
+TEST(StartupHeapTest, AGrownThreadHeapServesThatThreadsBlocksWithoutGrowingAgain)
+{
+	sdl::StartupHeap heap(8 * MiB); // sets the thresholds
+	if(heap.Reserved() == 0)
+		GTEST_SKIP() << "the heap is not glibc's";
+	// Two threads alive at once (so each takes an arena of its own), one of them with its heap grown; then each
+	// in turn takes 12 MB in 4 KB blocks. Bytes of heap the process holds (every arena's) before and after.
+	size_t grew[2] = {0, 0};
+	std::latch ready(2), first(1), second(1);
+	const auto take = [&](int which) {
+		void *probe = std::malloc(64); // attaches the thread to an arena
+		if(which == 0)
+			sdl::StartupHeap::GrowThreadHeap(16 * MiB);
+		ready.count_down();
+		(which == 0 ? first : second).wait();
+		const size_t before = mallinfo2().arena;
+		std::vector<void *> blocks;
+		for(int i = 0; i < 3072; ++i)
+			blocks.push_back(std::malloc(4096));
+		grew[which] = mallinfo2().arena - before;
+		for(void *block : blocks)
+			std::free(block);
+		std::free(probe);
+		if(which == 0)
+			second.count_down();
+	};
+	std::thread grown(take, 0), plain(take, 1);
+	ready.wait();
+	first.count_down();
+	grown.join();
+	plain.join();
+	EXPECT_EQ(grew[0], 0u) << "the grown heap's top held the blocks";
+	EXPECT_GE(grew[1], 11 * MiB) << "an arena of its own grows as it goes";
+}
