@@ -92,6 +92,7 @@ void GlPass::Begin(const PassView &value, bool tracked)
 	readsPlace = false;
 	maskSignature = 0;
 	pieces.clear();
+	parts.clear();
 }
 
 uint64_t GlPass::StateSignature(const RunState &s, bool &changing)
@@ -175,6 +176,19 @@ void GlPass::AddPiece(uint64_t signature, glm::vec2 lo, glm::vec2 hi, bool whole
 	piece.run = static_cast<uint32_t>(runs.size() - 1);
 	piece.first = first;
 	piece.count = count;
+	const glm::ivec4 bounds = PixelBounds(lo, hi, whole, state);
+	piece.bounds = bounds;
+	pieces.push_back(piece);
+	Run &run = runs.back();
+	if(bounds.z > bounds.x && bounds.w > bounds.y)
+		run.bounds = run.bounds.z > run.bounds.x
+			? glm::ivec4(std::min(run.bounds.x, bounds.x), std::min(run.bounds.y, bounds.y),
+				  std::max(run.bounds.z, bounds.z), std::max(run.bounds.w, bounds.w))
+			: bounds;
+}
+
+glm::ivec4 GlPass::PixelBounds(glm::vec2 lo, glm::vec2 hi, bool whole, const RunState &state) const
+{
 	// A pixel is touched where its centre is covered: one pixel more on every side than the points' span keeps
 	// rounding on the safe side.
 	glm::ivec4 bounds{0, 0, view.size.x, view.size.y};
@@ -189,16 +203,31 @@ void GlPass::AddPiece(uint64_t signature, glm::vec2 lo, glm::vec2 hi, bool whole
 	if(state.clip.z >= 0)
 		bounds = {std::max(bounds.x, state.clip.x), std::max(bounds.y, state.clip.y),
 			std::min(bounds.z, state.clip.x + state.clip.z), std::min(bounds.w, state.clip.y + state.clip.w)};
-	bounds = {std::max(bounds.x, 0), std::max(bounds.y, 0), std::min(bounds.z, view.size.x),
+	return {std::max(bounds.x, 0), std::max(bounds.y, 0), std::min(bounds.z, view.size.x),
 		std::min(bounds.w, view.size.y)};
-	piece.bounds = bounds;
-	pieces.push_back(piece);
-	Run &run = runs.back();
-	if(bounds.z > bounds.x && bounds.w > bounds.y)
-		run.bounds = run.bounds.z > run.bounds.x
-			? glm::ivec4(std::min(run.bounds.x, bounds.x), std::min(run.bounds.y, bounds.y),
-				  std::max(run.bounds.z, bounds.z), std::max(run.bounds.w, bounds.w))
-			: bounds;
+}
+
+void GlPass::AddParts(const RunState &state)
+{
+	Piece &piece = pieces.back();
+	piece.firstPart = static_cast<uint32_t>(parts.size());
+	const uint32_t *indices = batch.Indices();
+	const uint32_t step = PartTriangles * 3, end = piece.first + piece.count;
+	for(uint32_t first = piece.first; first < end; first += step)
+	{
+		const uint32_t count = std::min(step, end - first);
+		glm::vec2 lo(1e30f), hi(-1e30f);
+		bool whole = false;
+		for(uint32_t i = first; i < first + count; ++i)
+		{
+			const uint32_t v = indices[i] - pieceVertex;
+			lo = glm::min(lo, pixels[v]);
+			hi = glm::max(hi, pixels[v]);
+			whole = whole || behind[v];
+		}
+		parts.push_back({first, count, PixelBounds(lo, hi, whole, state)});
+	}
+	piece.partCount = static_cast<uint32_t>(parts.size()) - piece.firstPart;
 }
 
 void GlPass::BeginGeometry(const RunState &state)
@@ -230,7 +259,14 @@ void GlPass::EndGeometry()
 	PieceSignature h;
 	h.Word(StateSignature(last.state, changing));
 	glm::vec2 lo(1e30f), hi(-1e30f);
-	bool behind = false;
+	bool anyBehind = false;
+	// A piece of many triangles is split into parts, which need each vertex's place.
+	const bool split = !inMask && indexEnd - pieceIndex > 2 * PartTriangles * 3;
+	if(split)
+	{
+		pixels.resize(vertexEnd - pieceVertex);
+		behind.resize(vertexEnd - pieceVertex);
+	}
 	const BatchVertex *vertices = batch.Vertices();
 	for(uint32_t i = pieceVertex; i < vertexEnd; ++i)
 	{
@@ -238,15 +274,26 @@ void GlPass::EndGeometry()
 		h.Add(v.position);
 		h.Add(v.uv);
 		h.Add(v.color);
-		const glm::vec2 px = TargetPixel(v.position, last.state.space, behind);
+		bool back = false;
+		const glm::vec2 px = TargetPixel(v.position, last.state.space, back);
 		lo = glm::min(lo, px);
 		hi = glm::max(hi, px);
+		anyBehind = anyBehind || back;
+		if(split)
+		{
+			pixels[i - pieceVertex] = px;
+			behind[i - pieceVertex] = back;
+		}
 	}
 	const uint32_t *indices = batch.Indices();
 	for(uint32_t i = pieceIndex; i < indexEnd; ++i)
 		h.Add(indices[i] - pieceVertex);
 	if(vertexEnd > pieceVertex || changing)
-		AddPiece(h.Value(), lo, hi, behind, changing, last.state, pieceIndex, indexEnd - pieceIndex);
+	{
+		AddPiece(h.Value(), lo, hi, anyBehind, changing, last.state, pieceIndex, indexEnd - pieceIndex);
+		if(split)
+			AddParts(last.state);
+	}
 }
 
 void GlPass::AddMesh(const RunState &state, const GlMesh &mesh, int submesh, const glm::mat4 &model,
@@ -412,15 +459,23 @@ void GlPass::DrawArea(const glm::ivec4 &area, const SceneLight &light, GLuint ma
 		{
 			// Of batched geometry, only the pieces that meet the area: their vertices are all that is worked on.
 			ranges.clear();
+			const auto take = [&](uint32_t first, uint32_t count) {
+				if(!ranges.empty() && ranges.back().x + ranges.back().y == first)
+					ranges.back().y += count;
+				else
+					ranges.emplace_back(first, count);
+			};
 			for(size_t k = next; k < end; ++k)
 			{
 				const Piece &piece = pieces[k];
 				if(piece.count == 0 || !Meets(piece.bounds, area))
 					continue;
-				if(!ranges.empty() && ranges.back().x + ranges.back().y == piece.first)
-					ranges.back().y += piece.count;
-				else
-					ranges.emplace_back(piece.first, piece.count);
+				if(piece.partCount == 0)
+					take(piece.first, piece.count);
+				// Of a piece of many triangles, only the parts that meet the area.
+				for(uint32_t p = piece.firstPart; p < piece.firstPart + piece.partCount; ++p)
+					if(Meets(parts[p].bounds, area))
+						take(parts[p].first, parts[p].count);
 			}
 			if(!ranges.empty())
 				Draw(run, light, cache, maskTexture, maskSize, &area, &ranges);

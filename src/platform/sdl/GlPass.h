@@ -87,6 +87,9 @@ struct Piece {
 	bool changing = false; // its look changes without its signature (the clock, a render texture): never the same
 	uint32_t run = 0;      // the run that draws it
 	uint32_t first = 0, count = 0; // batched geometry: its indices in the batch
+	// Batched geometry of many triangles: its parts (GlPass::Parts), each a run of its triangles with their own
+	// bounds, so that a rectangle drawn again takes only the triangles that can touch it. None for a small piece.
+	uint32_t firstPart = 0, partCount = 0;
 };
 
 // The fixed light that lit content shaders read (u_LightDirection points towards the light).
@@ -123,6 +126,14 @@ public:
 	size_t RunCount() const { return runs.size(); }
 	// What a tracked pass draws, in order (silhouettes in outline masks count towards their rims' signatures).
 	const std::vector<Piece> &Pieces() const { return pieces; }
+	// A part of a piece of many triangles: PartTriangles of them in the batch's order (the last part fewer), and
+	// the target pixels they can touch, x0, y0, x1, y1 (exclusive).
+	struct Part {
+		uint32_t first = 0, count = 0; // indices in the batch
+		glm::ivec4 bounds{0};
+	};
+	static constexpr uint32_t PartTriangles = 16;
+	const std::vector<Part> &Parts() const { return parts; }
 	// Whether a tracked pass draws something that reads where on the target it is (a content shader reading the
 	// fragment's place or the screen size), which a target drawn upside down would change.
 	bool ReadsPlace() const { return readsPlace; }
@@ -162,6 +173,10 @@ private:
 	glm::vec2 TargetPixel(const glm::vec3 &position, Space space, bool &behind) const;
 	void AddPiece(uint64_t signature, glm::vec2 lo, glm::vec2 hi, bool whole, bool changing, const RunState &state,
 		uint32_t first, uint32_t count);
+	// The target pixels that points spanning lo .. hi can touch (the whole target when `whole`), cut to the clip.
+	glm::ivec4 PixelBounds(glm::vec2 lo, glm::vec2 hi, bool whole, const RunState &state) const;
+	// Splits the last piece, of batched geometry, into parts (`pixels` and `behind` hold its vertices' places).
+	void AddParts(const RunState &state);
 
 	GlTextureCache &textures;
 	PassView view;
@@ -173,6 +188,9 @@ private:
 	uint32_t pieceVertex = 0, pieceIndex = 0; // where the open piece of batched geometry starts
 	uint64_t maskSignature = 0;               // of the silhouettes of the outline mask drawn last
 	std::vector<Piece> pieces;
+	std::vector<Part> parts;
+	std::vector<glm::vec2> pixels;  // scratch of EndGeometry: the open piece's vertices on the target
+	std::vector<uint8_t> behind;    // scratch of EndGeometry: which of them lie behind the camera
 	std::vector<glm::uvec2> ranges; // scratch of DrawArea
 };
 

@@ -48,11 +48,13 @@
 // before damage their bounds, merged into a few rectangles apart from each
 // other, and only those are drawn again: the cameras' clears and the still
 // picture's copy cut to each rectangle, then each run that meets it, cut to
-// it as well as to its own clip. Outline masks are drawn whole (they are not
-// on the screen), for the rims that meet a rectangle. Pieces whose look changes
-// with nothing of that (shaders reading the clock, render textures) damage
-// their bounds every frame. A still picture drawn anew damages the bounds of
-// the meshes that joined or left it since the kept frame showed it (each
+// it as well as to its own clip (of batched geometry, only the pieces that
+// meet it, and of a piece of many triangles only its parts of 16 that do).
+// Outline masks are drawn whole (they are not on the screen), for the rims
+// that meet a rectangle. Pieces whose look changes with nothing of that
+// (shaders reading the clock, render textures) damage their bounds every
+// frame. A still picture drawn anew damages the bounds of the meshes that
+// joined or left it since the kept frame showed it (each
 // mesh's pixels, colour and depth, lie inside its bounds, and a pixel that
 // none of them touch is drawn by the same meshes in the same order in both);
 // the whole screen is drawn again on the first frame, when the screen's size,

@@ -565,6 +565,82 @@ TEST_F(KeptFrameTest, AMovingSkinnedMeshDamagesWhereItsVerticesAre)
 	EXPECT_EQ(PixelsApart(pixels, whole, 0), 0);
 }
 
+// A large picture cut into the parts of its texture that show (a frame round the screen, 204 cells of 10 × 10
+// pixels, and two cells inside) is one piece of many triangles: a change drawn again where it meets the frame takes
+// only the frame's triangles near it, and shows as the frame drawn whole. The table moves a small sprite over the
+// frame's first triangles, its last, its side, a cell inside, and inside where none shows.
+struct PartsCase {
+	const char *name;
+	glm::vec3 from, by; // the small sprite's place and its move
+};
+
+class KeptFramePartsTest : public KeptFrameTest, public ::testing::WithParamInterface<PartsCase> {};
+
+TEST_P(KeptFramePartsTest, AChangeOverAPictureOfManyPartsDrawsOnlyThePartsNearIt)
+{
+	const PartsCase &c = GetParam();
+	Build();
+	// 160 × 160 texels over the 200 × 200 screen: cells of 8 texels are 10 pixels. The frame is 3 cells wide, its
+	// colours change from texel to texel; inside, only cells (8, 8) and (8, 11) show (one of them 80 .. 90 pixels
+	// up, whichever way up the texture is).
+	auto texture = std::make_shared<eng::Texture>(160, 160);
+	texture->filter = eng::TextureFilter::Nearest;
+	int shown = 0;
+	for(int y = 0; y < 160; ++y)
+		for(int x = 0; x < 160; ++x)
+		{
+			const int cx = x / 8, cy = y / 8;
+			const bool frame = cx < 3 || cy < 3 || cx >= 17 || cy >= 17;
+			const bool inside = cx == 8 && (cy == 8 || cy == 11);
+			shown += (frame || inside) && x % 8 == 0 && y % 8 == 0;
+			const float a = frame || inside ? 0.4f + 0.5f * static_cast<float>((x * 3 + y) % 7) / 6.f : 0.f;
+			texture->SetPixel(x, y, {static_cast<float>(x % 5) / 4.f, static_cast<float>(y % 9) / 8.f, 0.6f, a});
+		}
+	ASSERT_EQ(shown, 204 + 2);
+	auto picture = std::make_shared<eng::Picture>();
+	picture->texture = texture;
+	picture->rect = {0.f, 0.f, 160.f, 160.f};
+	picture->pixelsPerUnit = 80.f;
+	Sprite("Frame", picture, {0.f, 0.f, 0.f}).sortingOrder = 5;
+	eng::SpriteRenderer &mover = Sprite("Mover", SolidPicture(16, 16, {1, 0.9f, 0.1f, 1}, 100.f), c.from);
+	mover.sortingOrder = 4;
+	for(int i = 0; i < 12; ++i)
+		Render();
+	ASSERT_GT(device->LastFrame().cut, 0) << "the frame is drawn whole, not cut into the cells that show";
+	ASSERT_EQ(device->LastFrame().damaged, 0);
+	GLuint query = 0;
+	glGenQueries(1, &query);
+	std::vector<uint8_t> whole;
+	for(int i = 0; i < 3; ++i)
+	{
+		Move(mover, c.by);
+		glBeginQuery(GL_PRIMITIVES_GENERATED, query);
+		Render();
+		glEndQuery(GL_PRIMITIVES_GENERATED);
+		GLuint triangles = 0;
+		glGetQueryObjectuiv(query, GL_QUERY_RESULT, &triangles);
+		const sdl::GlRenderDevice::FrameStats stats = device->LastFrame();
+		ASSERT_TRUE(stats.kept);
+		EXPECT_FALSE(stats.whole);
+		EXPECT_EQ(stats.areas, 1);
+		EXPECT_LT(stats.damaged, 40 * 40);
+		// The frame alone is 412 triangles, each of its rows of cells 12 (its full rows 40); near the change, the
+		// parts of 16 of the rows the rectangle crosses, and the sprite's two and those of anything else there.
+		EXPECT_LT(triangles, 412u / 2) << "frame " << i;
+		DrawWhole(whole);
+		EXPECT_EQ(PixelsApart(pixels, whole, 0), 0) << "frame " << i;
+	}
+	glDeleteQueries(1, &query);
+}
+
+INSTANTIATE_TEST_SUITE_P(Parts, KeptFramePartsTest,
+	::testing::Values(PartsCase{"first_parts", {-0.9f, -0.9f, 0.f}, {0.02f, 0.03f, 0.f}},
+		PartsCase{"last_parts", {0.9f, 0.9f, 0.f}, {-0.03f, -0.02f, 0.f}},
+		PartsCase{"left_side", {-0.78f, 0.05f, 0.f}, {0.03f, 0.02f, 0.f}},
+		PartsCase{"inside_cell", {-0.17f, -0.17f, 0.f}, {0.02f, 0.03f, 0.f}},
+		PartsCase{"clear_inside", {0.4f, -0.45f, 0.f}, {0.02f, 0.02f, 0.f}}),
+	[](const auto &info) { return std::string(info.param.name); });
+
 // A shader that reads where on the target it is would see the kept frame upside down: such a frame is drawn
 // straight onto the window, the right way up.
 TEST_F(KeptFrameTest, AShaderReadingItsPlaceOnTheScreenDrawsTheFrameStraightOntoTheWindow)
