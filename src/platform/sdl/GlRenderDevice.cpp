@@ -133,6 +133,7 @@ GlRenderDevice::~GlRenderDevice()
 		glDeleteFramebuffers(1, &maskFramebuffer);
 	if(maskTexture)
 		glDeleteTextures(1, &maskTexture);
+	ReleaseRims();
 	glDeleteFramebuffers(1, &readFramebuffer);
 	glDeleteSamplers(1, &linearSampler);
 	glDeleteSamplers(1, &mipSampler);
@@ -159,6 +160,7 @@ void GlRenderDevice::RenderFrame(eng::World &value)
 	WarmUpStep(value);
 	stats = FrameStats();
 	const uint64_t drawsBefore = GlPass::DrawCalls();
+	const uint64_t fromCoverageBefore = GlPass::RimsFromCoverage(), coveragesBefore = GlPass::RimCoverages();
 
 	Gather(value);
 	ActiveCameras(value);
@@ -170,6 +172,8 @@ void GlRenderDevice::RenderFrame(eng::World &value)
 		DrawDirect(value, 0);
 
 	stats.drawCalls = static_cast<int>(GlPass::DrawCalls() - drawsBefore);
+	stats.rimsFromCoverage = static_cast<int>(GlPass::RimsFromCoverage() - fromCoverageBefore);
+	stats.rimCoverages = static_cast<int>(GlPass::RimCoverages() - coveragesBefore);
 	for(auto it = baked.begin(); it != baked.end();)
 		it = it->second.frame + 600 < frame ? baked.erase(it) : std::next(it);
 }
@@ -1131,6 +1135,7 @@ void GlRenderDevice::DrawKept(size_t passCount)
 		}
 	}
 	const glm::ivec2 maskRoom = glm::max(maskSize, glm::ivec2(1));
+	RimCoverage *keptRims = EnsureRims(maskRoom) ? &rims : nullptr;
 	// The picture is upside down as the kept frame is: the same rectangle, colour, depth and stencil.
 	const auto copyPicture = [&](const glm::ivec4 &r) {
 		glDisable(GL_SCISSOR_TEST);
@@ -1153,7 +1158,7 @@ void GlRenderDevice::DrawKept(size_t passCount)
 		GlPass &p = *screenPasses[i];
 		const ScreenPass &entry = screenEntries[i];
 		stats.runs += static_cast<int>(p.RunCount());
-		p.ExecuteMasks(maskFramebuffer, damage, light, maskTexture, maskRoom);
+		p.ExecuteMasks(maskFramebuffer, damage, light, maskTexture, maskRoom, keptRims);
 		for(const glm::ivec4 &r : damage)
 		{
 			glBindFramebuffer(GL_FRAMEBUFFER, kept.framebuffer);
@@ -1177,7 +1182,7 @@ void GlRenderDevice::DrawKept(size_t passCount)
 				}
 				glClear(bits);
 			}
-			p.DrawArea(r, light, maskTexture, maskRoom);
+			p.DrawArea(r, light, maskTexture, maskRoom, keptRims);
 		}
 	}
 	glDisable(GL_SCISSOR_TEST);
@@ -2143,6 +2148,57 @@ void GlRenderDevice::EnsureMask(glm::ivec2 size)
 	glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
 	glBindFramebuffer(GL_FRAMEBUFFER, maskFramebuffer);
 	glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, maskTexture, 0);
+}
+
+void GlRenderDevice::SetKeptRims(bool on)
+{
+	keepRims = on;
+	if(!on)
+		ReleaseRims();
+}
+
+bool GlRenderDevice::EnsureRims(glm::ivec2 size)
+{
+	if(!keepRims || !floatTargets || !maskTexture)
+		return false;
+	if(rims.texture && rims.size == size)
+		return true;
+	ReleaseRims();
+	rims.coverage = &programs.Builtin(BuiltinProgram::RimCoverage);
+	rims.draw = &programs.Builtin(BuiltinProgram::RimFromCoverage);
+	glGenTextures(1, &rims.texture);
+	glGenFramebuffers(1, &rims.framebuffer);
+	glActiveTexture(GL_TEXTURE0);
+	glBindTexture(GL_TEXTURE_2D, rims.texture);
+	glTexImage2D(GL_TEXTURE_2D, 0, GL_R32F, size.x, size.y, 0, GL_RED, GL_FLOAT, nullptr);
+	glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+	glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+	glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+	glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+	glBindFramebuffer(GL_FRAMEBUFFER, rims.framebuffer);
+	glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, rims.texture, 0);
+	const bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+	glBindFramebuffer(GL_FRAMEBUFFER, kept.framebuffer);
+	if(!complete)
+	{
+		eng::Log::Warning("GlRenderDevice: no float target for outline rims' coverage; rims are drawn whole");
+		keepRims = false;
+		ReleaseRims();
+		return false;
+	}
+	rims.size = size;
+	return true;
+}
+
+void GlRenderDevice::ReleaseRims()
+{
+	if(rims.framebuffer)
+		glDeleteFramebuffers(1, &rims.framebuffer);
+	if(rims.texture)
+		glDeleteTextures(1, &rims.texture);
+	rims.framebuffer = rims.texture = 0;
+	rims.size = {0, 0};
+	rims.entries.clear();
 }
 
 // -----------------------------------------------------------------------------

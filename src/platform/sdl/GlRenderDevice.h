@@ -49,7 +49,9 @@
 // other, and only those are drawn again: the cameras' clears and the still
 // picture's copy cut to each rectangle, then each run that meets it, cut to
 // it as well as to its own clip. Outline masks are drawn whole (they are not
-// on the screen), for the rims that meet a rectangle. Pieces whose look changes
+// on the screen), for the rims that meet a rectangle; a rim keeps its coverage
+// (worked out from its mask, whole, into a float texture) for the frames after,
+// and while its mask stays the same it is drawn from there with no mask drawn. Pieces whose look changes
 // with nothing of that (shaders reading the clock, render textures) damage
 // their bounds every frame. A still picture drawn anew damages the bounds of
 // the meshes that joined or left it since the kept frame showed it (each
@@ -134,6 +136,10 @@ public:
 	// Whether an outline's rim and mask are bounded by where its silhouette's pictures are solid (on by default),
 	// not by its renderers' whole quads and boxes. The rim shows the same either way.
 	void SetTightRims(bool on) { tightRims = on; }
+	// Whether outline rims drawn again into the kept frame keep their coverage between frames (on by default, where
+	// the driver draws into float targets): a rim whose mask is as before is drawn from it, not worked out again
+	// from its mask. The rim shows the same either way.
+	void SetKeptRims(bool on);
 
 	// Draws once what the first outline of a screen of this size will draw, so
 	// that its first frame on screen does not pay for building it; clears the screen.
@@ -176,18 +182,20 @@ public:
 	// What the last RenderFrame did.
 	struct FrameStats {
 		int cameras = 0;
-		int runs = 0;           // draw runs recorded
-		int drawCalls = 0;      // draw calls issued
-		int outlines = 0;       // outline rims drawn
-		int graphics = 0;       // UI graphics and texts drawn
-		int still = 0;          // meshes shown from a still picture, not drawn
-		int stillBuilds = 0;    // still pictures drawn anew
-		int cut = 0;            // quads drawn as only the parts of their texture that show
-		bool kept = false;      // drawn into the kept frame
-		bool whole = false;     // the kept frame drawn whole (its first frame, or a change of the whole screen)
-		int areas = 0;          // rectangles of the kept frame drawn again
-		int pictureChanges = 0; // meshes that joined or left the still picture, drawn again only where they are
-		int64_t damaged = 0;    // pixels in them
+		int runs = 0;             // draw runs recorded
+		int drawCalls = 0;        // draw calls issued
+		int outlines = 0;         // outline rims drawn
+		int rimsFromCoverage = 0; // rims drawn again from their kept coverage (once for each rectangle they meet)
+		int rimCoverages = 0;     // rims' coverage worked out
+		int graphics = 0;         // UI graphics and texts drawn
+		int still = 0;            // meshes shown from a still picture, not drawn
+		int stillBuilds = 0;      // still pictures drawn anew
+		int cut = 0;              // quads drawn as only the parts of their texture that show
+		bool kept = false;        // drawn into the kept frame
+		bool whole = false;       // the kept frame drawn whole (its first frame, or a change of the whole screen)
+		int areas = 0;            // rectangles of the kept frame drawn again
+		int pictureChanges = 0;   // meshes that joined or left the still picture, drawn again only where they are
+		int64_t damaged = 0;      // pixels in them
 	};
 	const FrameStats &LastFrame() const { return stats; }
 
@@ -330,6 +338,9 @@ private:
 	// A content pass's state; false when the pass cannot draw.
 	bool ContentState(const eng::Material &material, int pass, RunState &state);
 	void EnsureMask(glm::ivec2 size);
+	// The rims' coverage of the mask's size; false when rims are not kept.
+	bool EnsureRims(glm::ivec2 size);
+	void ReleaseRims();
 	// Outline bounds: where in uv a sample of the texture can read alpha above a quarter (u0, v0, u1, v1; none
 	// while u1 < u0), false when that is not known; and a small mesh's triangles bounded by where they show such
 	// texels, each point given to `add`, false (nothing given) when that is not known.
@@ -406,6 +417,8 @@ private:
 	bool stillPictures = true;
 	bool cutClearParts = true;
 	bool tightRims = true;
+	bool keepRims = true;
+	RimCoverage rims;
 	bool stillCopyChecked = false; // the first copy of a picture's depth was checked for a driver error
 	StillPicture picture;          // of the first camera that keeps one
 	uint64_t pictureCamera = 0;    // key of that camera

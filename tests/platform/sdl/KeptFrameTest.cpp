@@ -339,6 +339,119 @@ TEST_F(KeptFrameTest, AnOutlineThatGoesAndComesBackShowsAsDrawnWhole)
 	EXPECT_EQ(PixelsApart(pixels, whole, 0), 0) << "the rim came back wrong";
 }
 
+// A rim drawn again into the kept frame keeps its coverage while its mask stays the same, and is drawn from it: each
+// frame of a change near or of an outline looks exactly as the frame drawn whole (which works every rim out from its
+// mask), whether the rim is drawn from its kept coverage or has it worked out anew.
+struct RimCase {
+	const char *name;
+	// The change on frame `i`; `passer` is a small sprite over the rim's left edge.
+	std::function<void(Scene &, eng::SpriteRenderer &passer, int i)> change;
+	bool kept; // the rim's mask stays the same: from the second frame on it is drawn from its kept coverage
+};
+
+class KeptRimTest : public KeptFrameTest, public ::testing::WithParamInterface<RimCase> {};
+
+TEST_P(KeptRimTest, EveryFrameLooksAsDrawnWhole)
+{
+	const RimCase &c = GetParam();
+	Scene scene = Build();
+	scene.outline->SetMode(eng::OutlineMode::OutlineAll);
+	// Half see-through, so that what lies under the rim shows through it.
+	scene.outline->SetOutlineColor({1, 0, 1, 0.6f});
+	// The tile's left edge is pixel 40 across, its rim from 34; the passer, 6 pixels wide, over both.
+	eng::SpriteRenderer &passer = Sprite("Passer", SolidPicture(6, 6, {0.1f, 0.9f, 0.3f, 1}, 100.f), {-0.6f, 0.f, 0.f});
+	passer.sortingOrder = 5;
+	for(int i = 0; i < 12; ++i)
+		Render();
+	ASSERT_EQ(device->LastFrame().damaged, 0);
+	std::vector<uint8_t> whole;
+	int fromCoverage = 0, workedOut = 0;
+	for(int i = 0; i < 6; ++i)
+	{
+		c.change(scene, passer, i);
+		Render();
+		const sdl::GlRenderDevice::FrameStats stats = device->LastFrame();
+		ASSERT_TRUE(stats.kept);
+		EXPECT_FALSE(stats.whole) << "frame " << i;
+		EXPECT_GT(stats.damaged, 0) << "frame " << i;
+		EXPECT_EQ(stats.outlines, 1) << "frame " << i;
+		if(i > 0)
+		{
+			fromCoverage += stats.rimsFromCoverage;
+			workedOut += stats.rimCoverages;
+		}
+		DrawWhole(whole);
+		EXPECT_EQ(PixelsApart(pixels, whole, 0), 0) << "frame " << i;
+	}
+	EXPECT_GE(fromCoverage, 5) << "the rim was not drawn from its coverage";
+	if(c.kept)
+		EXPECT_EQ(workedOut, 0) << "the rim's coverage was worked out again with its mask the same";
+	else
+		EXPECT_GE(workedOut, 5) << "the rim's coverage was not worked out again with its mask changed";
+}
+
+INSTANTIATE_TEST_SUITE_P(Changes, KeptRimTest,
+	::testing::Values(RimCase{"something_passes_under",
+						  [](Scene &, eng::SpriteRenderer &passer, int) {
+							  Move(passer, {0.01f, 0.02f, 0});
+						  },
+						  true},
+		RimCase{"rim_recoloured",
+			[](Scene &s, eng::SpriteRenderer &, int i) {
+				s.outline->SetOutlineColor({1.f - 0.1f * static_cast<float>(i), 0.3f, 1, 0.6f});
+			},
+			true},
+		RimCase{"tile_moves",
+			[](Scene &s, eng::SpriteRenderer &, int) {
+				Move(*s.outline, {0.013f, -0.006f, 0});
+			},
+			false},
+		// The tile grows by less than a pixel a frame: its rim stays in the same rectangle and slot of the mask.
+		RimCase{"tile_pulses",
+			[](Scene &s, eng::SpriteRenderer &, int i) {
+				s.outline->Object().SetLocalScale(glm::vec3(1.f + 0.02f * static_cast<float>(i + 1)));
+			},
+			false},
+		// Half a pixel wider a frame: every other frame its rectangle is the same.
+		RimCase{"rim_widens",
+			[](Scene &s, eng::SpriteRenderer &, int i) {
+				s.outline->SetOutlineWidth(6.f + 0.5f * static_cast<float>(i + 1));
+			},
+			false}),
+	[](const auto &info) { return std::string(info.param.name); });
+
+// Two outlines taking turns in the mask's first slot: the coverage one works out there replaces the other's, which
+// is worked out again when its tile's outline comes back.
+TEST_F(KeptFrameTest, RimsTakingTurnsInOneSlotWorkTheirCoverageOutAgain)
+{
+	Scene scene = Build();
+	eng::SceneObject &other = world->CreateObject("OtherTile");
+	other.SetLocalPosition({0.1f, 0.2f, 0.f});
+	Sprite("OtherFace", SolidPicture(20, 20, {0.9f, 0.9f, 0.9f, 1}, 100.f), {0.f, 0.f, 0.f}, &other);
+	auto *second = other.AddComponent<eng::Outline>();
+	second->SetOutlineColor({0, 1, 1, 1});
+	second->SetOutlineWidth(4.f);
+	second->SetMode(eng::OutlineMode::OutlineHidden);
+	scene.outline->SetMode(eng::OutlineMode::OutlineAll);
+	for(int i = 0; i < 12; ++i)
+		Render();
+	std::vector<uint8_t> whole;
+	int workedOut = 0;
+	for(int i = 0; i < 6; ++i)
+	{
+		// One outline shows at a time, in the first slot; each frame, the one shown turns over.
+		scene.outline->SetMode(i % 2 ? eng::OutlineMode::OutlineAll : eng::OutlineMode::OutlineHidden);
+		second->SetMode(i % 2 ? eng::OutlineMode::OutlineHidden : eng::OutlineMode::OutlineAll);
+		Render();
+		ASSERT_TRUE(device->LastFrame().kept);
+		ASSERT_EQ(device->LastFrame().outlines, 1);
+		workedOut += device->LastFrame().rimCoverages;
+		DrawWhole(whole);
+		EXPECT_EQ(PixelsApart(pixels, whole, 0), 0) << "frame " << i;
+	}
+	EXPECT_EQ(workedOut, 6);
+}
+
 // A mesh that leaves the still picture and joins it again once it has stood still draws the picture anew each time;
 // the kept frame is drawn again only where the mesh was and is, and looks on every frame as the frame drawn whole
 // with no picture at all.
