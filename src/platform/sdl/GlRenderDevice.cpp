@@ -348,7 +348,7 @@ void GlRenderDevice::DrawCamera(eng::Camera &camera)
 		if(!picture.valid || picture.view != signature || picture.size != view.size ||
 			picture.contents != stillContents)
 		{
-			BuildStillPicture(camera, view);
+			BuildStillPicture(camera, view, signature);
 			picture.view = signature;
 		}
 		fromPicture = CopyStillPicture(view);
@@ -637,8 +637,13 @@ void GlRenderDevice::EnsureStillPicture(glm::ivec2 size)
 	stillCopyChecked = false;
 }
 
-void GlRenderDevice::BuildStillPicture(eng::Camera &camera, const PassView &view)
+void GlRenderDevice::BuildStillPicture(eng::Camera &camera, const PassView &view, uint64_t viewSignature)
 {
+	// Drawn again only where meshes joined or left it when it is of the same view and the meshes in both are drawn
+	// in the same order: each mesh's pixels, colour and depth, lie inside its bounds, and any other pixel is drawn
+	// by the same meshes in the same order as before.
+	const bool inPlace = picture.valid && picture.framebuffer && picture.view == viewSignature &&
+		picture.size == view.size && CompareContents(picture.contents, stillContents);
 	EnsureStillPicture(view.size);
 	// Upside down: a window's rows are stored the other way round from a framebuffer object's, so the copy that
 	// turns the picture over again is a plain copy of rows for a software renderer.
@@ -649,13 +654,14 @@ void GlRenderDevice::BuildStillPicture(eng::Camera &camera, const PassView &view
 	glViewport(0, 0, view.size.x, view.size.y);
 	glDisable(GL_SCISSOR_TEST);
 	glDepthMask(GL_TRUE);
+	glStencilMask(0xff);
 	glClearDepth(1.0);
 	const eng::Color &c = camera.backgroundColor;
 	glClearColor(c.r, c.g, c.b, c.a);
 	glClearStencil(0);
-	glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
 	// Tracked, for the pixels each mesh can touch: where the kept frame must be drawn again when it joins or leaves.
 	pass->Begin(into, true);
+	std::swap(picture.bounds, pictureBefore);
 	picture.bounds.clear();
 	for(size_t k = 0; k < order.size(); ++k)
 		if(still[k])
@@ -674,7 +680,43 @@ void GlRenderDevice::BuildStillPicture(eng::Camera &camera, const PassView &view
 			}
 			picture.bounds.push_back(bounds);
 		}
-	ExecutePass();
+	pictureAreas.clear();
+	int64_t changed = 0;
+	if(inPlace)
+	{
+		for(const size_t j : contentsJoined)
+			AddArea(pictureAreas, picture.bounds[j]);
+		for(size_t i = 0; i < contentsStay.size(); ++i)
+			if(!contentsStay[i])
+				AddArea(pictureAreas, pictureBefore[i]);
+		for(const glm::ivec4 &r : pictureAreas)
+			changed += static_cast<int64_t>(r.z - r.x) * static_cast<int64_t>(r.w - r.y);
+	}
+	if(!inPlace || changed * 2 > int64_t{view.size.x} * view.size.y)
+	{
+		glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+		ExecutePass();
+	}
+	else
+	{
+		// The picture holds opaque meshes only: no outline masks to draw.
+		stats.runs += static_cast<int>(pass->RunCount());
+		const glm::ivec2 maskRoom = glm::max(maskSize, glm::ivec2(1));
+		pass->ExecuteMasks(maskFramebuffer, pictureAreas, light, maskTexture, maskRoom);
+		for(const glm::ivec4 &r : pictureAreas)
+		{
+			glBindFramebuffer(GL_FRAMEBUFFER, picture.framebuffer);
+			glViewport(0, 0, view.size.x, view.size.y);
+			glEnable(GL_SCISSOR_TEST);
+			glScissor(r.x, r.y, r.z - r.x, r.w - r.y);
+			glDepthMask(GL_TRUE);
+			glStencilMask(0xff);
+			glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+			pass->DrawArea(r, light, maskTexture, maskRoom);
+		}
+		glDisable(GL_SCISSOR_TEST);
+		++stats.stillInPlace;
+	}
 	picture.contents = stillContents;
 	picture.valid = true;
 	++stats.stillBuilds;
@@ -904,7 +946,7 @@ void GlRenderDevice::RecordScreenCamera(eng::Camera &camera, GlPass &into, Scree
 		if(!picture.valid || picture.view != viewSignature || picture.size != view.size ||
 			picture.contents != stillContents)
 		{
-			BuildStillPicture(camera, view);
+			BuildStillPicture(camera, view, viewSignature);
 			picture.view = viewSignature;
 		}
 		stats.still += static_cast<int>(stillContents.size());
@@ -953,33 +995,44 @@ bool GlRenderDevice::FindPictureDamage()
 	return same;
 }
 
-bool GlRenderDevice::PictureChanges()
+bool GlRenderDevice::CompareContents(const std::vector<std::pair<uint64_t, uint64_t>> &before,
+	const std::vector<std::pair<uint64_t, uint64_t>> &now)
 {
 	// A mesh in both pictures draws the same pixels in each; a pixel that none of the others can touch shows the
 	// same in both as long as those in both are drawn in the same order (the depth test keeps the first of equal
 	// depths).
-	pictureKept.assign(kept.picture.size(), 0);
-	bool same = true;
+	contentsStay.assign(before.size(), 0);
+	contentsJoined.clear();
 	size_t latest = 0;
 	bool any = false;
-	for(size_t j = 0; j < picture.contents.size() && same; ++j)
+	for(size_t j = 0; j < now.size(); ++j)
 	{
-		const auto it = std::find(kept.picture.begin(), kept.picture.end(), picture.contents[j]);
-		if(it == kept.picture.end())
+		const auto it = std::find(before.begin(), before.end(), now[j]);
+		if(it == before.end())
 		{
-			pictureDamage.push_back(picture.bounds[j]); // joined
+			contentsJoined.push_back(j);
 			continue;
 		}
-		const size_t i = static_cast<size_t>(it - kept.picture.begin());
-		same = !any || i > latest;
+		const size_t i = static_cast<size_t>(it - before.begin());
+		if(any && i <= latest)
+			return false;
 		latest = i;
 		any = true;
-		pictureKept[i] = 1;
+		contentsStay[i] = 1;
 	}
+	return true;
+}
+
+bool GlRenderDevice::PictureChanges()
+{
+	if(!CompareContents(kept.picture, picture.contents))
+		return false;
+	for(const size_t j : contentsJoined)
+		pictureDamage.push_back(picture.bounds[j]); // joined
 	for(size_t i = 0; i < kept.picture.size(); ++i)
-		if(!pictureKept[i])
+		if(!contentsStay[i])
 			pictureDamage.push_back(kept.pictureBounds[i]); // left
-	return same;
+	return true;
 }
 
 void GlRenderDevice::FindDamage(bool whole)
@@ -1058,34 +1111,39 @@ void GlRenderDevice::FindDamage(bool whole)
 
 void GlRenderDevice::AddDamage(const glm::ivec4 &rect)
 {
+	AddArea(damage, rect);
+}
+
+void GlRenderDevice::AddArea(std::vector<glm::ivec4> &areas, const glm::ivec4 &rect)
+{
 	if(rect.z <= rect.x || rect.w <= rect.y)
 		return;
 	// The rectangles stay apart (each is drawn with its own clears; an overlap would be blended twice): one that
 	// meets another, or lies so near it that their box costs little more, is merged into it.
 	glm::ivec4 r = rect;
-	for(size_t i = 0; i < damage.size();)
+	for(size_t i = 0; i < areas.size();)
 	{
-		const glm::ivec4 &d = damage[i];
+		const glm::ivec4 &d = areas[i];
 		const glm::ivec4 u = UnionOf(d, r);
 		if(Overlap(d, r) || AreaOf(u) <= AreaOf(d) + AreaOf(r) + MergeSlack)
 		{
 			r = u;
-			damage[i] = damage.back();
-			damage.pop_back();
+			areas[i] = areas.back();
+			areas.pop_back();
 			i = 0;
 		}
 		else
 			++i;
 	}
-	damage.push_back(r);
-	while(damage.size() > MostAreas)
+	areas.push_back(r);
+	while(areas.size() > MostAreas)
 	{
 		size_t a = 0, b = 1;
 		int64_t best = INT64_MAX;
-		for(size_t i = 0; i < damage.size(); ++i)
-			for(size_t j = i + 1; j < damage.size(); ++j)
+		for(size_t i = 0; i < areas.size(); ++i)
+			for(size_t j = i + 1; j < areas.size(); ++j)
 			{
-				const int64_t growth = AreaOf(UnionOf(damage[i], damage[j])) - AreaOf(damage[i]) - AreaOf(damage[j]);
+				const int64_t growth = AreaOf(UnionOf(areas[i], areas[j])) - AreaOf(areas[i]) - AreaOf(areas[j]);
 				if(growth < best)
 				{
 					best = growth;
@@ -1093,12 +1151,12 @@ void GlRenderDevice::AddDamage(const glm::ivec4 &rect)
 					b = j;
 				}
 			}
-		const glm::ivec4 u = UnionOf(damage[a], damage[b]);
-		damage[b] = damage.back();
-		damage.pop_back();
-		damage[a] = damage.back();
-		damage.pop_back();
-		AddDamage(u);
+		const glm::ivec4 u = UnionOf(areas[a], areas[b]);
+		areas[b] = areas.back();
+		areas.pop_back();
+		areas[a] = areas.back();
+		areas.pop_back();
+		AddArea(areas, u);
 	}
 }
 

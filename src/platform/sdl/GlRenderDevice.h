@@ -190,6 +190,7 @@ public:
 		int graphics = 0;         // UI graphics and texts drawn
 		int still = 0;            // meshes shown from a still picture, not drawn
 		int stillBuilds = 0;      // still pictures drawn anew
+		int stillInPlace = 0;     // of those, drawn again only where meshes joined or left
 		int cut = 0;              // quads drawn as only the parts of their texture that show
 		bool kept = false;        // drawn into the kept frame
 		bool whole = false;       // the kept frame drawn whole (its first frame, or a change of the whole screen)
@@ -274,7 +275,12 @@ private:
 	bool StillSignature(const DrawItem &item, uint64_t &signature);
 	uint64_t ViewSignature(const eng::Camera &camera, const PassView &view) const;
 	void EnsureStillPicture(glm::ivec2 size);
-	void BuildStillPicture(eng::Camera &camera, const PassView &view);
+	// Draws the camera's still picture anew, only where meshes joined or left it when it can.
+	void BuildStillPicture(eng::Camera &camera, const PassView &view, uint64_t viewSignature);
+	// Whether the meshes in both of two pictures' contents are drawn in the same order in each; which of `before`
+	// stay (contentsStay) and which of `now` joined (contentsJoined).
+	bool CompareContents(const std::vector<std::pair<uint64_t, uint64_t>> &before,
+		const std::vector<std::pair<uint64_t, uint64_t>> &now);
 	// Copies the still picture (colour, depth and stencil) onto the view's target; false when the driver refuses.
 	bool CopyStillPicture(const PassView &view);
 	void ReleaseStillPicture();
@@ -296,6 +302,8 @@ private:
 	// Works out which rectangles of the kept frame to draw again, into `damage`.
 	void FindDamage(bool whole);
 	void AddDamage(const glm::ivec4 &rect);
+	// Adds a rectangle to a few apart from each other, merging those that meet or lie near.
+	static void AddArea(std::vector<glm::ivec4> &areas, const glm::ivec4 &rect);
 	void DrawKept(size_t passCount);
 	void EnsureKeptFrame(glm::ivec2 size);
 	void ReleaseKeptFrame();
@@ -438,7 +446,10 @@ private:
 	std::vector<int32_t> matched;                      // scratch: per piece of this frame, the same in the kept
 	std::vector<glm::ivec4> damage;                    // rectangles to draw again, x0, y0, x1, y1, apart
 	std::vector<glm::ivec4> pictureDamage;             // scratch: where the still picture changed
-	std::vector<uint8_t> pictureKept;                  // scratch: per mesh the kept frame's picture held, still held
+	std::vector<uint8_t> contentsStay;                 // scratch of CompareContents: per entry before, still held
+	std::vector<size_t> contentsJoined;                // scratch of CompareContents: entries now that joined
+	std::vector<glm::ivec4> pictureBefore;             // scratch: the bounds of what the picture held before
+	std::vector<glm::ivec4> pictureAreas;              // scratch: where the picture is drawn again
 };
 
 } // namespace sdl

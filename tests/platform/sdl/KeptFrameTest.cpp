@@ -540,11 +540,49 @@ TEST_F(KeptFrameTest, StillMeshesDrawnInAnotherOrderDrawTheFrameWhole)
 	second.Object().SetParent(&holder);
 	Render();
 	EXPECT_EQ(device->LastFrame().stillBuilds, 1);
+	EXPECT_EQ(device->LastFrame().stillInPlace, 0) << "a picture in another order was drawn again in place";
 	EXPECT_TRUE(device->LastFrame().whole);
 	EXPECT_EQ(Pixel(22, 127), (gltest::Rgba{255, 0, 0, 255}));
 	std::vector<uint8_t> whole;
 	DrawWhole(whole, false);
 	EXPECT_EQ(PixelsApart(pixels, whole, 0), 0);
+}
+
+// A still picture of the same view is drawn anew only where meshes joined or left it: with quads overlapping at three
+// depths, one leaving it and joining it again elsewhere, another hidden and shown again, every frame looks as the
+// frame drawn whole with no picture, and every picture drawn anew was drawn in place.
+TEST_F(KeptFrameTest, AStillPictureIsDrawnAgainOnlyWhereMeshesJoinedOrLeftIt)
+{
+	Scene scene = Build();
+	eng::MeshRenderer &nearer = Quad("Nearer", Plain({0.2f, 0.3f, 0.9f, 1}, false), {-0.45f, -0.5f, 0.5f}, 0.3f);
+	Quad("Farther", Plain({0.9f, 0.9f, 0.1f, 1}, false), {-0.7f, -0.4f, 2.f}, 0.6f);
+	for(int i = 0; i < 12; ++i)
+		Render();
+	ASSERT_EQ(device->LastFrame().still, 4);
+	std::vector<uint8_t> whole;
+	int builds = 0, inPlace = 0;
+	for(int i = 0; i < 30; ++i)
+	{
+		if(i < 2)
+			Move(*scene.opaque, {0.07f, 0.03f, 0});
+		if(i == 12)
+			nearer.SetEnabled(false);
+		if(i == 16)
+			nearer.SetEnabled(true);
+		Render();
+		const sdl::GlRenderDevice::FrameStats stats = device->LastFrame();
+		ASSERT_TRUE(stats.kept);
+		builds += stats.stillBuilds;
+		inPlace += stats.stillInPlace;
+		DrawWhole(whole, false);
+		EXPECT_EQ(PixelsApart(pixels, whole, 0), 0) << "frame " << i;
+	}
+	// Left and joined again, twice.
+	EXPECT_EQ(builds, 4);
+	EXPECT_EQ(inPlace, builds);
+	Render();
+	EXPECT_EQ(device->LastFrame().still, 4);
+	EXPECT_EQ(device->LastFrame().damaged, 0);
 }
 
 // Each particle of an emitter is a piece of its own: two falling particles far apart draw again where each is and
