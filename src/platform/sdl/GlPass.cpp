@@ -432,10 +432,6 @@ void GlPass::KeepRims(const std::vector<glm::ivec4> &areas, const SceneLight &li
 		const Run &begin = runs[i];
 		if(begin.op != Run::Op::MaskBegin || begin.changing)
 			continue;
-		const glm::ivec4 rect{begin.scissor.x, begin.scissor.y, begin.scissor.x + begin.scissor.z,
-			begin.scissor.y + begin.scissor.w};
-		if(std::none_of(areas.begin(), areas.end(), [&](const glm::ivec4 &a) { return Meets(a, rect); }))
-			continue;
 		const size_t rim = RimOf(i);
 		if(rim == runs.size())
 			continue;
@@ -444,12 +440,18 @@ void GlPass::KeepRims(const std::vector<glm::ivec4> &areas, const SceneLight &li
 		h.Add(runs[rim].state.outlineWidth);
 		h.Add(runs[rim].state.maskOffset);
 		h.Add(maskSize);
-		const glm::ivec4 slot{begin.slot.x, begin.slot.y, begin.slot.x + begin.slot.z, begin.slot.y + begin.slot.w};
 		const uint64_t signature = h.Value();
+		rims.recorded.push_back(signature);
+		const glm::ivec4 rect{begin.scissor.x, begin.scissor.y, begin.scissor.x + begin.scissor.z,
+			begin.scissor.y + begin.scissor.w};
+		if(std::none_of(areas.begin(), areas.end(), [&](const glm::ivec4 &a) { return Meets(a, rect); }))
+			continue;
+		const glm::ivec4 slot{begin.slot.x, begin.slot.y, begin.slot.x + begin.slot.z, begin.slot.y + begin.slot.w};
 		const bool kept = std::any_of(rims.entries.begin(), rims.entries.end(),
 			[&](const RimCoverage::Entry &e) { return e.slot == slot && e.signature == signature; });
 		runs[rim].fromCoverage = kept;
-		if(!kept)
+		if(!kept &&
+			std::find(rims.recordedBefore.begin(), rims.recordedBefore.end(), signature) != rims.recordedBefore.end())
 			wanted.push_back({i, rim, slot, signature});
 	}
 	// The masks of the others (only theirs: the kept ones' are skipped), then their coverage, whole.

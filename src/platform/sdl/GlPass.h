@@ -97,6 +97,9 @@ struct RimCoverage {
 		uint64_t signature; // of the mask it was worked out from, the rim's width and the mask's size
 	};
 	std::vector<Entry> entries; // slots apart from each other
+	// The signatures of the rims recorded this frame and on the last frame drawn again before: only a rim whose mask
+	// was the same then has its coverage worked out (one that changes on every frame is drawn from its mask).
+	std::vector<uint64_t> recorded, recordedBefore;
 };
 
 // A tracked pass's record of one piece it draws (a piece of batched geometry or a mesh): a number that changes
@@ -154,7 +157,8 @@ public:
 	// masks whose silhouettes meet one of `areas` (x0, y0, x1, y1), whole, into the mask's framebuffer;
 	// then (DrawArea, once for each area) the runs that meet an area, cut to it, into the view's target.
 	// Given `rims` (of the mask's size), a tracked pass's rims whose masks are as when their coverage was kept there
-	// are drawn from it, with no mask drawn for them; the others' coverage is worked out there first, whole.
+	// are drawn from it, with no mask drawn for them; the coverage of those whose masks were the same on the frame
+	// before is worked out there first, whole; the others are drawn from their masks.
 	void ExecuteMasks(GLuint maskFramebuffer, const std::vector<glm::ivec4> &areas, const SceneLight &light,
 		GLuint maskTexture, glm::ivec2 maskSize, RimCoverage *rims = nullptr);
 	void DrawArea(const glm::ivec4 &area, const SceneLight &light, GLuint maskTexture, glm::ivec2 maskSize,

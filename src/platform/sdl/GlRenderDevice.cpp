@@ -1194,6 +1194,11 @@ void GlRenderDevice::DrawKept(size_t passCount)
 	}
 	const glm::ivec2 maskRoom = glm::max(maskSize, glm::ivec2(1));
 	RimCoverage *keptRims = EnsureRims(maskRoom) ? &rims : nullptr;
+	if(keptRims)
+	{
+		std::swap(rims.recorded, rims.recordedBefore);
+		rims.recorded.clear();
+	}
 	// The picture is upside down as the kept frame is: the same rectangle, colour, depth and stencil.
 	const auto copyPicture = [&](const glm::ivec4 &r) {
 		glDisable(GL_SCISSOR_TEST);

@@ -341,12 +341,14 @@ TEST_F(KeptFrameTest, AnOutlineThatGoesAndComesBackShowsAsDrawnWhole)
 
 // A rim drawn again into the kept frame keeps its coverage while its mask stays the same, and is drawn from it: each
 // frame of a change near or of an outline looks exactly as the frame drawn whole (which works every rim out from its
-// mask), whether the rim is drawn from its kept coverage or has it worked out anew.
+// mask), whether the rim is drawn from its mask, has its coverage worked out, or is drawn from its kept coverage. A
+// small sprite passing over the rim's left edge draws it again on every frame.
 struct RimCase {
 	const char *name;
-	// The change on frame `i`; `passer` is a small sprite over the rim's left edge.
-	std::function<void(Scene &, eng::SpriteRenderer &passer, int i)> change;
-	bool kept; // the rim's mask stays the same: from the second frame on it is drawn from its kept coverage
+	std::function<void(Scene &, int i)> change; // on frame i
+	// Over frames 1 to 5: rims' coverage worked out (a mask the same as on the frame before whose coverage is not
+	// kept), and rims drawn from their coverage.
+	int workedOut, fromCoverage;
 };
 
 class KeptRimTest : public KeptFrameTest, public ::testing::WithParamInterface<RimCase> {};
@@ -368,12 +370,12 @@ TEST_P(KeptRimTest, EveryFrameLooksAsDrawnWhole)
 	int fromCoverage = 0, workedOut = 0;
 	for(int i = 0; i < 6; ++i)
 	{
-		c.change(scene, passer, i);
+		Move(passer, {0.01f, 0.02f, 0});
+		c.change(scene, i);
 		Render();
 		const sdl::GlRenderDevice::FrameStats stats = device->LastFrame();
 		ASSERT_TRUE(stats.kept);
 		EXPECT_FALSE(stats.whole) << "frame " << i;
-		EXPECT_GT(stats.damaged, 0) << "frame " << i;
 		EXPECT_EQ(stats.outlines, 1) << "frame " << i;
 		if(i > 0)
 		{
@@ -383,45 +385,34 @@ TEST_P(KeptRimTest, EveryFrameLooksAsDrawnWhole)
 		DrawWhole(whole);
 		EXPECT_EQ(PixelsApart(pixels, whole, 0), 0) << "frame " << i;
 	}
-	EXPECT_GE(fromCoverage, 5) << "the rim was not drawn from its coverage";
-	if(c.kept)
-		EXPECT_EQ(workedOut, 0) << "the rim's coverage was worked out again with its mask the same";
-	else
-		EXPECT_GE(workedOut, 5) << "the rim's coverage was not worked out again with its mask changed";
+	EXPECT_EQ(workedOut, c.workedOut);
+	EXPECT_EQ(fromCoverage, c.fromCoverage);
 }
 
 INSTANTIATE_TEST_SUITE_P(Changes, KeptRimTest,
-	::testing::Values(RimCase{"something_passes_under",
-						  [](Scene &, eng::SpriteRenderer &passer, int) {
-							  Move(passer, {0.01f, 0.02f, 0});
-						  },
-						  true},
+	::testing::Values(RimCase{"something_passes_under", [](Scene &, int) {}, 0, 5},
 		RimCase{"rim_recoloured",
-			[](Scene &s, eng::SpriteRenderer &, int i) {
+			[](Scene &s, int i) {
 				s.outline->SetOutlineColor({1.f - 0.1f * static_cast<float>(i), 0.3f, 1, 0.6f});
 			},
-			true},
+			0, 5},
 		RimCase{"tile_moves",
-			[](Scene &s, eng::SpriteRenderer &, int) {
+			[](Scene &s, int) {
 				Move(*s.outline, {0.013f, -0.006f, 0});
 			},
-			false},
+			0, 0},
 		// The tile grows by less than a pixel a frame: its rim stays in the same rectangle and slot of the mask.
 		RimCase{"tile_pulses",
-			[](Scene &s, eng::SpriteRenderer &, int i) {
+			[](Scene &s, int i) {
 				s.outline->Object().SetLocalScale(glm::vec3(1.f + 0.02f * static_cast<float>(i + 1)));
 			},
-			false},
-		// Half a pixel wider a frame: every other frame its rectangle is the same.
-		RimCase{"rim_widens",
-			[](Scene &s, eng::SpriteRenderer &, int i) {
-				s.outline->SetOutlineWidth(6.f + 0.5f * static_cast<float>(i + 1));
-			},
-			false}),
+			0, 0},
+		// A quarter of a pixel wider from frame 3 on, in the same rectangle and slot of the mask.
+		RimCase{"rim_widens_once", [](Scene &s, int i) { s.outline->SetOutlineWidth(i < 3 ? 6.25f : 6.5f); }, 2, 4}),
 	[](const auto &info) { return std::string(info.param.name); });
 
-// Two outlines taking turns in the mask's first slot: the coverage one works out there replaces the other's, which
-// is worked out again when its tile's outline comes back.
+// Two outlines taking turns in the mask's first slot, three frames each: the coverage one works out there replaces
+// the other's, which is worked out again when its tile's outline has come back.
 TEST_F(KeptFrameTest, RimsTakingTurnsInOneSlotWorkTheirCoverageOutAgain)
 {
 	Scene scene = Build();
@@ -433,15 +424,19 @@ TEST_F(KeptFrameTest, RimsTakingTurnsInOneSlotWorkTheirCoverageOutAgain)
 	second->SetOutlineWidth(4.f);
 	second->SetMode(eng::OutlineMode::OutlineHidden);
 	scene.outline->SetMode(eng::OutlineMode::OutlineAll);
+	// A bar through both rims, pixels 40 to 116 across, 109 to 111 up, moved on every frame.
+	eng::SpriteRenderer &bar = Sprite("Bar", SolidPicture(76, 2, {0.1f, 0.9f, 0.3f, 1}, 100.f), {-0.22f, 0.1f, 0.f});
+	bar.sortingOrder = 5;
 	for(int i = 0; i < 12; ++i)
 		Render();
 	std::vector<uint8_t> whole;
 	int workedOut = 0;
-	for(int i = 0; i < 6; ++i)
+	for(int i = 0; i < 12; ++i)
 	{
-		// One outline shows at a time, in the first slot; each frame, the one shown turns over.
-		scene.outline->SetMode(i % 2 ? eng::OutlineMode::OutlineAll : eng::OutlineMode::OutlineHidden);
-		second->SetMode(i % 2 ? eng::OutlineMode::OutlineHidden : eng::OutlineMode::OutlineAll);
+		const bool first = (i / 3) % 2 == 0;
+		scene.outline->SetMode(first ? eng::OutlineMode::OutlineAll : eng::OutlineMode::OutlineHidden);
+		second->SetMode(first ? eng::OutlineMode::OutlineHidden : eng::OutlineMode::OutlineAll);
+		Move(bar, {i % 2 ? -0.01f : 0.01f, 0.f, 0});
 		Render();
 		ASSERT_TRUE(device->LastFrame().kept);
 		ASSERT_EQ(device->LastFrame().outlines, 1);
@@ -449,7 +444,8 @@ TEST_F(KeptFrameTest, RimsTakingTurnsInOneSlotWorkTheirCoverageOutAgain)
 		DrawWhole(whole);
 		EXPECT_EQ(PixelsApart(pixels, whole, 0), 0) << "frame " << i;
 	}
-	EXPECT_EQ(workedOut, 6);
+	// On the second frame of each turn after the first (the first outline's was worked out before and kept).
+	EXPECT_EQ(workedOut, 3);
 }
 
 // A mesh that leaves the still picture and joins it again once it has stood still draws the picture anew each time;
