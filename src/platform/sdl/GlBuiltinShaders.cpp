@@ -100,6 +100,61 @@ void main()
 }
 )";
 
+// The rim's coverage, each pixel's as the rim works it out above (the same
+// steps, so the same number), into a float target at the silhouette's place
+// in the mask (u_MaskOffset is zero there): -1 where the rim shows nothing.
+const char *const RimCoverageFragment = R"(uniform sampler2D u_Mask;
+uniform vec4 u_MaskTexel;
+uniform vec2 u_MaskOffset;
+uniform float u_Width;
+in vec2 v_UV;
+in vec4 v_Color;
+out vec4 o_Color;
+float Solid(vec2 uv)
+{
+	return smoothstep(0.3, 0.7, texture(u_Mask, uv).a);
+}
+void main()
+{
+	vec2 uv = (gl_FragCoord.xy + u_MaskOffset) * u_MaskTexel.xy;
+	float inside = Solid(uv);
+	if(inside >= 0.999)
+	{
+		o_Color = vec4(-1.0);
+		return;
+	}
+	float cover = 0.0;
+	for(int i = 0; i < 16; ++i)
+	{
+		float angle = float(i) * 0.39269908;
+		vec2 step = vec2(cos(angle), sin(angle)) * u_MaskTexel.xy;
+		cover = max(cover, Solid(uv + step * u_Width));
+		cover = max(cover, Solid(uv + step * (u_Width * 0.5)));
+		if(cover >= 1.0)
+			break; // fully covered: no further sample can add to it
+	}
+	float a = clamp(cover, 0.0, 1.0) * (1.0 - inside);
+	o_Color = vec4(a <= 0.0 ? -1.0 : a);
+}
+)";
+
+// The rim drawn from its coverage (u_Mask: the coverage texture, read at the pixel's place there), as the rim
+// would finish it.
+const char *const RimFromCoverageFragment = R"(uniform sampler2D u_Mask;
+uniform vec2 u_MaskOffset;
+uniform vec4 u_OutlineColor;
+in vec2 v_UV;
+in vec4 v_Color;
+out vec4 o_Color;
+void main()
+{
+	float a = texelFetch(u_Mask, ivec2(gl_FragCoord.xy + u_MaskOffset), 0).r;
+	if(a <= 0.0)
+		discard;
+	o_Color = vec4(u_OutlineColor.rgb, u_OutlineColor.a * a) * v_Color;
+}
+)";
+
 // A blit draws a quad already in clip space.
 const char *const CopyVertex = R"(in vec3 a_Position;
 in vec2 a_UV;
@@ -126,6 +181,8 @@ const BuiltinShader Shaders[] = {
 	{BuiltinProgram::Particle, "Builtin/Particle", TintedVertex, ParticleFragment},
 	{BuiltinProgram::OutlineRim, "Builtin/OutlineRim", TintedVertex, OutlineRimFragment},
 	{BuiltinProgram::Copy, "Builtin/Copy", CopyVertex, CopyFragment},
+	{BuiltinProgram::RimCoverage, "Builtin/RimCoverage", TintedVertex, RimCoverageFragment},
+	{BuiltinProgram::RimFromCoverage, "Builtin/RimFromCoverage", TintedVertex, RimFromCoverageFragment},
 };
 
 } // namespace

@@ -1,7 +1,9 @@
 // GlBuiltinShaders: the GLSL programs the backend draws with when content
 // names no shader: sprites, UI graphics, lines and plain meshes (textured,
 // tinted by vertex colour), text (an alpha atlas), particles (a soft round
-// dot without a texture), the outline rim and the plain copy of a blit.
+// dot without a texture), the outline rim and the plain copy of a blit; and
+// the rim in two steps, for rims kept between frames: its coverage worked out
+// once into a float texture, then drawn from there.
 //
 // They follow the same rules as content shaders (docs/shaders.md): no
 // #version line, the attribute names a_Position, a_Normal, a_UV, a_UV2,
@@ -13,7 +15,7 @@
 
 namespace sdl {
 
-enum class BuiltinProgram { Textured, Text, Particle, OutlineRim, Copy };
+enum class BuiltinProgram { Textured, Text, Particle, OutlineRim, Copy, RimCoverage, RimFromCoverage };
 
 struct BuiltinShader {
 	BuiltinProgram id;

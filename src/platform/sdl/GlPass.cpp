@@ -15,6 +15,7 @@ namespace sdl {
 
 namespace {
 uint64_t drawCalls = 0;
+uint64_t rimsFromCoverage = 0, rimCoverages = 0;
 
 void SetBlend(BlendMode mode)
 {
@@ -82,6 +83,16 @@ uint64_t GlPass::DrawCalls()
 	return drawCalls;
 }
 
+uint64_t GlPass::RimsFromCoverage()
+{
+	return rimsFromCoverage;
+}
+
+uint64_t GlPass::RimCoverages()
+{
+	return rimCoverages;
+}
+
 void GlPass::Begin(const PassView &value, bool tracked)
 {
 	view = value;
@@ -91,6 +102,7 @@ void GlPass::Begin(const PassView &value, bool tracked)
 	inMask = false;
 	readsPlace = false;
 	maskSignature = 0;
+	maskChanging = false;
 	pieces.clear();
 	parts.clear();
 }
@@ -168,6 +180,7 @@ void GlPass::AddPiece(uint64_t signature, glm::vec2 lo, glm::vec2 hi, bool whole
 	{
 		// Silhouettes show only through their rim.
 		maskSignature = (maskSignature ^ signature) * 0x100000001b3ull + static_cast<uint64_t>(changing);
+		maskChanging = maskChanging || changing;
 		return;
 	}
 	Piece piece;
@@ -343,6 +356,8 @@ void GlPass::MaskBegin(const glm::ivec4 &rect, glm::ivec2 at, int margin)
 	run.scissor = rect;
 	run.slot = {at.x - margin, at.y - margin, rect.z + 2 * margin, rect.w + 2 * margin};
 	runs.push_back(run);
+	maskBegin = runs.size() - 1;
+	maskChanging = false;
 	inMask = true;
 	PieceSignature h;
 	h.Add(rect);
@@ -356,6 +371,20 @@ void GlPass::MaskEnd()
 	run.op = Run::Op::MaskEnd;
 	runs.push_back(run);
 	inMask = false;
+	runs[maskBegin].maskSignature = maskSignature;
+	runs[maskBegin].changing = maskChanging;
+}
+
+size_t GlPass::RimOf(size_t begin) const
+{
+	size_t i = begin + 1;
+	while(i < runs.size() && runs[i].op != Run::Op::MaskEnd)
+		++i;
+	++i;
+	if(i < runs.size() && runs[i].op == Run::Op::Batch && runs[i].state.program &&
+		runs[i].state.program->Standard().mask >= 0)
+		return i;
+	return runs.size();
 }
 
 void GlPass::Execute(GLuint maskFramebuffer, GLuint maskTexture, glm::ivec2 maskSize, const SceneLight &light)
@@ -395,8 +424,11 @@ void GlPass::DrawMasks(GLuint maskFramebuffer, const std::vector<glm::ivec4> *ar
 			continue;
 		const glm::ivec4 rect{begin.scissor.x, begin.scissor.y, begin.scissor.x + begin.scissor.z,
 			begin.scissor.y + begin.scissor.w};
-		// A silhouette whose rim lies outside every area drawn is not needed.
-		if(areas && std::none_of(areas->begin(), areas->end(), [&](const glm::ivec4 &a) { return Meets(a, rect); }))
+		// A silhouette whose rim lies outside every area drawn is not needed, nor one whose rim is drawn from its
+		// kept coverage.
+		const size_t rim = RimOf(i);
+		if((areas && std::none_of(areas->begin(), areas->end(), [&](const glm::ivec4 &a) { return Meets(a, rect); })) ||
+			(rim < runs.size() && runs[rim].fromCoverage))
 			continue;
 		if(!masks)
 		{
@@ -420,16 +452,89 @@ void GlPass::DrawMasks(GLuint maskFramebuffer, const std::vector<glm::ivec4> *ar
 }
 
 void GlPass::ExecuteMasks(GLuint maskFramebuffer, const std::vector<glm::ivec4> &areas, const SceneLight &light,
-	GLuint maskTexture, glm::ivec2 maskSize)
+	GLuint maskTexture, glm::ivec2 maskSize, RimCoverage *rims)
 {
 	batch.Upload();
 	glDisable(GL_CULL_FACE);
 	glDepthFunc(GL_LEQUAL);
 	StateCache cache;
-	DrawMasks(maskFramebuffer, &areas, light, cache, maskTexture, maskSize);
+	const bool keep = rims && track && rims->texture && rims->size == maskSize && rims->coverage &&
+		rims->coverage->IsValid() && rims->draw && rims->draw->IsValid();
+	if(!keep)
+	{
+		DrawMasks(maskFramebuffer, &areas, light, cache, maskTexture, maskSize);
+		return;
+	}
+	KeepRims(areas, light, maskFramebuffer, maskTexture, maskSize, *rims);
 }
 
-void GlPass::DrawArea(const glm::ivec4 &area, const SceneLight &light, GLuint maskTexture, glm::ivec2 maskSize)
+void GlPass::KeepRims(const std::vector<glm::ivec4> &areas, const SceneLight &light, GLuint maskFramebuffer,
+	GLuint maskTexture, glm::ivec2 maskSize, RimCoverage &rims)
+{
+	// The rims that meet an area whose coverage is not kept, with what it is to be worked out from.
+	std::vector<WantedRim> &wanted = rimScratch;
+	wanted.clear();
+	for(size_t i = 0; i < runs.size(); ++i)
+	{
+		const Run &begin = runs[i];
+		if(begin.op != Run::Op::MaskBegin || begin.changing)
+			continue;
+		const size_t rim = RimOf(i);
+		if(rim == runs.size())
+			continue;
+		PieceSignature h;
+		h.Word(begin.maskSignature);
+		h.Add(runs[rim].state.outlineWidth);
+		h.Add(runs[rim].state.maskOffset);
+		h.Add(maskSize);
+		const uint64_t signature = h.Value();
+		rims.recorded.push_back(signature);
+		const glm::ivec4 rect{begin.scissor.x, begin.scissor.y, begin.scissor.x + begin.scissor.z,
+			begin.scissor.y + begin.scissor.w};
+		if(std::none_of(areas.begin(), areas.end(), [&](const glm::ivec4 &a) { return Meets(a, rect); }))
+			continue;
+		const glm::ivec4 slot{begin.slot.x, begin.slot.y, begin.slot.x + begin.slot.z, begin.slot.y + begin.slot.w};
+		const bool kept = std::any_of(rims.entries.begin(), rims.entries.end(),
+			[&](const RimCoverage::Entry &e) { return e.slot == slot && e.signature == signature; });
+		runs[rim].fromCoverage = kept;
+		if(!kept &&
+			std::find(rims.recordedBefore.begin(), rims.recordedBefore.end(), signature) != rims.recordedBefore.end())
+			wanted.push_back({i, rim, slot, signature});
+	}
+	// The masks of the others (only theirs: the kept ones' are skipped), then their coverage, whole.
+	StateCache cache;
+	DrawMasks(maskFramebuffer, &areas, light, cache, maskTexture, maskSize);
+	if(wanted.empty())
+		return;
+	glBindFramebuffer(GL_FRAMEBUFFER, rims.framebuffer);
+	cache = StateCache();
+	for(const WantedRim &w : wanted)
+	{
+		const Run &begin = runs[w.begin];
+		// As the mask's silhouettes, the camera's view moved so that the rim's rectangle lands in the slot; read
+		// there, the mask needs no offset.
+		const glm::ivec2 shift =
+			glm::ivec2(begin.slot) + (begin.slot.z - begin.scissor.z) / 2 - glm::ivec2(begin.scissor);
+		glViewport(shift.x, shift.y, view.size.x, view.size.y);
+		Run run = runs[w.rim];
+		run.state.program = rims.coverage;
+		run.state.blend = BlendMode::Off;
+		run.state.maskOffset = glm::vec2(0.f);
+		const glm::ivec4 scissor{begin.scissor.x + shift.x, begin.scissor.y + shift.y, begin.scissor.z,
+			begin.scissor.w};
+		Apply(run, view, textures, light, cache, maskTexture, maskSize, scissor);
+		batch.Draw(run.first, run.count);
+		++drawCalls;
+		++rimCoverages;
+		std::erase_if(rims.entries, [&](const RimCoverage::Entry &e) { return Meets(e.slot, w.slot); });
+		rims.entries.push_back({w.slot, w.signature});
+		runs[w.rim].fromCoverage = true;
+	}
+	glDisable(GL_SCISSOR_TEST);
+}
+
+void GlPass::DrawArea(const glm::ivec4 &area, const SceneLight &light, GLuint maskTexture, glm::ivec2 maskSize,
+	const RimCoverage *rims)
 {
 	glBindFramebuffer(GL_FRAMEBUFFER, view.framebuffer);
 	glViewport(0, 0, view.size.x, view.size.y);
@@ -453,6 +558,14 @@ void GlPass::DrawArea(const glm::ivec4 &area, const SceneLight &light, GLuint ma
 			masked = run.op == Run::Op::MaskBegin;
 		else if(masked || !Meets(run.bounds, area))
 			continue;
+		else if(run.fromCoverage && rims)
+		{
+			// The rim from its coverage: one quad, cut to the area.
+			Run fromCoverage = run;
+			fromCoverage.state.program = rims->draw;
+			Draw(fromCoverage, light, cache, rims->texture, maskSize, &area);
+			++rimsFromCoverage;
+		}
 		else if(run.op != Run::Op::Batch || covered != run.count)
 			Draw(run, light, cache, maskTexture, maskSize, &area);
 		else

@@ -77,6 +77,29 @@ struct Run {
 	glm::ivec4 scissor{0}; // MaskBegin: the silhouette's rectangle, x, y, width, height in target pixels
 	glm::ivec4 slot{0};    // MaskBegin: where in the mask it is drawn (with its margin), x, y, width, height
 	glm::ivec4 bounds{0};  // Batch and Mesh of a tracked pass: the target pixels it can touch, x0, y0, x1, y1
+	// MaskBegin of a tracked pass: a signature of all that decides the mask's pixels in its slot (none while
+	// `changing`: a silhouette's look changes without it).
+	uint64_t maskSignature = 0;
+	bool changing = false;
+	bool fromCoverage = false; // an outline rim drawn from its kept coverage (RimCoverage) this frame
+};
+
+// Outline rims' coverage kept between frames: a float texture of the mask's size where each rim's coverage is worked
+// out once, in its silhouette's slot, and from which it is drawn while its mask stays the same (a rim's own shader
+// reads its mask 33 times a pixel; one drawn from its coverage reads it once).
+struct RimCoverage {
+	const GlProgram *coverage = nullptr; // works out a rim's coverage (BuiltinProgram::RimCoverage)
+	const GlProgram *draw = nullptr;     // draws a rim from it (BuiltinProgram::RimFromCoverage)
+	GLuint framebuffer = 0, texture = 0;
+	glm::ivec2 size{0, 0};
+	struct Entry {
+		glm::ivec4 slot;    // in the texture, x0, y0, x1, y1
+		uint64_t signature; // of the mask it was worked out from, the rim's width and the mask's size
+	};
+	std::vector<Entry> entries; // slots apart from each other
+	// The signatures of the rims recorded this frame and on the last frame drawn again before: only a rim whose mask
+	// was the same then has its coverage worked out (one that changes on every frame is drawn from its mask).
+	std::vector<uint64_t> recorded, recordedBefore;
 };
 
 // A tracked pass's record of one piece it draws (a piece of batched geometry or a mesh): a number that changes
@@ -144,15 +167,22 @@ public:
 	// The same in steps, for drawing only some rectangles of the target: uploads the batch and draws the outline
 	// masks whose silhouettes meet one of `areas` (x0, y0, x1, y1), whole, into the mask's framebuffer;
 	// then (DrawArea, once for each area) the runs that meet an area, cut to it, into the view's target.
+	// Given `rims` (of the mask's size), a tracked pass's rims whose masks are as when their coverage was kept there
+	// are drawn from it, with no mask drawn for them; the coverage of those whose masks were the same on the frame
+	// before is worked out there first, whole; the others are drawn from their masks.
 	void ExecuteMasks(GLuint maskFramebuffer, const std::vector<glm::ivec4> &areas, const SceneLight &light,
-		GLuint maskTexture, glm::ivec2 maskSize);
-	void DrawArea(const glm::ivec4 &area, const SceneLight &light, GLuint maskTexture, glm::ivec2 maskSize);
+		GLuint maskTexture, glm::ivec2 maskSize, RimCoverage *rims = nullptr);
+	void DrawArea(const glm::ivec4 &area, const SceneLight &light, GLuint maskTexture, glm::ivec2 maskSize,
+		const RimCoverage *rims = nullptr);
 
 	// Draws one mesh run at once, outside any pass (command lists, blits).
 	static void DrawNow(const Run &run, const PassView &view, GlTextureCache &textures, const SceneLight &light);
 
 	// Draw calls issued by every pass so far (tests and stats take differences).
 	static uint64_t DrawCalls();
+	// Rims drawn from their kept coverage (once for each area), and rims' coverage worked out, by every pass so far.
+	static uint64_t RimsFromCoverage();
+	static uint64_t RimCoverages();
 
 private:
 	struct StateCache {
@@ -168,6 +198,11 @@ private:
 		StateCache &cache, GLuint maskTexture, glm::ivec2 maskSize, const glm::ivec4 &scissor);
 	void DrawMasks(GLuint maskFramebuffer, const std::vector<glm::ivec4> *areas, const SceneLight &light,
 		StateCache &cache, GLuint maskTexture, glm::ivec2 maskSize);
+	// Marks the rims that can be drawn from `rims` and works out the coverage of the others that meet an area.
+	void KeepRims(const std::vector<glm::ivec4> &areas, const SceneLight &light, GLuint maskFramebuffer,
+		GLuint maskTexture, glm::ivec2 maskSize, RimCoverage &rims);
+	// The index of the rim run of the mask that begins at `begin`; runs.size() when there is none.
+	size_t RimOf(size_t begin) const;
 	// Tracking: the signature of what a run state draws with; the target pixels of a point in a state's space.
 	uint64_t StateSignature(const RunState &state, bool &changing);
 	glm::vec2 TargetPixel(const glm::vec3 &position, Space space, bool &behind) const;
@@ -187,11 +222,19 @@ private:
 	bool readsPlace = false;
 	uint32_t pieceVertex = 0, pieceIndex = 0; // where the open piece of batched geometry starts
 	uint64_t maskSignature = 0;               // of the silhouettes of the outline mask drawn last
+	bool maskChanging = false;                // one of them changes its look without its signature
+	size_t maskBegin = 0;                     // the run that began the open mask
 	std::vector<Piece> pieces;
 	std::vector<Part> parts;
 	std::vector<glm::vec2> pixels;  // scratch of EndGeometry: the open piece's vertices on the target
 	std::vector<uint8_t> behind;    // scratch of EndGeometry: which of them lie behind the camera
 	std::vector<glm::uvec2> ranges; // scratch of DrawArea
+	struct WantedRim {
+		size_t begin, rim;
+		glm::ivec4 slot;
+		uint64_t signature;
+	};
+	std::vector<WantedRim> rimScratch; // scratch of KeepRims
 };
 
 } // namespace sdl

@@ -135,6 +135,7 @@ GlRenderDevice::~GlRenderDevice()
 		glDeleteFramebuffers(1, &maskFramebuffer);
 	if(maskTexture)
 		glDeleteTextures(1, &maskTexture);
+	ReleaseRims();
 	glDeleteFramebuffers(1, &readFramebuffer);
 	glDeleteSamplers(1, &linearSampler);
 	glDeleteSamplers(1, &mipSampler);
@@ -161,6 +162,7 @@ void GlRenderDevice::RenderFrame(eng::World &value)
 	WarmUpStep(value);
 	stats = FrameStats();
 	const uint64_t drawsBefore = GlPass::DrawCalls();
+	const uint64_t fromCoverageBefore = GlPass::RimsFromCoverage(), coveragesBefore = GlPass::RimCoverages();
 
 	Gather(value);
 	ActiveCameras(value);
@@ -172,6 +174,8 @@ void GlRenderDevice::RenderFrame(eng::World &value)
 		DrawDirect(value, 0);
 
 	stats.drawCalls = static_cast<int>(GlPass::DrawCalls() - drawsBefore);
+	stats.rimsFromCoverage = static_cast<int>(GlPass::RimsFromCoverage() - fromCoverageBefore);
+	stats.rimCoverages = static_cast<int>(GlPass::RimCoverages() - coveragesBefore);
 	for(auto it = baked.begin(); it != baked.end();)
 		it = it->second.frame + 600 < frame ? baked.erase(it) : std::next(it);
 }
@@ -346,7 +350,7 @@ void GlRenderDevice::DrawCamera(eng::Camera &camera)
 		if(!picture.valid || picture.view != signature || picture.size != view.size ||
 			picture.contents != stillContents)
 		{
-			BuildStillPicture(camera, view);
+			BuildStillPicture(camera, view, signature);
 			picture.view = signature;
 		}
 		fromPicture = CopyStillPicture(view);
@@ -635,8 +639,13 @@ void GlRenderDevice::EnsureStillPicture(glm::ivec2 size)
 	stillCopyChecked = false;
 }
 
-void GlRenderDevice::BuildStillPicture(eng::Camera &camera, const PassView &view)
+void GlRenderDevice::BuildStillPicture(eng::Camera &camera, const PassView &view, uint64_t viewSignature)
 {
+	// Drawn again only where meshes joined or left it when it is of the same view and the meshes in both are drawn
+	// in the same order: each mesh's pixels, colour and depth, lie inside its bounds, and any other pixel is drawn
+	// by the same meshes in the same order as before.
+	const bool inPlace = picture.valid && picture.framebuffer && picture.view == viewSignature &&
+		picture.size == view.size && CompareContents(picture.contents, stillContents);
 	EnsureStillPicture(view.size);
 	// Upside down: a window's rows are stored the other way round from a framebuffer object's, so the copy that
 	// turns the picture over again is a plain copy of rows for a software renderer.
@@ -647,13 +656,14 @@ void GlRenderDevice::BuildStillPicture(eng::Camera &camera, const PassView &view
 	glViewport(0, 0, view.size.x, view.size.y);
 	glDisable(GL_SCISSOR_TEST);
 	glDepthMask(GL_TRUE);
+	glStencilMask(0xff);
 	glClearDepth(1.0);
 	const eng::Color &c = camera.backgroundColor;
 	glClearColor(c.r, c.g, c.b, c.a);
 	glClearStencil(0);
-	glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
 	// Tracked, for the pixels each mesh can touch: where the kept frame must be drawn again when it joins or leaves.
 	pass->Begin(into, true);
+	std::swap(picture.bounds, pictureBefore);
 	picture.bounds.clear();
 	for(size_t k = 0; k < order.size(); ++k)
 		if(still[k])
@@ -672,7 +682,43 @@ void GlRenderDevice::BuildStillPicture(eng::Camera &camera, const PassView &view
 			}
 			picture.bounds.push_back(bounds);
 		}
-	ExecutePass();
+	pictureAreas.clear();
+	int64_t changed = 0;
+	if(inPlace)
+	{
+		for(const size_t j : contentsJoined)
+			AddArea(pictureAreas, picture.bounds[j]);
+		for(size_t i = 0; i < contentsStay.size(); ++i)
+			if(!contentsStay[i])
+				AddArea(pictureAreas, pictureBefore[i]);
+		for(const glm::ivec4 &r : pictureAreas)
+			changed += static_cast<int64_t>(r.z - r.x) * static_cast<int64_t>(r.w - r.y);
+	}
+	if(!inPlace || changed * 2 > int64_t{view.size.x} * view.size.y)
+	{
+		glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+		ExecutePass();
+	}
+	else
+	{
+		// The picture holds opaque meshes only: no outline masks to draw.
+		stats.runs += static_cast<int>(pass->RunCount());
+		const glm::ivec2 maskRoom = glm::max(maskSize, glm::ivec2(1));
+		pass->ExecuteMasks(maskFramebuffer, pictureAreas, light, maskTexture, maskRoom);
+		for(const glm::ivec4 &r : pictureAreas)
+		{
+			glBindFramebuffer(GL_FRAMEBUFFER, picture.framebuffer);
+			glViewport(0, 0, view.size.x, view.size.y);
+			glEnable(GL_SCISSOR_TEST);
+			glScissor(r.x, r.y, r.z - r.x, r.w - r.y);
+			glDepthMask(GL_TRUE);
+			glStencilMask(0xff);
+			glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+			pass->DrawArea(r, light, maskTexture, maskRoom);
+		}
+		glDisable(GL_SCISSOR_TEST);
+		++stats.stillInPlace;
+	}
 	picture.contents = stillContents;
 	picture.valid = true;
 	++stats.stillBuilds;
@@ -902,7 +948,7 @@ void GlRenderDevice::RecordScreenCamera(eng::Camera &camera, GlPass &into, Scree
 		if(!picture.valid || picture.view != viewSignature || picture.size != view.size ||
 			picture.contents != stillContents)
 		{
-			BuildStillPicture(camera, view);
+			BuildStillPicture(camera, view, viewSignature);
 			picture.view = viewSignature;
 		}
 		stats.still += static_cast<int>(stillContents.size());
@@ -951,33 +997,44 @@ bool GlRenderDevice::FindPictureDamage()
 	return same;
 }
 
-bool GlRenderDevice::PictureChanges()
+bool GlRenderDevice::CompareContents(const std::vector<std::pair<uint64_t, uint64_t>> &before,
+	const std::vector<std::pair<uint64_t, uint64_t>> &now)
 {
 	// A mesh in both pictures draws the same pixels in each; a pixel that none of the others can touch shows the
 	// same in both as long as those in both are drawn in the same order (the depth test keeps the first of equal
 	// depths).
-	pictureKept.assign(kept.picture.size(), 0);
-	bool same = true;
+	contentsStay.assign(before.size(), 0);
+	contentsJoined.clear();
 	size_t latest = 0;
 	bool any = false;
-	for(size_t j = 0; j < picture.contents.size() && same; ++j)
+	for(size_t j = 0; j < now.size(); ++j)
 	{
-		const auto it = std::find(kept.picture.begin(), kept.picture.end(), picture.contents[j]);
-		if(it == kept.picture.end())
+		const auto it = std::find(before.begin(), before.end(), now[j]);
+		if(it == before.end())
 		{
-			pictureDamage.push_back(picture.bounds[j]); // joined
+			contentsJoined.push_back(j);
 			continue;
 		}
-		const size_t i = static_cast<size_t>(it - kept.picture.begin());
-		same = !any || i > latest;
+		const size_t i = static_cast<size_t>(it - before.begin());
+		if(any && i <= latest)
+			return false;
 		latest = i;
 		any = true;
-		pictureKept[i] = 1;
+		contentsStay[i] = 1;
 	}
+	return true;
+}
+
+bool GlRenderDevice::PictureChanges()
+{
+	if(!CompareContents(kept.picture, picture.contents))
+		return false;
+	for(const size_t j : contentsJoined)
+		pictureDamage.push_back(picture.bounds[j]); // joined
 	for(size_t i = 0; i < kept.picture.size(); ++i)
-		if(!pictureKept[i])
+		if(!contentsStay[i])
 			pictureDamage.push_back(kept.pictureBounds[i]); // left
-	return same;
+	return true;
 }
 
 void GlRenderDevice::FindDamage(bool whole)
@@ -1056,34 +1113,39 @@ void GlRenderDevice::FindDamage(bool whole)
 
 void GlRenderDevice::AddDamage(const glm::ivec4 &rect)
 {
+	AddArea(damage, rect);
+}
+
+void GlRenderDevice::AddArea(std::vector<glm::ivec4> &areas, const glm::ivec4 &rect)
+{
 	if(rect.z <= rect.x || rect.w <= rect.y)
 		return;
 	// The rectangles stay apart (each is drawn with its own clears; an overlap would be blended twice): one that
 	// meets another, or lies so near it that their box costs little more, is merged into it.
 	glm::ivec4 r = rect;
-	for(size_t i = 0; i < damage.size();)
+	for(size_t i = 0; i < areas.size();)
 	{
-		const glm::ivec4 &d = damage[i];
+		const glm::ivec4 &d = areas[i];
 		const glm::ivec4 u = UnionOf(d, r);
 		if(Overlap(d, r) || AreaOf(u) <= AreaOf(d) + AreaOf(r) + MergeSlack)
 		{
 			r = u;
-			damage[i] = damage.back();
-			damage.pop_back();
+			areas[i] = areas.back();
+			areas.pop_back();
 			i = 0;
 		}
 		else
 			++i;
 	}
-	damage.push_back(r);
-	while(damage.size() > MostAreas)
+	areas.push_back(r);
+	while(areas.size() > MostAreas)
 	{
 		size_t a = 0, b = 1;
 		int64_t best = INT64_MAX;
-		for(size_t i = 0; i < damage.size(); ++i)
-			for(size_t j = i + 1; j < damage.size(); ++j)
+		for(size_t i = 0; i < areas.size(); ++i)
+			for(size_t j = i + 1; j < areas.size(); ++j)
 			{
-				const int64_t growth = AreaOf(UnionOf(damage[i], damage[j])) - AreaOf(damage[i]) - AreaOf(damage[j]);
+				const int64_t growth = AreaOf(UnionOf(areas[i], areas[j])) - AreaOf(areas[i]) - AreaOf(areas[j]);
 				if(growth < best)
 				{
 					best = growth;
@@ -1091,12 +1153,12 @@ void GlRenderDevice::AddDamage(const glm::ivec4 &rect)
 					b = j;
 				}
 			}
-		const glm::ivec4 u = UnionOf(damage[a], damage[b]);
-		damage[b] = damage.back();
-		damage.pop_back();
-		damage[a] = damage.back();
-		damage.pop_back();
-		AddDamage(u);
+		const glm::ivec4 u = UnionOf(areas[a], areas[b]);
+		areas[b] = areas.back();
+		areas.pop_back();
+		areas[a] = areas.back();
+		areas.pop_back();
+		AddArea(areas, u);
 	}
 }
 
@@ -1133,6 +1195,12 @@ void GlRenderDevice::DrawKept(size_t passCount)
 		}
 	}
 	const glm::ivec2 maskRoom = glm::max(maskSize, glm::ivec2(1));
+	RimCoverage *keptRims = EnsureRims(maskRoom) ? &rims : nullptr;
+	if(keptRims)
+	{
+		std::swap(rims.recorded, rims.recordedBefore);
+		rims.recorded.clear();
+	}
 	// The picture is upside down as the kept frame is: the same rectangle, colour, depth and stencil.
 	const auto copyPicture = [&](const glm::ivec4 &r) {
 		glDisable(GL_SCISSOR_TEST);
@@ -1155,7 +1223,7 @@ void GlRenderDevice::DrawKept(size_t passCount)
 		GlPass &p = *screenPasses[i];
 		const ScreenPass &entry = screenEntries[i];
 		stats.runs += static_cast<int>(p.RunCount());
-		p.ExecuteMasks(maskFramebuffer, damage, light, maskTexture, maskRoom);
+		p.ExecuteMasks(maskFramebuffer, damage, light, maskTexture, maskRoom, keptRims);
 		for(const glm::ivec4 &r : damage)
 		{
 			glBindFramebuffer(GL_FRAMEBUFFER, kept.framebuffer);
@@ -1179,7 +1247,7 @@ void GlRenderDevice::DrawKept(size_t passCount)
 				}
 				glClear(bits);
 			}
-			p.DrawArea(r, light, maskTexture, maskRoom);
+			p.DrawArea(r, light, maskTexture, maskRoom, keptRims);
 		}
 	}
 	glDisable(GL_SCISSOR_TEST);
@@ -2145,6 +2213,57 @@ void GlRenderDevice::EnsureMask(glm::ivec2 size)
 	glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
 	glBindFramebuffer(GL_FRAMEBUFFER, maskFramebuffer);
 	glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, maskTexture, 0);
+}
+
+void GlRenderDevice::SetKeptRims(bool on)
+{
+	keepRims = on;
+	if(!on)
+		ReleaseRims();
+}
+
+bool GlRenderDevice::EnsureRims(glm::ivec2 size)
+{
+	if(!keepRims || !floatTargets || !maskTexture)
+		return false;
+	if(rims.texture && rims.size == size)
+		return true;
+	ReleaseRims();
+	rims.coverage = &programs.Builtin(BuiltinProgram::RimCoverage);
+	rims.draw = &programs.Builtin(BuiltinProgram::RimFromCoverage);
+	glGenTextures(1, &rims.texture);
+	glGenFramebuffers(1, &rims.framebuffer);
+	glActiveTexture(GL_TEXTURE0);
+	glBindTexture(GL_TEXTURE_2D, rims.texture);
+	glTexImage2D(GL_TEXTURE_2D, 0, GL_R32F, size.x, size.y, 0, GL_RED, GL_FLOAT, nullptr);
+	glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+	glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+	glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+	glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+	glBindFramebuffer(GL_FRAMEBUFFER, rims.framebuffer);
+	glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, rims.texture, 0);
+	const bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+	glBindFramebuffer(GL_FRAMEBUFFER, kept.framebuffer);
+	if(!complete)
+	{
+		eng::Log::Warning("GlRenderDevice: no float target for outline rims' coverage; rims are drawn whole");
+		keepRims = false;
+		ReleaseRims();
+		return false;
+	}
+	rims.size = size;
+	return true;
+}
+
+void GlRenderDevice::ReleaseRims()
+{
+	if(rims.framebuffer)
+		glDeleteFramebuffers(1, &rims.framebuffer);
+	if(rims.texture)
+		glDeleteTextures(1, &rims.texture);
+	rims.framebuffer = rims.texture = 0;
+	rims.size = {0, 0};
+	rims.entries.clear();
 }
 
 // -----------------------------------------------------------------------------

@@ -51,10 +51,12 @@
 // it as well as to its own clip (of batched geometry, only the pieces that
 // meet it, and of a piece of many triangles only its parts of 16 that do).
 // Outline masks are drawn whole (they are not on the screen), for the rims
-// that meet a rectangle. Pieces whose look changes with nothing of that
-// (shaders reading the clock, render textures) damage their bounds every
-// frame. A still picture drawn anew damages the bounds of the meshes that
-// joined or left it since the kept frame showed it (each
+// that meet a rectangle; a rim keeps its coverage (worked out from its mask,
+// whole, into a float texture) for the frames after, and while its mask stays
+// the same it is drawn from there with no mask drawn. Pieces whose look
+// changes with nothing of that (shaders reading the clock, render textures)
+// damage their bounds every frame. A still picture drawn anew damages the
+// bounds of the meshes that joined or left it since the kept frame showed it (each
 // mesh's pixels, colour and depth, lie inside its bounds, and a pixel that
 // none of them touch is drawn by the same meshes in the same order in both);
 // the whole screen is drawn again on the first frame, when the screen's size,
@@ -138,6 +140,10 @@ public:
 	// Whether an outline's rim and mask are bounded by where its silhouette's pictures are solid (on by default),
 	// not by its renderers' whole quads and boxes. The rim shows the same either way.
 	void SetTightRims(bool on) { tightRims = on; }
+	// Whether outline rims drawn again into the kept frame keep their coverage between frames (on by default, where
+	// the driver draws into float targets): a rim whose mask is as before is drawn from it, not worked out again
+	// from its mask. The rim shows the same either way.
+	void SetKeptRims(bool on);
 
 	// Draws once what the first outline of a screen of this size will draw, so
 	// that its first frame on screen does not pay for building it; clears the screen.
@@ -180,18 +186,21 @@ public:
 	// What the last RenderFrame did.
 	struct FrameStats {
 		int cameras = 0;
-		int runs = 0;           // draw runs recorded
-		int drawCalls = 0;      // draw calls issued
-		int outlines = 0;       // outline rims drawn
-		int graphics = 0;       // UI graphics and texts drawn
-		int still = 0;          // meshes shown from a still picture, not drawn
-		int stillBuilds = 0;    // still pictures drawn anew
-		int cut = 0;            // quads drawn as only the parts of their texture that show
-		bool kept = false;      // drawn into the kept frame
-		bool whole = false;     // the kept frame drawn whole (its first frame, or a change of the whole screen)
-		int areas = 0;          // rectangles of the kept frame drawn again
-		int pictureChanges = 0; // meshes that joined or left the still picture, drawn again only where they are
-		int64_t damaged = 0;    // pixels in them
+		int runs = 0;             // draw runs recorded
+		int drawCalls = 0;        // draw calls issued
+		int outlines = 0;         // outline rims drawn
+		int rimsFromCoverage = 0; // rims drawn again from their kept coverage (once for each rectangle they meet)
+		int rimCoverages = 0;     // rims' coverage worked out
+		int graphics = 0;         // UI graphics and texts drawn
+		int still = 0;            // meshes shown from a still picture, not drawn
+		int stillBuilds = 0;      // still pictures drawn anew
+		int stillInPlace = 0;     // of those, drawn again only where meshes joined or left
+		int cut = 0;              // quads drawn as only the parts of their texture that show
+		bool kept = false;        // drawn into the kept frame
+		bool whole = false;       // the kept frame drawn whole (its first frame, or a change of the whole screen)
+		int areas = 0;            // rectangles of the kept frame drawn again
+		int pictureChanges = 0;   // meshes that joined or left the still picture, drawn again only where they are
+		int64_t damaged = 0;      // pixels in them
 	};
 	const FrameStats &LastFrame() const { return stats; }
 
@@ -270,7 +279,12 @@ private:
 	bool StillSignature(const DrawItem &item, uint64_t &signature);
 	uint64_t ViewSignature(const eng::Camera &camera, const PassView &view) const;
 	void EnsureStillPicture(glm::ivec2 size);
-	void BuildStillPicture(eng::Camera &camera, const PassView &view);
+	// Draws the camera's still picture anew, only where meshes joined or left it when it can.
+	void BuildStillPicture(eng::Camera &camera, const PassView &view, uint64_t viewSignature);
+	// Whether the meshes in both of two pictures' contents are drawn in the same order in each; which of `before`
+	// stay (contentsStay) and which of `now` joined (contentsJoined).
+	bool CompareContents(const std::vector<std::pair<uint64_t, uint64_t>> &before,
+		const std::vector<std::pair<uint64_t, uint64_t>> &now);
 	// Copies the still picture (colour, depth and stencil) onto the view's target; false when the driver refuses.
 	bool CopyStillPicture(const PassView &view);
 	void ReleaseStillPicture();
@@ -292,6 +306,8 @@ private:
 	// Works out which rectangles of the kept frame to draw again, into `damage`.
 	void FindDamage(bool whole);
 	void AddDamage(const glm::ivec4 &rect);
+	// Adds a rectangle to a few apart from each other, merging those that meet or lie near.
+	static void AddArea(std::vector<glm::ivec4> &areas, const glm::ivec4 &rect);
 	void DrawKept(size_t passCount);
 	void EnsureKeptFrame(glm::ivec2 size);
 	void ReleaseKeptFrame();
@@ -334,6 +350,9 @@ private:
 	// A content pass's state; false when the pass cannot draw.
 	bool ContentState(const eng::Material &material, int pass, RunState &state);
 	void EnsureMask(glm::ivec2 size);
+	// The rims' coverage of the mask's size; false when rims are not kept.
+	bool EnsureRims(glm::ivec2 size);
+	void ReleaseRims();
 	// Outline bounds: where in uv a sample of the texture can read alpha above a quarter (u0, v0, u1, v1; none
 	// while u1 < u0), false when that is not known; and a small mesh's triangles bounded by where they show such
 	// texels, each point given to `add`, false (nothing given) when that is not known.
@@ -410,6 +429,8 @@ private:
 	bool stillPictures = true;
 	bool cutClearParts = true;
 	bool tightRims = true;
+	bool keepRims = true;
+	RimCoverage rims;
 	bool stillCopyChecked = false; // the first copy of a picture's depth was checked for a driver error
 	StillPicture picture;          // of the first camera that keeps one
 	uint64_t pictureCamera = 0;    // key of that camera
@@ -429,7 +450,10 @@ private:
 	std::vector<int32_t> matched;                      // scratch: per piece of this frame, the same in the kept
 	std::vector<glm::ivec4> damage;                    // rectangles to draw again, x0, y0, x1, y1, apart
 	std::vector<glm::ivec4> pictureDamage;             // scratch: where the still picture changed
-	std::vector<uint8_t> pictureKept;                  // scratch: per mesh the kept frame's picture held, still held
+	std::vector<uint8_t> contentsStay;                 // scratch of CompareContents: per entry before, still held
+	std::vector<size_t> contentsJoined;                // scratch of CompareContents: entries now that joined
+	std::vector<glm::ivec4> pictureBefore;             // scratch: the bounds of what the picture held before
+	std::vector<glm::ivec4> pictureAreas;              // scratch: where the picture is drawn again
 };
 
 } // namespace sdl

@@ -339,6 +339,115 @@ TEST_F(KeptFrameTest, AnOutlineThatGoesAndComesBackShowsAsDrawnWhole)
 	EXPECT_EQ(PixelsApart(pixels, whole, 0), 0) << "the rim came back wrong";
 }
 
+// A rim drawn again into the kept frame keeps its coverage while its mask stays the same, and is drawn from it: each
+// frame of a change near or of an outline looks exactly as the frame drawn whole (which works every rim out from its
+// mask), whether the rim is drawn from its mask, has its coverage worked out, or is drawn from its kept coverage. A
+// small sprite passing over the rim's left edge draws it again on every frame.
+struct RimCase {
+	const char *name;
+	std::function<void(Scene &, int i)> change; // on frame i
+	// Over frames 1 to 5: rims' coverage worked out (a mask the same as on the frame before whose coverage is not
+	// kept), and rims drawn from their coverage.
+	int workedOut, fromCoverage;
+};
+
+class KeptRimTest : public KeptFrameTest, public ::testing::WithParamInterface<RimCase> {};
+
+TEST_P(KeptRimTest, EveryFrameLooksAsDrawnWhole)
+{
+	const RimCase &c = GetParam();
+	Scene scene = Build();
+	scene.outline->SetMode(eng::OutlineMode::OutlineAll);
+	// Half see-through, so that what lies under the rim shows through it.
+	scene.outline->SetOutlineColor({1, 0, 1, 0.6f});
+	// The tile's left edge is pixel 40 across, its rim from 34; the passer, 6 pixels wide, over both.
+	eng::SpriteRenderer &passer = Sprite("Passer", SolidPicture(6, 6, {0.1f, 0.9f, 0.3f, 1}, 100.f), {-0.6f, 0.f, 0.f});
+	passer.sortingOrder = 5;
+	for(int i = 0; i < 12; ++i)
+		Render();
+	ASSERT_EQ(device->LastFrame().damaged, 0);
+	std::vector<uint8_t> whole;
+	int fromCoverage = 0, workedOut = 0;
+	for(int i = 0; i < 6; ++i)
+	{
+		Move(passer, {0.01f, 0.02f, 0});
+		c.change(scene, i);
+		Render();
+		const sdl::GlRenderDevice::FrameStats stats = device->LastFrame();
+		ASSERT_TRUE(stats.kept);
+		EXPECT_FALSE(stats.whole) << "frame " << i;
+		EXPECT_EQ(stats.outlines, 1) << "frame " << i;
+		if(i > 0)
+		{
+			fromCoverage += stats.rimsFromCoverage;
+			workedOut += stats.rimCoverages;
+		}
+		DrawWhole(whole);
+		EXPECT_EQ(PixelsApart(pixels, whole, 0), 0) << "frame " << i;
+	}
+	EXPECT_EQ(workedOut, c.workedOut);
+	EXPECT_EQ(fromCoverage, c.fromCoverage);
+}
+
+INSTANTIATE_TEST_SUITE_P(Changes, KeptRimTest,
+	::testing::Values(RimCase{"something_passes_under", [](Scene &, int) {}, 0, 5},
+		RimCase{"rim_recoloured",
+			[](Scene &s, int i) {
+				s.outline->SetOutlineColor({1.f - 0.1f * static_cast<float>(i), 0.3f, 1, 0.6f});
+			},
+			0, 5},
+		RimCase{"tile_moves",
+			[](Scene &s, int) {
+				Move(*s.outline, {0.013f, -0.006f, 0});
+			},
+			0, 0},
+		// The tile grows by less than a pixel a frame: its rim stays in the same rectangle and slot of the mask.
+		RimCase{"tile_pulses",
+			[](Scene &s, int i) {
+				s.outline->Object().SetLocalScale(glm::vec3(1.f + 0.02f * static_cast<float>(i + 1)));
+			},
+			0, 0},
+		// A quarter of a pixel wider from frame 3 on, in the same rectangle and slot of the mask.
+		RimCase{"rim_widens_once", [](Scene &s, int i) { s.outline->SetOutlineWidth(i < 3 ? 6.25f : 6.5f); }, 2, 4}),
+	[](const auto &info) { return std::string(info.param.name); });
+
+// Two outlines taking turns in the mask's first slot, three frames each: the coverage one works out there replaces
+// the other's, which is worked out again when its tile's outline has come back.
+TEST_F(KeptFrameTest, RimsTakingTurnsInOneSlotWorkTheirCoverageOutAgain)
+{
+	Scene scene = Build();
+	eng::SceneObject &other = world->CreateObject("OtherTile");
+	other.SetLocalPosition({0.1f, 0.2f, 0.f});
+	Sprite("OtherFace", SolidPicture(20, 20, {0.9f, 0.9f, 0.9f, 1}, 100.f), {0.f, 0.f, 0.f}, &other);
+	auto *second = other.AddComponent<eng::Outline>();
+	second->SetOutlineColor({0, 1, 1, 1});
+	second->SetOutlineWidth(4.f);
+	second->SetMode(eng::OutlineMode::OutlineHidden);
+	scene.outline->SetMode(eng::OutlineMode::OutlineAll);
+	// A bar through both rims, pixels 40 to 116 across, 109 to 111 up, moved on every frame.
+	eng::SpriteRenderer &bar = Sprite("Bar", SolidPicture(76, 2, {0.1f, 0.9f, 0.3f, 1}, 100.f), {-0.22f, 0.1f, 0.f});
+	bar.sortingOrder = 5;
+	for(int i = 0; i < 12; ++i)
+		Render();
+	std::vector<uint8_t> whole;
+	int workedOut = 0;
+	for(int i = 0; i < 12; ++i)
+	{
+		const bool first = (i / 3) % 2 == 0;
+		scene.outline->SetMode(first ? eng::OutlineMode::OutlineAll : eng::OutlineMode::OutlineHidden);
+		second->SetMode(first ? eng::OutlineMode::OutlineHidden : eng::OutlineMode::OutlineAll);
+		Move(bar, {i % 2 ? -0.01f : 0.01f, 0.f, 0});
+		Render();
+		ASSERT_TRUE(device->LastFrame().kept);
+		ASSERT_EQ(device->LastFrame().outlines, 1);
+		workedOut += device->LastFrame().rimCoverages;
+		DrawWhole(whole);
+		EXPECT_EQ(PixelsApart(pixels, whole, 0), 0) << "frame " << i;
+	}
+	// On the second frame of each turn after the first (the first outline's was worked out before and kept).
+	EXPECT_EQ(workedOut, 3);
+}
+
 // A mesh that leaves the still picture and joins it again once it has stood still draws the picture anew each time;
 // the kept frame is drawn again only where the mesh was and is, and looks on every frame as the frame drawn whole
 // with no picture at all.
@@ -427,11 +536,49 @@ TEST_F(KeptFrameTest, StillMeshesDrawnInAnotherOrderDrawTheFrameWhole)
 	second.Object().SetParent(&holder);
 	Render();
 	EXPECT_EQ(device->LastFrame().stillBuilds, 1);
+	EXPECT_EQ(device->LastFrame().stillInPlace, 0) << "a picture in another order was drawn again in place";
 	EXPECT_TRUE(device->LastFrame().whole);
 	EXPECT_EQ(Pixel(22, 127), (gltest::Rgba{255, 0, 0, 255}));
 	std::vector<uint8_t> whole;
 	DrawWhole(whole, false);
 	EXPECT_EQ(PixelsApart(pixels, whole, 0), 0);
+}
+
+// A still picture of the same view is drawn anew only where meshes joined or left it: with quads overlapping at three
+// depths, one leaving it and joining it again elsewhere, another hidden and shown again, every frame looks as the
+// frame drawn whole with no picture, and every picture drawn anew was drawn in place.
+TEST_F(KeptFrameTest, AStillPictureIsDrawnAgainOnlyWhereMeshesJoinedOrLeftIt)
+{
+	Scene scene = Build();
+	eng::MeshRenderer &nearer = Quad("Nearer", Plain({0.2f, 0.3f, 0.9f, 1}, false), {-0.45f, -0.5f, 0.5f}, 0.3f);
+	Quad("Farther", Plain({0.9f, 0.9f, 0.1f, 1}, false), {-0.7f, -0.4f, 2.f}, 0.6f);
+	for(int i = 0; i < 12; ++i)
+		Render();
+	ASSERT_EQ(device->LastFrame().still, 4);
+	std::vector<uint8_t> whole;
+	int builds = 0, inPlace = 0;
+	for(int i = 0; i < 30; ++i)
+	{
+		if(i < 2)
+			Move(*scene.opaque, {0.07f, 0.03f, 0});
+		if(i == 12)
+			nearer.SetEnabled(false);
+		if(i == 16)
+			nearer.SetEnabled(true);
+		Render();
+		const sdl::GlRenderDevice::FrameStats stats = device->LastFrame();
+		ASSERT_TRUE(stats.kept);
+		builds += stats.stillBuilds;
+		inPlace += stats.stillInPlace;
+		DrawWhole(whole, false);
+		EXPECT_EQ(PixelsApart(pixels, whole, 0), 0) << "frame " << i;
+	}
+	// Left and joined again, twice.
+	EXPECT_EQ(builds, 4);
+	EXPECT_EQ(inPlace, builds);
+	Render();
+	EXPECT_EQ(device->LastFrame().still, 4);
+	EXPECT_EQ(device->LastFrame().damaged, 0);
 }
 
 // Each particle of an emitter is a piece of its own: two falling particles far apart draw again where each is and
