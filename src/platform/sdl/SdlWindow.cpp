@@ -52,7 +52,13 @@ public:
 	{
 		return SDL_GL_MakeCurrent(surface, context) == 0 && SDL_GL_GetCurrentContext() == context;
 	}
-	void Release() override { SDL_GL_MakeCurrent(nullptr, nullptr); }
+	void Release() override
+	{
+		SDL_GL_MakeCurrent(nullptr, nullptr);
+		// SDL keeps the current window and context of each thread in storage of its own, which it frees itself
+		// only for threads it made: this one's is let go here, its last call into SDL.
+		SDL_TLSCleanup();
+	}
 
 private:
 	SDL_Window *surface;
