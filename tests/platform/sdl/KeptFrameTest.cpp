@@ -719,6 +719,7 @@ TEST_F(KeptFrameTest, AMovingSkinnedMeshDamagesWhereItsVerticesAre)
 struct PartsCase {
 	const char *name;
 	glm::vec3 from, by; // the small sprite's place and its move
+	float turn = 0.f;   // the picture turned by so many degrees: its cells no longer line up with the pixels
 };
 
 class KeptFramePartsTest : public KeptFrameTest, public ::testing::WithParamInterface<PartsCase> {};
@@ -748,7 +749,9 @@ TEST_P(KeptFramePartsTest, AChangeOverAPictureOfManyPartsDrawsOnlyThePartsNearIt
 	picture->texture = texture;
 	picture->rect = {0.f, 0.f, 160.f, 160.f};
 	picture->pixelsPerUnit = 80.f;
-	Sprite("Frame", picture, {0.f, 0.f, 0.f}).sortingOrder = 5;
+	eng::SpriteRenderer &frame = Sprite("Frame", picture, {0.f, 0.f, 0.f});
+	frame.sortingOrder = 5;
+	frame.Object().SetLocalRotation(glm::angleAxis(glm::radians(c.turn), glm::vec3(0.f, 0.f, 1.f)));
 	eng::SpriteRenderer &mover = Sprite("Mover", SolidPicture(16, 16, {1, 0.9f, 0.1f, 1}, 100.f), c.from);
 	mover.sortingOrder = 4;
 	for(int i = 0; i < 12; ++i)
@@ -773,7 +776,8 @@ TEST_P(KeptFramePartsTest, AChangeOverAPictureOfManyPartsDrawsOnlyThePartsNearIt
 		EXPECT_LT(stats.damaged, 40 * 40);
 		// The frame alone is 412 triangles, each of its rows of cells 12 (its full rows 40); near the change, the
 		// parts of 16 of the rows the rectangle crosses, and the sprite's two and those of anything else there.
-		EXPECT_LT(triangles, 412u / 2) << "frame " << i;
+		// (A turned picture's rows cross more of the rectangle, and the box of each part is bigger than its cells.)
+		EXPECT_LT(triangles, c.turn == 0.f ? 412u / 2 : 412u) << "frame " << i;
 		DrawWhole(whole);
 		EXPECT_EQ(PixelsApart(pixels, whole, 0), 0) << "frame " << i;
 	}
@@ -785,7 +789,10 @@ INSTANTIATE_TEST_SUITE_P(Parts, KeptFramePartsTest,
 		PartsCase{"last_parts", {0.9f, 0.9f, 0.f}, {-0.03f, -0.02f, 0.f}},
 		PartsCase{"left_side", {-0.78f, 0.05f, 0.f}, {0.03f, 0.02f, 0.f}},
 		PartsCase{"inside_cell", {-0.17f, -0.17f, 0.f}, {0.02f, 0.03f, 0.f}},
-		PartsCase{"clear_inside", {0.4f, -0.45f, 0.f}, {0.02f, 0.02f, 0.f}}),
+		PartsCase{"clear_inside", {0.4f, -0.45f, 0.f}, {0.02f, 0.02f, 0.f}},
+		PartsCase{"turned_first_parts", {-0.75f, -0.85f, 0.f}, {0.02f, 0.03f, 0.f}, 17.f},
+		PartsCase{"turned_side", {0.8f, -0.1f, 0.f}, {-0.02f, 0.03f, 0.f}, -23.f},
+		PartsCase{"turned_inside_cell", {-0.1f, -0.2f, 0.f}, {0.02f, 0.02f, 0.f}, 31.f}),
 	[](const auto &info) { return std::string(info.param.name); });
 
 // A shader that reads where on the target it is would see the kept frame upside down: such a frame is drawn
