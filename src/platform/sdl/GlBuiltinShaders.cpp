@@ -61,38 +61,53 @@ void main()
 }
 )";
 
-// The rim around an object's silhouette: u_Mask holds the silhouette's
-// coverage (alpha), u_MaskOffset pixels away from where it is on the target; the rim covers what lies within u_Width
-// pixels of it and outside it, so its outer edge is rounded. Coverage is
-// taken as solid from half opacity on, so soft pictures get a firm edge.
-const char *const OutlineRimFragment = R"(uniform sampler2D u_Mask;
-uniform vec4 u_MaskTexel;
-uniform vec2 u_MaskOffset;
-uniform float u_Width;
-uniform vec4 u_OutlineColor;
+// The rim's steps, shared by the rim and by its coverage below, so that both
+// work out the same number: u_Mask holds the silhouette's coverage (alpha),
+// u_MaskOffset pixels away from where it is on the target; the rim covers what
+// lies within u_Width pixels of it and outside it, so its outer edge is
+// rounded. Coverage is taken as solid from half opacity on, so soft pictures
+// get a firm edge. RimPlace is the pixel's place in the mask, RimCover the
+// most solid silhouette found around a place there.
+#define WL_RIM_STEPS                                                                                                   \
+	"uniform sampler2D u_Mask;\n"                                                                                      \
+	"uniform vec4 u_MaskTexel;\n"                                                                                      \
+	"uniform vec2 u_MaskOffset;\n"                                                                                     \
+	"uniform float u_Width;\n"                                                                                         \
+	"float Solid(vec2 uv)\n"                                                                                           \
+	"{\n"                                                                                                              \
+	"	return smoothstep(0.3, 0.7, texture(u_Mask, uv).a);\n"                                                           \
+	"}\n"                                                                                                              \
+	"vec2 RimPlace()\n"                                                                                                \
+	"{\n"                                                                                                              \
+	"	return (gl_FragCoord.xy + u_MaskOffset) * u_MaskTexel.xy;\n"                                                     \
+	"}\n"                                                                                                              \
+	"float RimCover(vec2 uv)\n"                                                                                        \
+	"{\n"                                                                                                              \
+	"	float cover = 0.0;\n"                                                                                            \
+	"	for(int i = 0; i < 16; ++i)\n"                                                                                   \
+	"	{\n"                                                                                                             \
+	"		float angle = float(i) * 0.39269908;\n"                                                                         \
+	"		vec2 step = vec2(cos(angle), sin(angle)) * u_MaskTexel.xy;\n"                                                   \
+	"		cover = max(cover, Solid(uv + step * u_Width));\n"                                                              \
+	"		cover = max(cover, Solid(uv + step * (u_Width * 0.5)));\n"                                                      \
+	"		if(cover >= 1.0)\n"                                                                                             \
+	"			break; // fully covered: no further sample can add to it\n"                                                    \
+	"	}\n"                                                                                                             \
+	"	return cover;\n"                                                                                                 \
+	"}\n"
+
+// The rim around an object's silhouette.
+const char *const OutlineRimFragment = WL_RIM_STEPS R"(uniform vec4 u_OutlineColor;
 in vec2 v_UV;
 in vec4 v_Color;
 out vec4 o_Color;
-float Solid(vec2 uv)
-{
-	return smoothstep(0.3, 0.7, texture(u_Mask, uv).a);
-}
 void main()
 {
-	vec2 uv = (gl_FragCoord.xy + u_MaskOffset) * u_MaskTexel.xy;
+	vec2 uv = RimPlace();
 	float inside = Solid(uv);
 	if(inside >= 0.999)
 		discard;
-	float cover = 0.0;
-	for(int i = 0; i < 16; ++i)
-	{
-		float angle = float(i) * 0.39269908;
-		vec2 step = vec2(cos(angle), sin(angle)) * u_MaskTexel.xy;
-		cover = max(cover, Solid(uv + step * u_Width));
-		cover = max(cover, Solid(uv + step * (u_Width * 0.5)));
-		if(cover >= 1.0)
-			break; // fully covered: no further sample can add to it
-	}
+	float cover = RimCover(uv);
 	float a = clamp(cover, 0.0, 1.0) * (1.0 - inside);
 	if(a <= 0.0)
 		discard;
@@ -100,43 +115,28 @@ void main()
 }
 )";
 
-// The rim's coverage, each pixel's as the rim works it out above (the same
-// steps, so the same number), into a float target at the silhouette's place
-// in the mask (u_MaskOffset is zero there): -1 where the rim shows nothing.
-const char *const RimCoverageFragment = R"(uniform sampler2D u_Mask;
-uniform vec4 u_MaskTexel;
-uniform vec2 u_MaskOffset;
-uniform float u_Width;
-in vec2 v_UV;
+// The rim's coverage, each pixel's as the rim works it out above, into a float
+// target at the silhouette's place in the mask (u_MaskOffset is zero there):
+// -1 where the rim shows nothing.
+const char *const RimCoverageFragment = WL_RIM_STEPS R"(in vec2 v_UV;
 in vec4 v_Color;
 out vec4 o_Color;
-float Solid(vec2 uv)
-{
-	return smoothstep(0.3, 0.7, texture(u_Mask, uv).a);
-}
 void main()
 {
-	vec2 uv = (gl_FragCoord.xy + u_MaskOffset) * u_MaskTexel.xy;
+	vec2 uv = RimPlace();
 	float inside = Solid(uv);
 	if(inside >= 0.999)
 	{
 		o_Color = vec4(-1.0);
 		return;
 	}
-	float cover = 0.0;
-	for(int i = 0; i < 16; ++i)
-	{
-		float angle = float(i) * 0.39269908;
-		vec2 step = vec2(cos(angle), sin(angle)) * u_MaskTexel.xy;
-		cover = max(cover, Solid(uv + step * u_Width));
-		cover = max(cover, Solid(uv + step * (u_Width * 0.5)));
-		if(cover >= 1.0)
-			break; // fully covered: no further sample can add to it
-	}
+	float cover = RimCover(uv);
 	float a = clamp(cover, 0.0, 1.0) * (1.0 - inside);
 	o_Color = vec4(a <= 0.0 ? -1.0 : a);
 }
 )";
+
+#undef WL_RIM_STEPS
 
 // The rim drawn from its coverage (u_Mask: the coverage texture, read at the pixel's place there), as the rim
 // would finish it.
