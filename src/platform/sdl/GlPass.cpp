@@ -533,8 +533,21 @@ void GlPass::KeepRims(const std::vector<glm::ivec4> &areas, const SceneLight &li
 	glDisable(GL_SCISSOR_TEST);
 }
 
+bool GlPass::WritesDepth() const
+{
+	bool masked = false;
+	for(const Run &run : runs)
+	{
+		if(run.op == Run::Op::MaskBegin || run.op == Run::Op::MaskEnd)
+			masked = run.op == Run::Op::MaskBegin;
+		else if(!masked && run.state.depthWrite && run.state.depthTest)
+			return true;
+	}
+	return false;
+}
+
 void GlPass::DrawArea(const glm::ivec4 &area, const SceneLight &light, GLuint maskTexture, glm::ivec2 maskSize,
-	const RimCoverage *rims)
+	const RimCoverage *rims, bool depthCleared)
 {
 	glBindFramebuffer(GL_FRAMEBUFFER, view.framebuffer);
 	glViewport(0, 0, view.size.x, view.size.y);
@@ -563,11 +576,11 @@ void GlPass::DrawArea(const glm::ivec4 &area, const SceneLight &light, GLuint ma
 			// The rim from its coverage: one quad, cut to the area.
 			Run fromCoverage = run;
 			fromCoverage.state.program = rims->draw;
-			Draw(fromCoverage, light, cache, rims->texture, maskSize, &area);
+			Draw(fromCoverage, light, cache, rims->texture, maskSize, &area, nullptr, depthCleared);
 			++rimsFromCoverage;
 		}
 		else if(run.op != Run::Op::Batch || covered != run.count)
-			Draw(run, light, cache, maskTexture, maskSize, &area);
+			Draw(run, light, cache, maskTexture, maskSize, &area, nullptr, depthCleared);
 		else
 		{
 			// Of batched geometry, only the pieces that meet the area: their vertices are all that is worked on.
@@ -591,7 +604,7 @@ void GlPass::DrawArea(const glm::ivec4 &area, const SceneLight &light, GLuint ma
 						take(parts[p].first, parts[p].count);
 			}
 			if(!ranges.empty())
-				Draw(run, light, cache, maskTexture, maskSize, &area, &ranges);
+				Draw(run, light, cache, maskTexture, maskSize, &area, &ranges, depthCleared);
 		}
 	}
 	glDisable(GL_CULL_FACE);
@@ -600,7 +613,7 @@ void GlPass::DrawArea(const glm::ivec4 &area, const SceneLight &light, GLuint ma
 }
 
 void GlPass::Draw(const Run &run, const SceneLight &light, StateCache &cache, GLuint maskTexture, glm::ivec2 maskSize,
-	const glm::ivec4 *area, const std::vector<glm::uvec2> *parts)
+	const glm::ivec4 *area, const std::vector<glm::uvec2> *parts, bool untested)
 {
 	if(!run.state.program || !run.state.program->IsValid())
 		return;
@@ -619,7 +632,7 @@ void GlPass::Draw(const Run &run, const SceneLight &light, StateCache &cache, GL
 			return;
 		scissor = {cut.x, cut.y, cut.z - cut.x, cut.w - cut.y};
 	}
-	Apply(run, view, textures, light, cache, maskTexture, maskSize, scissor);
+	Apply(run, view, textures, light, cache, maskTexture, maskSize, scissor, untested);
 	if(run.op == Run::Op::Batch && parts)
 		for(const glm::uvec2 &part : *parts)
 			batch.Draw(part.x, part.y);
@@ -645,11 +658,12 @@ void GlPass::DrawNow(const Run &run, const PassView &view, GlTextureCache &textu
 }
 
 void GlPass::Apply(const Run &run, const PassView &view, GlTextureCache &textures, const SceneLight &light,
-	StateCache &cache, GLuint maskTexture, glm::ivec2 maskSize, const glm::ivec4 &scissor)
+	StateCache &cache, GLuint maskTexture, glm::ivec2 maskSize, const glm::ivec4 &scissor, bool untested)
 {
 	static const glm::mat4 identity(1.f);
 	const RunState &s = run.state;
 	const GlProgram &program = *s.program;
+	const bool depthTest = s.depthTest && !untested;
 	if(cache.program != &program)
 	{
 		glUseProgram(program.Id());
@@ -660,13 +674,13 @@ void GlPass::Apply(const Run &run, const PassView &view, GlTextureCache &texture
 		SetBlend(s.blend);
 		cache.blend = static_cast<int>(s.blend);
 	}
-	if(cache.depthTest != static_cast<int>(s.depthTest))
+	if(cache.depthTest != static_cast<int>(depthTest))
 	{
-		if(s.depthTest)
+		if(depthTest)
 			glEnable(GL_DEPTH_TEST);
 		else
 			glDisable(GL_DEPTH_TEST);
-		cache.depthTest = s.depthTest;
+		cache.depthTest = depthTest;
 	}
 	if(cache.depthWrite != static_cast<int>(s.depthWrite))
 	{

@@ -160,6 +160,8 @@ public:
 	// Whether a tracked pass draws something that reads where on the target it is (a content shader reading the
 	// fragment's place or the screen size), which a target drawn upside down would change.
 	bool ReadsPlace() const { return readsPlace; }
+	// Whether a run drawn into the target (not into an outline mask) writes depth.
+	bool WritesDepth() const;
 
 	// Uploads the batch, draws the outline masks into the mask's framebuffer
 	// and then every other run into the view's target, in order.
@@ -172,8 +174,11 @@ public:
 	// before is worked out there first, whole; the others are drawn from their masks.
 	void ExecuteMasks(GLuint maskFramebuffer, const std::vector<glm::ivec4> &areas, const SceneLight &light,
 		GLuint maskTexture, glm::ivec2 maskSize, RimCoverage *rims = nullptr);
+	// `depthCleared`: the target's depth is as a clear to the far plane left it, and nothing drawn from there on
+	// writes depth, so every fragment would pass the depth test: runs are drawn with the test off (and the clear can
+	// be left out).
 	void DrawArea(const glm::ivec4 &area, const SceneLight &light, GLuint maskTexture, glm::ivec2 maskSize,
-		const RimCoverage *rims = nullptr);
+		const RimCoverage *rims = nullptr, bool depthCleared = false);
 
 	// Draws one mesh run at once, outside any pass (command lists, blits).
 	static void DrawNow(const Run &run, const PassView &view, GlTextureCache &textures, const SceneLight &light);
@@ -192,10 +197,11 @@ private:
 	};
 	// Draws one batch or mesh run, cut to `area` (x0, y0, x1, y1) when it is given.
 	// A batch run draws only `ranges` of its indices (first, count) when they are given.
+	// `untested`: drawn with the depth test off (see DrawArea).
 	void Draw(const Run &run, const SceneLight &light, StateCache &cache, GLuint maskTexture, glm::ivec2 maskSize,
-		const glm::ivec4 *area = nullptr, const std::vector<glm::uvec2> *ranges = nullptr);
+		const glm::ivec4 *area = nullptr, const std::vector<glm::uvec2> *ranges = nullptr, bool untested = false);
 	static void Apply(const Run &run, const PassView &view, GlTextureCache &textures, const SceneLight &light,
-		StateCache &cache, GLuint maskTexture, glm::ivec2 maskSize, const glm::ivec4 &scissor);
+		StateCache &cache, GLuint maskTexture, glm::ivec2 maskSize, const glm::ivec4 &scissor, bool untested = false);
 	void DrawMasks(GLuint maskFramebuffer, const std::vector<glm::ivec4> *areas, const SceneLight &light,
 		StateCache &cache, GLuint maskTexture, glm::ivec2 maskSize);
 	// Marks the rims that can be drawn from `rims` and works out the coverage of the others that meet an area.

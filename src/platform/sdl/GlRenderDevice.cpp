@@ -1218,10 +1218,24 @@ void GlRenderDevice::DrawKept(size_t passCount)
 	if(copiesFirst)
 		for(const glm::ivec4 &r : damage)
 			copyPicture(r);
+	// From the last camera that clears depth on, when nothing after its clear writes depth (a pass's runs, a still
+	// picture's copy), every fragment drawn would pass the test against the cleared depth: those passes draw with
+	// the depth test off and their clears leave depth alone, which shows the same and saves clearing it.
+	size_t untestedFrom = passCount;
+	for(size_t i = passCount; i-- > 0;)
+	{
+		const ScreenPass &entry = screenEntries[i];
+		if(entry.fromPicture || screenPasses[i]->WritesDepth())
+			break;
+		if(entry.camera && entry.camera->clearMode != eng::CameraClear::Nothing)
+			untestedFrom = i;
+	}
 	for(size_t i = 0; i < passCount; ++i)
 	{
 		GlPass &p = *screenPasses[i];
 		const ScreenPass &entry = screenEntries[i];
+		const bool untested = i >= untestedFrom;
+		stats.untested += untested;
 		stats.runs += static_cast<int>(p.RunCount());
 		p.ExecuteMasks(maskFramebuffer, damage, light, maskTexture, maskRoom, keptRims);
 		for(const glm::ivec4 &r : damage)
@@ -1238,16 +1252,17 @@ void GlRenderDevice::DrawKept(size_t passCount)
 				cutTo(r);
 				glDepthMask(GL_TRUE);
 				glClearDepth(1.0);
-				GLbitfield bits = GL_DEPTH_BUFFER_BIT;
+				GLbitfield bits = untested ? 0 : GL_DEPTH_BUFFER_BIT;
 				if(entry.camera->clearMode == eng::CameraClear::SolidColor)
 				{
 					const eng::Color &c = entry.camera->backgroundColor;
 					glClearColor(c.r, c.g, c.b, c.a);
 					bits |= GL_COLOR_BUFFER_BIT;
 				}
-				glClear(bits);
+				if(bits)
+					glClear(bits);
 			}
-			p.DrawArea(r, light, maskTexture, maskRoom, keptRims);
+			p.DrawArea(r, light, maskTexture, maskRoom, keptRims, untested);
 		}
 	}
 	glDisable(GL_SCISSOR_TEST);

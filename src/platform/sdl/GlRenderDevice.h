@@ -50,6 +50,9 @@
 // picture's copy cut to each rectangle, then each run that meets it, cut to
 // it as well as to its own clip (of batched geometry, only the pieces that
 // meet it, and of a piece of many triangles only its parts of 16 that do).
+// The passes from the last camera that clears depth on, when nothing drawn after its clear writes depth, are drawn
+// with the depth test off and their clears leave depth alone: every fragment would pass the test against the
+// cleared depth, and a clear cut to a rectangle costs a software renderer more than copying it.
 // Outline masks are drawn whole (they are not on the screen), for the rims
 // that meet a rectangle; a rim keeps its coverage (worked out from its mask,
 // whole, into a float texture) for the frames after, and while its mask stays
@@ -201,6 +204,7 @@ public:
 		int areas = 0;            // rectangles of the kept frame drawn again
 		int pictureChanges = 0;   // meshes that joined or left the still picture, drawn again only where they are
 		int64_t damaged = 0;      // pixels in them
+		int untested = 0; // passes drawn into it with the depth test off: nothing after their depth clear writes depth
 	};
 	const FrameStats &LastFrame() const { return stats; }
 

@@ -807,6 +807,70 @@ TEST_F(KeptFrameTest, AShaderReadingItsPlaceOnTheScreenDrawsTheFrameStraightOnto
 	EXPECT_PRED3(gltest::Near, Pixel(100, 50), (gltest::Rgba{64, 0, 0, 255}), 2);
 }
 
+// A second camera over the first, on a layer of its own: sprites of its far behind a wall of the first's, which its
+// depth clear lets them cover. While nothing after that clear writes depth, its pass is drawn with the depth test off
+// and the clear leaves depth alone; an opaque mesh of its own, a camera that clears nothing (which tests its sprites
+// against the wall) or one that clears the colour too change that. A sprite moving across the wall, over the second
+// camera's meshes, draws rectangles again on every frame: each frame matches the frame drawn whole.
+struct DepthCase {
+	const char *name;
+	eng::CameraClear clear; // of the second camera
+	bool opaque;            // it sees two opaque quads, one nearer than the other, and a transparent one behind them
+	int untested;           // passes drawn with the depth test off (the second camera's and the overlay's, or none)
+};
+
+class KeptDepthTest : public KeptFrameTest, public ::testing::WithParamInterface<DepthCase> {};
+
+TEST_P(KeptDepthTest, EveryFrameLooksAsDrawnWhole)
+{
+	const DepthCase &c = GetParam();
+	OrthoCamera("Back", 1.f, 0.f, eng::CameraClear::SolidColor, {0.1f, 0.1f, 0.2f, 1}).cullingMask = 1;
+	eng::Camera &front = OrthoCamera("Front", 1.f, 1.f, c.clear, {0.2f, 0.3f, 0.1f, 1});
+	front.cullingMask = 2;
+	// The first camera's wall, near (its depth is what the second camera's clear throws away).
+	Quad("Wall", Plain({0.8f, 0.5f, 0.2f, 1}, false), {0.f, 0.f, 0.f}, 1.2f);
+	const auto mine = [](eng::Component &r) -> eng::Component & {
+		r.Object().SetLayer(1);
+		return r;
+	};
+	// Far behind the wall in depth; the moving one is half transparent, so its blending shows too.
+	eng::SpriteRenderer &moving =
+		Sprite("Moving", SolidPicture(30, 30, {0.2f, 0.6f, 1, 0.7f}, 100.f), {-0.8f, 0.1f, 8.f});
+	mine(moving);
+	mine(Sprite("Still", SolidPicture(40, 20, {1, 1, 1, 1}, 100.f), {0.3f, -0.3f, 8.f}));
+	if(c.opaque)
+	{
+		// Drawn near to far: the far one shows only where the near one is not, the transparent one behind both.
+		mine(Quad("Near", Plain({0.9f, 0.1f, 0.1f, 1}, false), {-0.1f, 0.2f, 2.f}, 0.5f));
+		mine(Quad("Far", Plain({0.1f, 0.9f, 0.1f, 1}, false), {0.f, 0.1f, 4.f}, 0.8f));
+		mine(Quad("Behind", Plain({1.f, 1.f, 0.1f, 0.6f}, true), {0.2f, 0.f, 6.f}, 0.7f));
+	}
+	for(int i = 0; i < 12; ++i)
+		Render();
+	ASSERT_TRUE(device->LastFrame().kept);
+	EXPECT_EQ(device->LastFrame().damaged, 0);
+	std::vector<uint8_t> whole;
+	for(int frame = 0; frame < 8; ++frame)
+	{
+		Move(moving, {0.19f, -0.013f, 0.f});
+		Render();
+		const sdl::GlRenderDevice::FrameStats stats = device->LastFrame();
+		ASSERT_TRUE(stats.kept);
+		EXPECT_FALSE(stats.whole);
+		EXPECT_GT(stats.damaged, 0);
+		EXPECT_EQ(stats.untested, c.untested) << "frame " << frame;
+		DrawWhole(whole);
+		EXPECT_EQ(PixelsApart(pixels, whole, 0), 0) << "frame " << frame;
+	}
+}
+
+INSTANTIATE_TEST_SUITE_P(Clears, KeptDepthTest,
+	::testing::Values(DepthCase{"depth_only", eng::CameraClear::DepthOnly, false, 2},
+		DepthCase{"solid_colour", eng::CameraClear::SolidColor, false, 2},
+		DepthCase{"clears_nothing", eng::CameraClear::Nothing, false, 0},
+		DepthCase{"writes_depth", eng::CameraClear::DepthOnly, true, 0}),
+	[](const auto &info) { return std::string(info.param.name); });
+
 // The real game, seed 1, played to the end of its first stage: the start button, then whenever the board is ready
 // the longest chain of up to five tiles, until the stage ends and its outcome plays out. Every frame is drawn again
 // whole into the kept frame, and compared pixel for pixel; and drawn whole straight onto the window, which may
