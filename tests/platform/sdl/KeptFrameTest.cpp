@@ -835,7 +835,7 @@ TEST_P(KeptDepthTest, EveryFrameLooksAsDrawnWhole)
 	};
 	// Far behind the wall in depth; the moving one is half transparent, so its blending shows too.
 	eng::SpriteRenderer &moving =
-		Sprite("Moving", SolidPicture(30, 30, {0.2f, 0.6f, 1, 0.7f}, 100.f), {-0.8f, 0.1f, 8.f});
+		Sprite("Moving", SolidPicture(30, 30, {0.2f, 0.6f, 1, 0.7f}, 100.f), {-0.8f, 0.1037f, 8.f});
 	mine(moving);
 	mine(Sprite("Still", SolidPicture(40, 20, {1, 1, 1, 1}, 100.f), {0.3f, -0.3f, 8.f}));
 	if(c.opaque)
@@ -852,7 +852,8 @@ TEST_P(KeptDepthTest, EveryFrameLooksAsDrawnWhole)
 	std::vector<uint8_t> whole;
 	for(int frame = 0; frame < 8; ++frame)
 	{
-		Move(moving, {0.19f, -0.013f, 0.f});
+		Move(moving,
+			{0.19f, -0.0131f, 0.f}); // edges off the pixels' middles, which drawing upside down rounds the other way
 		Render();
 		const sdl::GlRenderDevice::FrameStats stats = device->LastFrame();
 		ASSERT_TRUE(stats.kept);
