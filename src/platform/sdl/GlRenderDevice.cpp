@@ -2043,7 +2043,7 @@ bool GlRenderDevice::WarmUpPlayDraws(eng::World &value, glm::ivec2 size, size_t 
 	bool more = false;
 	// Each state once, in a corner of the screen or of the mask's first slot, as a quad of batched geometry or a
 	// mesh: the two have vertices of their own layouts.
-	const auto draw = [&](RunState state, const eng::Texture *texture, bool mesh, bool mask) {
+	const auto drawOne = [&](RunState state, const eng::Texture *texture, bool mesh, bool mask) {
 		if(more || !state.program || !state.program->IsValid())
 			return;
 		const PlayKey key{state.program, state.material, state.material ? 0u : TextureKind(texture), state.blend,
@@ -2074,6 +2074,16 @@ bool GlRenderDevice::WarmUpPlayDraws(eng::World &value, glm::ivec2 size, size_t 
 			outlinesRecorded = true;
 		}
 		ExecutePass();
+	};
+	// What tests depth without writing it onto the screen is also drawn with the test off: the kept frame draws
+	// it so when nothing after the last depth clear writes depth.
+	const auto draw = [&](RunState state, const eng::Texture *texture, bool mesh, bool mask) {
+		drawOne(state, texture, mesh, mask);
+		if(!mask && state.depthTest && !state.depthWrite)
+		{
+			state.depthTest = false;
+			drawOne(state, texture, mesh, mask);
+		}
 	};
 	// Outline masks are drawn only of what lies under an outline.
 	const auto visit = [&](const eng::SceneObject &o, bool outlined, auto &self) -> void {

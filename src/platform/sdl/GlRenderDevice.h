@@ -163,7 +163,7 @@ public:
 	// Whether steps of WarmUpOverFrames are still to come.
 	bool WarmingUp() const { return warmUpStage != WarmUpStage::Done; }
 	static constexpr size_t WarmUpShadersPerFrame = 1;
-	static constexpr size_t WarmUpPlayStatesPerFrame = 1;
+	static constexpr size_t WarmUpPlayStatesPerFrame = 2;
 	// A draw state of play that the warm-up draws once: the driver builds what a draw needs for each program,
 	// blending, depth test and write, kind of texture and vertex layout (batched geometry or a mesh), and target
 	// (the screen or an outline's mask).

@@ -336,10 +336,11 @@ TEST(StillPictureGame, TheFramesAfterTheFirstBuildTheShadersOfTheGameAndItsTempl
 	EXPECT_FALSE(runner.Device().WarmingUp()) << "after frame " << runner.GetWorld().FrameCount();
 }
 
-// After the shaders, the warm-up's frames draw once each draw state that play meets only later, each in a frame
-// of its own and all before frame 16 (the board cannot be touched before that): the outline masks of the tiles'
-// sprites and meshes, the plain sprites and lines, the sparkles' lit quads through the batch and the plain
-// particle dots. They are the states the whole warm-up before the first frame draws.
+// After the shaders, the warm-up's frames draw once each draw state that play meets only later, a few a frame
+// (WarmUpPlayStatesPerFrame) and all before frame 16 (the board cannot be touched before that): the outline
+// masks of the tiles' sprites and meshes, the plain sprites and lines (also with the depth test off), the
+// sparkles' lit quads through the batch and the plain particle dots. They are the states the whole warm-up before
+// the first frame draws.
 TEST(StillPictureGame, TheWarmUpDrawsTheStatesOfPlayOnce)
 {
 	// One window at a time: the whole warm-up's states are kept as what each names, not its pointers.
@@ -370,7 +371,8 @@ TEST(StillPictureGame, TheWarmUpDrawsTheStatesOfPlayOnce)
 	while(runner.Device().WarmingUp() && runner.GetWorld().FrameCount() < 16)
 	{
 		ASSERT_TRUE(runner.Frame(false));
-		EXPECT_LE(states.size(), before + 1) << "frame " << runner.GetWorld().FrameCount();
+		EXPECT_LE(states.size(), before + sdl::GlRenderDevice::WarmUpPlayStatesPerFrame)
+			<< "frame " << runner.GetWorld().FrameCount();
 		before = states.size();
 	}
 	EXPECT_FALSE(runner.Device().WarmingUp()) << "after frame " << runner.GetWorld().FrameCount();
@@ -394,6 +396,19 @@ TEST(StillPictureGame, TheWarmUpDrawsTheStatesOfPlayOnce)
 	// The white texture blended over the depth of the scene (lines).
 	EXPECT_TRUE(
 		has([&](const Key &k) { return !k.mask && !k.mesh && k.program == plain && k.texture == 0 && k.depthTest; }));
+	// Each state that tests depth on the screen without writing it, also with the test off (the kept frame draws
+	// the passes after the last depth clear so).
+	for(const Key &k : states)
+	{
+		if(!k.mask && k.depthTest && !k.depthWrite)
+		{
+			EXPECT_TRUE(has([&](const Key &u) {
+				Key tested = u;
+				tested.depthTest = true;
+				return !u.depthTest && tested == k;
+			})) << testing::PrintToString(named(runner.Device(), k));
+		}
+	}
 	// Particles: plain dots and a content shader drawn as batched quads.
 	EXPECT_TRUE(has([&](const Key &k) { return !k.mask && k.program == particle; }));
 	EXPECT_TRUE(has([&](const Key &k) { return !k.mask && !k.mesh && k.material != nullptr; }));
