@@ -380,7 +380,10 @@ const GlTextRenderer::Glyph &GlTextRenderer::GetGlyph(Face &face, uint32_t codep
 	const Raster *raster = &scratch;
 	const auto ready = face.ahead.find(codepoint);
 	if(ready != face.ahead.end())
+	{
 		raster = &ready->second;
+		++fromAhead;
+	}
 	else
 		Rasterise(face, codepoint, scratch);
 	const Raster &r = *raster;
@@ -405,10 +408,7 @@ const GlTextRenderer::Glyph &GlTextRenderer::GetGlyph(Face &face, uint32_t codep
 		glyph.uvMax = glm::vec2(at + glm::ivec2(r.w, r.h)) * s;
 	}
 	if(ready != face.ahead.end())
-	{
 		face.ahead.erase(ready);
-		++fromAhead;
-	}
 	return face.glyphs.emplace(codepoint, glyph).first->second;
 }
 

@@ -759,6 +759,7 @@ TEST_F(GlRenderDeviceTest, TextsRasterisedAheadLayOutAsTheyDoWithout)
 		{nullptr, 16, 1.5f, "Level 3 \xe4\xb8\xad!", true},
 		{missing, 20, 1.f, "gone", true},
 		{bold, 20, 1.f, "Wishlink again", true},
+		{bold, 40, 1.f, "T", true},
 		{bold, 33, 1.f, "late words", false},
 	};
 	const auto run = [&](bool ahead, std::vector<std::vector<sdl::GlyphQuad>> &quads, std::vector<std::string> &errors,
@@ -829,6 +830,21 @@ TEST_F(GlRenderDeviceTest, TextsRasterisedAheadLayOutAsTheyDoWithout)
 	ASSERT_EQ(withAtlases.size(), withoutAtlases.size());
 	for(size_t p = 0; p < withAtlases.size(); ++p)
 		EXPECT_TRUE(withAtlases[p] == withoutAtlases[p]) << "atlas page " << p;
+	// The glyphs stand the right way up in the atlas (rows from the bottom): a T's bar is in its top rows.
+	const sdl::GlyphQuad &t = withQuads[cases.size() - 2].at(0);
+	const int n = sdl::GlTextRenderer::AtlasSize;
+	const int x0 = static_cast<int>(t.uvMin.x * n), x1 = static_cast<int>(t.uvMax.x * n);
+	const int y0 = static_cast<int>(t.uvMin.y * n), y1 = static_cast<int>(t.uvMax.y * n);
+	ASSERT_GT(y1 - y0, 6);
+	const auto ink = [&](int from, int to) {
+		long sum = 0;
+		for(int y = from; y < to; ++y)
+			for(int x = x0; x < x1; ++x)
+				sum += withAtlases[t.atlas][static_cast<size_t>(y) * n + static_cast<size_t>(x)];
+		return sum;
+	};
+	const int third = (y1 - y0) / 3;
+	EXPECT_GT(ink(y1 - third, y1), 2 * ink(y0, y0 + third)) << "the bar of the T at the top";
 	EXPECT_EQ(withErrors, withoutErrors);
 	EXPECT_EQ(std::count_if(withErrors.begin(), withErrors.end(),
 				  [](const std::string &e) { return e.find("no-such-font.ttf") != std::string::npos; }),
