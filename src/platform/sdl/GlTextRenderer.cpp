@@ -245,8 +245,10 @@ std::unique_ptr<GlTextRenderer::Face> GlTextRenderer::OpenFace(const std::shared
 void GlTextRenderer::RasteriseAhead(std::vector<Ahead> texts)
 {
 	WaitAhead();
+	if(texts.empty())
+		return; // no wait for the library where nothing would use it
 	Start();
-	if(!ttfReady || texts.empty())
+	if(!ttfReady)
 		return;
 	// Nothing else touches the faces until the thread is joined: every use of the renderer waits for it first.
 	ahead = std::thread([this, texts = std::move(texts)] {
