@@ -51,8 +51,10 @@ void GlProgramCache::BuildBuiltins() const
 
 void GlProgramCache::BuildOnWorker(GlSharedContext *context)
 {
-	// The compiles allocate some megabytes while the start-up heap's pages fault in beside them.
-	StartupHeap::GrowThreadHeap(size_t(16) << 20);
+	// The compiles allocate some megabytes while the start-up heap's pages fault in beside them: the five
+	// built-in programs took 17-18 MB of this thread's heap, so 16 MB left it growing 32 KB at a time, each
+	// growth waiting for the address space's lock.
+	StartupHeap::GrowThreadHeap(size_t(32) << 20);
 	if(context->MakeCurrent())
 	{
 		BuildBuiltins();

@@ -167,6 +167,10 @@ void GlRenderDevice::RenderFrame(eng::World &value)
 	Gather(value);
 	ActiveCameras(value);
 	stats.cameras = static_cast<int>(cameras.size());
+	// The first frame opens the faces of its texts and rasterises every glyph they show, which no later frame
+	// does as much of; later frames lay out what they meet as they meet it.
+	if(frame == 1 && glyphsAhead)
+		RasteriseTextsAhead();
 
 	if(keptFrame && KeepsFrame())
 		RenderKept(value);
@@ -2403,11 +2407,8 @@ bool GlRenderDevice::QuadOf(const eng::Mesh &mesh, const glm::mat4 &model, glm::
 	return true;
 }
 
-void GlRenderDevice::RecordText(eng::Text &text, const eng::UIEntry &entry, Space space)
+float GlRenderDevice::TextPixelsPerUnit(const eng::Text &text, const eng::UIEntry &entry)
 {
-	eng::RectTransform *rect = text.GetRectTransform();
-	if(!rect || text.text.empty() || !(text.color.a > 0.f))
-		return;
 	// Screen pixels per local unit of the text: the canvas's scale times the text's own scale within it.
 	eng::Canvas *root = entry.canvas ? entry.canvas->RootCanvas() : nullptr;
 	float pixelsPerUnit = root ? root->ScaleFactor() : 1.f;
@@ -2417,7 +2418,32 @@ void GlRenderDevice::RecordText(eng::Text &text, const eng::UIEntry &entry, Spac
 		if(canvasScale != 0.f)
 			pixelsPerUnit *= std::abs(text.Object().LossyScale().x / canvasScale);
 	}
-	texts.Layout(text, rect->Rect(), pixelsPerUnit, glyphs);
+	return pixelsPerUnit;
+}
+
+void GlRenderDevice::RasteriseTextsAhead()
+{
+	// The texts RecordText is going to lay out; their glyphs are rasterised on the text renderer's thread while
+	// the cameras before them are recorded.
+	std::vector<GlTextRenderer::Ahead> ahead;
+	for(const eng::UIEntry &entry : ui)
+	{
+		auto *text = dynamic_cast<eng::Text *>(entry.graphic);
+		if(!text || !text->IsActiveAndEnabled() || !text->GetRectTransform() || text->text.empty() ||
+			!(text->color.a > 0.f))
+			continue;
+		if(const int size = GlTextRenderer::PixelSize(*text, TextPixelsPerUnit(*text, entry)); size > 0)
+			ahead.push_back({text->font, size, text->text});
+	}
+	texts.RasteriseAhead(std::move(ahead));
+}
+
+void GlRenderDevice::RecordText(eng::Text &text, const eng::UIEntry &entry, Space space)
+{
+	eng::RectTransform *rect = text.GetRectTransform();
+	if(!rect || text.text.empty() || !(text.color.a > 0.f))
+		return;
+	texts.Layout(text, rect->Rect(), TextPixelsPerUnit(text, entry), glyphs);
 	if(glyphs.empty())
 		return;
 	const glm::mat4 &model = text.Object().LocalToWorld();

@@ -138,6 +138,9 @@ public:
 	void SetKeptFrame(bool on);
 	// Makes the next kept frame draw the whole screen.
 	void RedrawKeptFrame() { kept.valid = false; }
+	// Whether the first frame rasterises its texts' glyphs on a thread while it records the cameras before them
+	// (on by default). The atlases and the frame are the same either way.
+	void SetGlyphsAhead(bool on) { glyphsAhead = on; }
 	// Whether large blended quads leave out the parts where their texture is fully transparent (on by default).
 	void SetCutClearParts(bool on) { cutClearParts = on; }
 	// Whether an outline's rim and mask are bounded by where its silhouette's pictures are solid (on by default),
@@ -334,6 +337,8 @@ private:
 	static bool QuadOf(const eng::Mesh &mesh, const glm::mat4 &model, glm::vec3 corners[4], glm::vec2 uvs[4]);
 	void RecordGraphic(const eng::UIEntry &entry, Space space);
 	void RecordText(eng::Text &text, const eng::UIEntry &entry, Space space);
+	static float TextPixelsPerUnit(const eng::Text &text, const eng::UIEntry &entry);
+	void RasteriseTextsAhead();
 	void ExecutePass();
 
 	// --- helpers ---
@@ -432,6 +437,7 @@ private:
 	void WarmUpStep(eng::World &world);
 	bool stillPictures = true;
 	bool cutClearParts = true;
+	bool glyphsAhead = true;
 	bool tightRims = true;
 	bool keepRims = true;
 	RimCoverage rims;

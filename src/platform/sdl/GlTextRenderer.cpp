@@ -134,6 +134,7 @@ GlTextRenderer::GlTextRenderer()
 
 GlTextRenderer::~GlTextRenderer()
 {
+	WaitAhead();
 	Start();
 	for(auto &[key, face] : faces)
 		if(face->ttf)
@@ -156,8 +157,15 @@ void GlTextRenderer::Start()
 		eng::Log::Error("GlTextRenderer: SDL2_ttf did not start (" + startError + "); texts are not drawn");
 }
 
+void GlTextRenderer::WaitAhead()
+{
+	if(ahead.joinable())
+		ahead.join();
+}
+
 void GlTextRenderer::SetDefaultFont(const std::filesystem::path &file)
 {
+	WaitAhead();
 	defaultFont = file;
 	Start();
 	for(auto it = faces.begin(); it != faces.end();)
@@ -171,8 +179,9 @@ void GlTextRenderer::SetDefaultFont(const std::filesystem::path &file)
 			++it;
 }
 
-size_t GlTextRenderer::GlyphCount() const
+size_t GlTextRenderer::GlyphCount()
 {
+	WaitAhead();
 	size_t n = 0;
 	for(const auto &[key, face] : faces)
 		n += face->glyphs.size();
@@ -195,20 +204,12 @@ GlTextRenderer::Face *GlTextRenderer::FindFace(const std::shared_ptr<eng::Font> 
 	if(it != faces.end())
 		return it->second->ttf ? it->second.get() : nullptr;
 
-	auto face = std::make_unique<Face>();
-	face->font = font;
-	const std::filesystem::path file = font ? font->file : defaultFont;
-	if(ttfReady && !file.empty())
-		face->ttf = ttf->OpenFont(file.c_str(), pixelSize);
-	if(face->ttf)
+	std::unique_ptr<Face> face = OpenFace(font, pixelSize);
+	if(!face)
 	{
-		ttf->SetFontHinting(face->ttf, TTF_HINTING_LIGHT);
-		face->ascent = ttf->FontAscent(face->ttf);
-		face->descent = ttf->FontDescent(face->ttf);
-		face->lineSkip = ttf->FontLineSkip(face->ttf);
-	}
-	else
-	{
+		face = std::make_unique<Face>();
+		face->font = font;
+		const std::filesystem::path file = font ? font->file : defaultFont;
 		const std::string name =
 			file.empty() ? std::string("(no default font: install fonts-comfortaa)") : file.string();
 		if(std::find(unusable.begin(), unusable.end(), name) == unusable.end())
@@ -221,6 +222,70 @@ GlTextRenderer::Face *GlTextRenderer::FindFace(const std::shared_ptr<eng::Font> 
 	Face *raw = face->ttf ? face.get() : nullptr;
 	faces.emplace(key, std::move(face));
 	return raw;
+}
+
+std::unique_ptr<GlTextRenderer::Face> GlTextRenderer::OpenFace(const std::shared_ptr<eng::Font> &font,
+	int pixelSize) const
+{
+	const std::filesystem::path file = font ? font->file : defaultFont;
+	if(!ttfReady || file.empty())
+		return nullptr;
+	auto face = std::make_unique<Face>();
+	face->font = font;
+	face->ttf = ttf->OpenFont(file.c_str(), pixelSize);
+	if(!face->ttf)
+		return nullptr;
+	ttf->SetFontHinting(face->ttf, TTF_HINTING_LIGHT);
+	face->ascent = ttf->FontAscent(face->ttf);
+	face->descent = ttf->FontDescent(face->ttf);
+	face->lineSkip = ttf->FontLineSkip(face->ttf);
+	return face;
+}
+
+void GlTextRenderer::RasteriseAhead(std::vector<Ahead> texts)
+{
+	WaitAhead();
+	if(texts.empty())
+		return; // no wait for the library where nothing would use it
+	Start();
+	if(!ttfReady)
+		return;
+	// Nothing else touches the faces until the thread is joined: every use of the renderer waits for it first.
+	ahead = std::thread([this, texts = std::move(texts)] {
+		for(const Ahead &a : texts)
+		{
+			if(a.text.empty() || a.pixelSize <= 0)
+				continue;
+			const auto key = std::make_pair(static_cast<const eng::Font *>(a.font.get()), a.pixelSize);
+			Face *face = nullptr;
+			if(auto it = faces.find(key); it != faces.end())
+			{
+				// A stale or unusable face is FindFace's to deal with.
+				if(!it->second->ttf || (a.font && it->second->font.lock() != a.font))
+					continue;
+				face = it->second.get();
+			}
+			else if(std::unique_ptr<Face> opened = OpenFace(a.font, a.pixelSize))
+				face = faces.emplace(key, std::move(opened)).first->second.get();
+			else
+				continue; // FindFace reports it
+			for(size_t i = 0; i < a.text.size();)
+			{
+				const uint32_t cp = NextCodepoint(a.text, i);
+				if(cp == '\n' || face->glyphs.count(cp) || face->ahead.count(cp))
+					continue;
+				Rasterise(*face, cp, face->ahead[cp]);
+			}
+		}
+	});
+}
+
+int GlTextRenderer::PixelSize(const eng::Text &text, float pixelsPerUnit)
+{
+	if(text.text.empty() || text.fontSize <= 0 || !(pixelsPerUnit > 0.f))
+		return 0;
+	return std::clamp(static_cast<int>(std::lround(static_cast<float>(text.fontSize) * pixelsPerUnit)), MinPixelSize,
+		MaxPixelSize);
 }
 
 bool GlTextRenderer::Pack(int w, int h, GLuint &texture, glm::ivec2 &at)
@@ -263,63 +328,89 @@ bool GlTextRenderer::Pack(int w, int h, GLuint &texture, glm::ivec2 &at)
 	return false;
 }
 
+void GlTextRenderer::Rasterise(Face &face, uint32_t codepoint, Raster &out) const
+{
+	out.provided = false;
+	out.minx = out.maxy = out.advance = out.w = out.h = 0;
+	int minx = 0, maxx = 0, miny = 0, maxy = 0, advance = 0;
+	if(!ttf->GlyphIsProvided32(face.ttf, codepoint) ||
+		ttf->GlyphMetrics32(face.ttf, codepoint, &minx, &maxx, &miny, &maxy, &advance) != 0)
+		return;
+	out.provided = true;
+	out.minx = minx;
+	out.maxy = maxy;
+	out.advance = advance;
+	SDL_Surface *surface = ttf->RenderGlyph32_Blended(face.ttf, codepoint, SDL_Color{255, 255, 255, 255});
+	SDL_Surface *argb = surface ? SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_ARGB8888, 0) : nullptr;
+	if(surface)
+		SDL_FreeSurface(surface);
+	if(!argb)
+		return;
+	// The ink's bounds in the rendered surface (rows from the top).
+	int x0 = argb->w, y0 = argb->h, x1 = -1, y1 = -1;
+	const auto alpha = [&](int x, int y) {
+		const auto *row = reinterpret_cast<const uint32_t *>(
+			static_cast<const uint8_t *>(argb->pixels) + static_cast<size_t>(y) * static_cast<size_t>(argb->pitch));
+		return static_cast<uint8_t>(row[x] >> 24);
+	};
+	for(int y = 0; y < argb->h; ++y)
+		for(int x = 0; x < argb->w; ++x)
+			if(alpha(x, y))
+			{
+				x0 = std::min(x0, x), x1 = std::max(x1, x);
+				y0 = std::min(y0, y), y1 = std::max(y1, y);
+			}
+	if(x1 >= x0)
+	{
+		const int w = x1 - x0 + 1, h = y1 - y0 + 1;
+		out.w = w;
+		out.h = h;
+		// Atlas rows count from the bottom, like every texture: the glyph's top row goes last.
+		out.ink.resize(static_cast<size_t>(w) * static_cast<size_t>(h));
+		for(int y = 0; y < h; ++y)
+			for(int x = 0; x < w; ++x)
+				out.ink[static_cast<size_t>(h - 1 - y) * static_cast<size_t>(w) + static_cast<size_t>(x)] =
+					alpha(x0 + x, y0 + y);
+	}
+	SDL_FreeSurface(argb);
+}
+
 const GlTextRenderer::Glyph &GlTextRenderer::GetGlyph(Face &face, uint32_t codepoint)
 {
 	if(auto it = face.glyphs.find(codepoint); it != face.glyphs.end())
 		return it->second;
-	Glyph glyph;
-	int minx = 0, maxx = 0, miny = 0, maxy = 0, advance = 0;
-	if(ttf->GlyphIsProvided32(face.ttf, codepoint) &&
-		ttf->GlyphMetrics32(face.ttf, codepoint, &minx, &maxx, &miny, &maxy, &advance) == 0)
+	const Raster *raster = &scratch;
+	const auto ready = face.ahead.find(codepoint);
+	if(ready != face.ahead.end())
 	{
-		glyph.advance = advance;
-		SDL_Surface *surface = ttf->RenderGlyph32_Blended(face.ttf, codepoint, SDL_Color{255, 255, 255, 255});
-		SDL_Surface *argb = surface ? SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_ARGB8888, 0) : nullptr;
-		if(surface)
-			SDL_FreeSurface(surface);
-		if(argb)
-		{
-			// The ink's bounds in the rendered surface (rows from the top).
-			int x0 = argb->w, y0 = argb->h, x1 = -1, y1 = -1;
-			const auto alpha = [&](int x, int y) {
-				const auto *row = reinterpret_cast<const uint32_t *>(static_cast<const uint8_t *>(argb->pixels) +
-					static_cast<size_t>(y) * static_cast<size_t>(argb->pitch));
-				return static_cast<uint8_t>(row[x] >> 24);
-			};
-			for(int y = 0; y < argb->h; ++y)
-				for(int x = 0; x < argb->w; ++x)
-					if(alpha(x, y))
-					{
-						x0 = std::min(x0, x), x1 = std::max(x1, x);
-						y0 = std::min(y0, y), y1 = std::max(y1, y);
-					}
-			GLuint texture = 0;
-			glm::ivec2 at(0);
-			const int w = x1 - x0 + 1, h = y1 - y0 + 1;
-			if(x1 >= x0 && Pack(w, h, texture, at))
-			{
-				// Atlas rows count from the bottom, like every texture: the glyph's top row goes last.
-				ink.resize(static_cast<size_t>(w) * static_cast<size_t>(h));
-				for(int y = 0; y < h; ++y)
-					for(int x = 0; x < w; ++x)
-						ink[static_cast<size_t>(h - 1 - y) * static_cast<size_t>(w) + static_cast<size_t>(x)] =
-							alpha(x0 + x, y0 + y);
-				glActiveTexture(GL_TEXTURE0);
-				glBindTexture(GL_TEXTURE_2D, texture);
-				glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-				glTexSubImage2D(GL_TEXTURE_2D, 0, at.x, at.y, w, h, GL_RED, GL_UNSIGNED_BYTE, ink.data());
-				glyph.ink = true;
-				glyph.atlas = texture;
-				glyph.size = {w, h};
-				// The ink's top-left sits at (minx, maxy) from the pen; its rows run down from there.
-				glyph.offset = {minx, maxy - h};
-				const float s = 1.f / static_cast<float>(AtlasSize);
-				glyph.uvMin = glm::vec2(at) * s;
-				glyph.uvMax = glm::vec2(at + glm::ivec2(w, h)) * s;
-			}
-			SDL_FreeSurface(argb);
-		}
+		raster = &ready->second;
+		++fromAhead;
 	}
+	else
+		Rasterise(face, codepoint, scratch);
+	const Raster &r = *raster;
+	Glyph glyph;
+	GLuint texture = 0;
+	glm::ivec2 at(0);
+	if(r.provided)
+		glyph.advance = r.advance;
+	if(r.provided && r.w > 0 && Pack(r.w, r.h, texture, at))
+	{
+		glActiveTexture(GL_TEXTURE0);
+		glBindTexture(GL_TEXTURE_2D, texture);
+		glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+		glTexSubImage2D(GL_TEXTURE_2D, 0, at.x, at.y, r.w, r.h, GL_RED, GL_UNSIGNED_BYTE, r.ink.data());
+		glyph.ink = true;
+		glyph.atlas = texture;
+		glyph.size = {r.w, r.h};
+		// The ink's top-left sits at (minx, maxy) from the pen; its rows run down from there.
+		glyph.offset = {r.minx, r.maxy - r.h};
+		const float s = 1.f / static_cast<float>(AtlasSize);
+		glyph.uvMin = glm::vec2(at) * s;
+		glyph.uvMax = glm::vec2(at + glm::ivec2(r.w, r.h)) * s;
+	}
+	if(ready != face.ahead.end())
+		face.ahead.erase(ready);
 	return face.glyphs.emplace(codepoint, glyph).first->second;
 }
 
@@ -381,10 +472,10 @@ void GlTextRenderer::Layout(const eng::Text &text, const eng::Rect &rect, float 
 	std::vector<GlyphQuad> &out)
 {
 	out.clear();
-	if(text.text.empty() || text.fontSize <= 0 || !(pixelsPerUnit > 0.f))
+	WaitAhead();
+	const int pixelSize = PixelSize(text, pixelsPerUnit);
+	if(pixelSize == 0)
 		return;
-	const int pixelSize = std::clamp(static_cast<int>(std::lround(static_cast<float>(text.fontSize) * pixelsPerUnit)),
-		MinPixelSize, MaxPixelSize);
 	Face *face = FindFace(text.font, pixelSize);
 	if(!face)
 		return;

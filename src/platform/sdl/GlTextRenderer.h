@@ -59,9 +59,26 @@ public:
 	// replaces out's contents, reusing its storage. Nothing when the font cannot be used.
 	void Layout(const eng::Text &text, const eng::Rect &rect, float pixelsPerUnit, std::vector<GlyphQuad> &out);
 
+	// A text to rasterise ahead: its font (null: the default face), pixel size and characters.
+	struct Ahead {
+		std::shared_ptr<eng::Font> font;
+		int pixelSize = 0;
+		std::string text;
+	};
+	// The pixel size Layout rasterises a text at for `pixelsPerUnit` screen pixels per local unit; 0 where it
+	// draws nothing.
+	static int PixelSize(const eng::Text &text, float pixelsPerUnit);
+	// Opens the faces of these texts and rasterises their glyphs on a thread of its own, so that Layout finds
+	// them ready; the next use of the renderer waits for the thread. Glyphs are packed into the atlases as
+	// Layout meets them, as without it, so the atlases and quads are the same. A face that cannot be opened is
+	// left to Layout (which reports it).
+	void RasteriseAhead(std::vector<Ahead> texts);
+
 	// Glyphs rasterised so far and atlas pages open (for tests and the debug overlay).
-	size_t GlyphCount() const;
+	size_t GlyphCount();
 	size_t PageCount() const { return pages.size(); }
+	// Of those, the glyphs RasteriseAhead's thread rasterised.
+	size_t GlyphsFromAhead() const { return fromAhead; }
 
 	struct Ttf; // the SDL2_ttf functions, from the library opened at run time
 
@@ -74,11 +91,20 @@ private:
 		GLuint atlas = 0;
 		int advance = 0;
 	};
+	// A glyph's metrics and ink, rasterised (no GL).
+	struct Raster {
+		bool provided = false;
+		int minx = 0, maxy = 0, advance = 0;
+		int w = 0, h = 0;         // the ink's size; 0 without ink
+		std::vector<uint8_t> ink; // w × h, bottom row first
+	};
+
 	struct Face {
 		std::weak_ptr<eng::Font> font; // empty for the default face
 		_TTF_Font *ttf = nullptr;
 		int ascent = 0, descent = 0, lineSkip = 0;
 		std::unordered_map<uint32_t, Glyph> glyphs;
+		std::unordered_map<uint32_t, Raster> ahead; // rasterised ahead, not yet packed
 	};
 	struct Page {
 		GLuint texture = 0;
@@ -90,6 +116,11 @@ private:
 	};
 
 	Face *FindFace(const std::shared_ptr<eng::Font> &font, int pixelSize);
+	// Opens a face (no GL, nothing logged); null where the font cannot be opened.
+	std::unique_ptr<Face> OpenFace(const std::shared_ptr<eng::Font> &font, int pixelSize) const;
+	void Rasterise(Face &face, uint32_t codepoint, Raster &out) const;
+	// Waits for RasteriseAhead's thread.
+	void WaitAhead();
 	const Glyph &GetGlyph(Face &face, uint32_t codepoint);
 	// Finds room for a w × h block in an atlas page, opening a new page when needed.
 	bool Pack(int w, int h, GLuint &texture, glm::ivec2 &at);
@@ -102,8 +133,11 @@ private:
 	std::vector<std::string> unusable; // font files reported once
 	std::vector<Page> pages;
 	std::vector<Line> lines;  // scratch of Layout
-	std::vector<uint8_t> ink; // scratch of GetGlyph
+	std::vector<uint8_t> ink; // scratch of Pack
+	Raster scratch;           // of GetGlyph
+	size_t fromAhead = 0;
 	std::thread opening;      // opens and starts the library; joined by Start
+	std::thread ahead;        // RasteriseAhead's; joined by WaitAhead
 	std::string startError;   // why it did not start, written by `opening`
 	const Ttf *ttf = nullptr; // after Start
 	bool ttfReady = false;

@@ -91,9 +91,13 @@ void StartupHeap::GrowThreadHeap(size_t bytes)
 #ifdef WL_STARTUP_HEAP
 	if(!thresholdsSet || bytes == 0)
 		return;
-	// Under the mmap threshold and the trim threshold: taken from the top of this thread's arena and kept there.
-	void *volatile block = std::malloc(std::min(bytes, size_t(16) << 20));
-	std::free(block);
+	// Blocks under the mmap threshold, all of them under the trim threshold and inside one heap of a thread's
+	// arena (64 MB): taken from the top of this thread's arena and kept there.
+	std::vector<void *> blocks;
+	for(size_t left = std::min(bytes, size_t(48) << 20); left > 0; left -= std::min(left, BlockBytes))
+		blocks.push_back(std::malloc(std::min(left, BlockBytes)));
+	for(void *block : blocks)
+		std::free(block);
 #else
 	(void)bytes;
 #endif

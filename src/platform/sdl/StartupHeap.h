@@ -39,8 +39,8 @@ public:
 	// For a thread that starts beside the fill and allocates much at once (the GL worker's compiles): grows the
 	// calling thread's heap (its malloc arena) by `bytes` at once and frees them again, so its blocks come from
 	// that top rather than from a growth of the heap at each few pages, each of which (an mprotect) waits for
-	// the address space's lock behind a piece of the fill. Does nothing unless a StartupHeap set the thresholds
-	// (under them, the block would be mapped and given back).
+	// the address space's lock behind a piece of the fill. At most 48 MB. Does nothing unless a StartupHeap set
+	// the thresholds (under them, the blocks would be mapped and given back).
 	static void GrowThreadHeap(size_t bytes);
 
 	// The bytes of heap top reserved: `bytes`, at most 48 MB (under the trim threshold), or 0 where the heap

@@ -20,6 +20,7 @@
 
 #include <glm/gtc/matrix_transform.hpp>
 
+#include <algorithm>
 #include <atomic>
 #include <latch>
 
@@ -734,3 +735,118 @@ INSTANTIATE_TEST_SUITE_P(Workers, BuiltinWorkerTest,
 		WorkerCase{"ContextRefusedOnTheWorker", WorkerKind::Refused, false},
 		WorkerCase{"WorkerStartedAsTheFirstFrameStarts", WorkerKind::Late, true}),
 	[](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(GlRenderDeviceTest, TextsRasterisedAheadLayOutAsTheyDoWithout)
+{
+	// The same texts laid out by a renderer that rasterised them ahead on its thread and by one that did not:
+	// the same quads, atlas pages and atlas pixels, and the same errors. The texts share faces and glyphs, break
+	// lines, show a character the font lacks, and one names a font file that cannot be opened; one text is
+	// laid out that was not asked for ahead.
+	auto bold = std::make_shared<eng::Font>();
+	bold->file = gltest::ContentFolder() / "fonts" / "Comfortaa-Bold.ttf";
+	auto missing = std::make_shared<eng::Font>();
+	missing->file = gltest::ContentFolder() / "fonts" / "no-such-font.ttf";
+	struct Case {
+		std::shared_ptr<eng::Font> font;
+		int fontSize;
+		float pixelsPerUnit;
+		std::string text;
+		bool ahead;
+	};
+	const std::vector<Case> cases = {
+		{bold, 20, 1.f, "Wishlink 12:30", true},
+		{bold, 20, 2.f, "Tap to start\nagain", true},
+		{nullptr, 16, 1.5f, "Level 3 \xe4\xb8\xad!", true},
+		{missing, 20, 1.f, "gone", true},
+		{bold, 20, 1.f, "Wishlink again", true},
+		{bold, 40, 1.f, "T", true},
+		{bold, 33, 1.f, "late words", false},
+	};
+	const auto run = [&](bool ahead, std::vector<std::vector<sdl::GlyphQuad>> &quads, std::vector<std::string> &errors,
+						 std::vector<std::vector<uint8_t>> &atlases) {
+		eng::LogCapture log;
+		sdl::GlTextRenderer renderer;
+		std::vector<eng::Text> texts(cases.size());
+		std::vector<sdl::GlTextRenderer::Ahead> first;
+		for(size_t i = 0; i < cases.size(); ++i)
+		{
+			texts[i].font = cases[i].font;
+			texts[i].fontSize = cases[i].fontSize;
+			texts[i].text = cases[i].text;
+			if(cases[i].ahead)
+				first.push_back(
+					{cases[i].font, sdl::GlTextRenderer::PixelSize(texts[i], cases[i].pixelsPerUnit), cases[i].text});
+		}
+		if(ahead)
+			renderer.RasteriseAhead(first);
+		for(size_t i = 0; i < cases.size(); ++i)
+		{
+			quads.emplace_back();
+			renderer.Layout(texts[i], eng::Rect{0.f, 0.f, 400.f, 200.f}, cases[i].pixelsPerUnit, quads.back());
+		}
+		// Atlas textures by the order they first appear (their ids differ between the renderers).
+		std::vector<GLuint> pages;
+		for(auto &list : quads)
+			for(sdl::GlyphQuad &q : list)
+			{
+				auto it = std::find(pages.begin(), pages.end(), q.atlas);
+				if(it == pages.end())
+					it = pages.insert(pages.end(), q.atlas);
+				q.atlas = static_cast<GLuint>(it - pages.begin());
+			}
+		for(GLuint page : pages)
+		{
+			atlases.emplace_back(static_cast<size_t>(sdl::GlTextRenderer::AtlasSize) * sdl::GlTextRenderer::AtlasSize);
+			glBindTexture(GL_TEXTURE_2D, page);
+			glPixelStorei(GL_PACK_ALIGNMENT, 1);
+			glGetTexImage(GL_TEXTURE_2D, 0, GL_RED, GL_UNSIGNED_BYTE, atlases.back().data());
+		}
+		EXPECT_EQ(renderer.PageCount(), pages.size());
+		// All but the late text's ten glyphs (its own size) came from the thread, when there was one.
+		EXPECT_EQ(renderer.GlyphsFromAhead(), ahead ? renderer.GlyphCount() - 10 : 0u);
+		errors = log.Lines();
+	};
+	std::vector<std::vector<sdl::GlyphQuad>> withQuads, withoutQuads;
+	std::vector<std::string> withErrors, withoutErrors;
+	std::vector<std::vector<uint8_t>> withAtlases, withoutAtlases;
+	run(true, withQuads, withErrors, withAtlases);
+	run(false, withoutQuads, withoutErrors, withoutAtlases);
+	ASSERT_EQ(withQuads.size(), cases.size());
+	ASSERT_EQ(withoutQuads.size(), cases.size());
+	for(size_t i = 0; i < cases.size(); ++i)
+	{
+		// Every text but the one in a missing font shows glyphs.
+		EXPECT_EQ(withoutQuads[i].empty(), cases[i].font == missing) << cases[i].text;
+		ASSERT_EQ(withQuads[i].size(), withoutQuads[i].size()) << cases[i].text;
+		for(size_t k = 0; k < withQuads[i].size(); ++k)
+		{
+			const sdl::GlyphQuad &a = withQuads[i][k], &b = withoutQuads[i][k];
+			EXPECT_TRUE(
+				a.min == b.min && a.max == b.max && a.uvMin == b.uvMin && a.uvMax == b.uvMax && a.atlas == b.atlas)
+				<< cases[i].text << ", glyph " << k;
+		}
+	}
+	ASSERT_FALSE(withoutAtlases.empty());
+	ASSERT_EQ(withAtlases.size(), withoutAtlases.size());
+	for(size_t p = 0; p < withAtlases.size(); ++p)
+		EXPECT_TRUE(withAtlases[p] == withoutAtlases[p]) << "atlas page " << p;
+	// The glyphs stand the right way up in the atlas (rows from the bottom): a T's bar is in its top rows.
+	const sdl::GlyphQuad &t = withQuads[cases.size() - 2].at(0);
+	const int n = sdl::GlTextRenderer::AtlasSize;
+	const int x0 = static_cast<int>(t.uvMin.x * n), x1 = static_cast<int>(t.uvMax.x * n);
+	const int y0 = static_cast<int>(t.uvMin.y * n), y1 = static_cast<int>(t.uvMax.y * n);
+	ASSERT_GT(y1 - y0, 6);
+	const auto ink = [&](int from, int to) {
+		long sum = 0;
+		for(int y = from; y < to; ++y)
+			for(int x = x0; x < x1; ++x)
+				sum += withAtlases[t.atlas][static_cast<size_t>(y) * n + static_cast<size_t>(x)];
+		return sum;
+	};
+	const int third = (y1 - y0) / 3;
+	EXPECT_GT(ink(y1 - third, y1), 2 * ink(y0, y0 + third)) << "the bar of the T at the top";
+	EXPECT_EQ(withErrors, withoutErrors);
+	EXPECT_EQ(std::count_if(withErrors.begin(), withErrors.end(),
+				  [](const std::string &e) { return e.find("no-such-font.ttf") != std::string::npos; }),
+		1);
+}

@@ -248,6 +248,57 @@ TEST_F(SdlRunnerTest, TheGameStartsAsItDoesWhetherTheBuiltInProgramsAreBuiltOnAW
 	EXPECT_EQ(worker.state, main.state);
 }
 
+TEST_F(SdlRunnerTest, TheGameStartsAsItDoesWhetherTheFirstFramesGlyphsAreRasterisedAheadOrNot)
+{
+	// The same seed and scene with the first frame's glyphs rasterised on the text renderer's thread and laid
+	// out as met: the screens of frames 1, 2 and 14, the glyphs rasterised and the state after them are the same.
+	struct Start {
+		std::vector<std::vector<uint8_t>> screens;
+		size_t glyphs = 0, fromAhead = 0;
+		std::string state;
+	};
+	const auto start = [&](bool ahead) {
+		sdl::SdlRunner runner(options);
+		Start s;
+		if(!runner.IsOpen() || !runner.LoadScene("scenes/game.json"))
+			return s;
+		runner.Device().SetGlyphsAhead(ahead);
+		for(int frame = 1; frame <= 14; ++frame)
+		{
+			runner.Frame();
+			if(frame == 1 || frame == 2 || frame == 14)
+			{
+				glm::ivec2 size;
+				s.screens.emplace_back();
+				runner.Device().ReadScreen(s.screens.back(), size);
+			}
+			if(frame == 1)
+			{
+				s.glyphs = runner.Device().Texts().GlyphCount();
+				s.fromAhead = runner.Device().Texts().GlyphsFromAhead();
+			}
+		}
+		s.state = eng::StateDump::Capture(runner.GetWorld()).dump();
+		return s;
+	};
+	const Start asMet = start(false);
+	const Start ahead = start(true);
+	ASSERT_EQ(asMet.screens.size(), 3u);
+	ASSERT_EQ(ahead.screens.size(), 3u);
+	EXPECT_GT(asMet.glyphs, 10u);
+	EXPECT_EQ(ahead.glyphs, asMet.glyphs);
+	EXPECT_EQ(ahead.fromAhead, ahead.glyphs) << "every glyph of the first frame came from the thread";
+	EXPECT_EQ(asMet.fromAhead, 0u);
+	const int frames[] = {1, 2, 14};
+	for(size_t i = 0; i < 3; ++i)
+	{
+		EXPECT_EQ(ahead.screens[i].size(), asMet.screens[i].size());
+		EXPECT_EQ(gltest::PixelsApart(ahead.screens[i], asMet.screens[i], 0), 0) << "frame " << frames[i];
+	}
+	EXPECT_FALSE(asMet.state.empty());
+	EXPECT_EQ(ahead.state, asMet.state);
+}
+
 TEST_F(SdlRunnerTest, QuittingRunsOnceAndStopsTheFrames)
 {
 	sdl::SdlRunner runner(options);

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <latch>
@@ -13,6 +14,8 @@
 
 #include <malloc.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -101,31 +104,55 @@ TEST(StartupHeapTest, AGrownThreadHeapServesThatThreadsBlocksWithoutGrowingAgain
 	if(heap.Reserved() == 0)
 		GTEST_SKIP() << "the heap is not glibc's";
 	// Two threads alive at once (so each takes an arena of its own), one of them with its heap grown; then each
-	// in turn takes 12 MB in 4 KB blocks. Bytes of heap the process holds (every arena's) before and after.
-	size_t grew[2] = {0, 0};
-	std::latch ready(2), first(1), second(1);
-	const auto take = [&](int which) {
-		void *probe = std::malloc(64); // attaches the thread to an arena
-		if(which == 0)
-			sdl::StartupHeap::GrowThreadHeap(16 * MiB);
-		ready.count_down();
-		(which == 0 ? first : second).wait();
-		const size_t before = mallinfo2().arena;
-		std::vector<void *> blocks;
-		for(int i = 0; i < 3072; ++i)
-			blocks.push_back(std::malloc(4096));
-		grew[which] = mallinfo2().arena - before;
-		for(void *block : blocks)
-			std::free(block);
-		std::free(probe);
-		if(which == 0)
-			second.count_down();
+	// in turn takes nearly as much as the growth in 4 KB blocks. Bytes of heap the process holds (every arena's)
+	// before and after. Growths past one block of the start-up heap (16 MB) come in several.
+	struct Case {
+		size_t grow, take;
 	};
-	std::thread grown(take, 0), plain(take, 1);
-	ready.wait();
-	first.count_down();
-	grown.join();
-	plain.join();
-	EXPECT_EQ(grew[0], 0u) << "the grown heap's top held the blocks";
-	EXPECT_GE(grew[1], 11 * MiB) << "an arena of its own grows as it goes";
+	// Each case in a process of its own, so that no case's threads take the arenas (and their free tops) an
+	// earlier case's threads left.
+	for(const Case c : {Case{16 * MiB, 12 * MiB}, Case{32 * MiB, 28 * MiB}, Case{48 * MiB, 44 * MiB}})
+	{
+		int out[2];
+		ASSERT_EQ(pipe(out), 0);
+		const pid_t child = fork();
+		ASSERT_GE(child, 0);
+		if(child == 0)
+		{
+			size_t grew[2] = {0, 0};
+			std::latch ready(2), first(1), second(1);
+			const auto take = [&](int which) {
+				void *probe = std::malloc(64); // attaches the thread to an arena
+				if(which == 0)
+					sdl::StartupHeap::GrowThreadHeap(c.grow);
+				ready.count_down();
+				(which == 0 ? first : second).wait();
+				const size_t before = mallinfo2().arena;
+				std::vector<void *> blocks;
+				for(size_t i = 0; i < c.take / 4096; ++i)
+					blocks.push_back(std::malloc(4096));
+				grew[which] = mallinfo2().arena - before;
+				for(void *block : blocks)
+					std::free(block);
+				std::free(probe);
+				if(which == 0)
+					second.count_down();
+			};
+			std::thread grown(take, 0), plain(take, 1);
+			ready.wait();
+			first.count_down();
+			grown.join();
+			plain.join();
+			_exit(write(out[1], grew, sizeof grew) == sizeof grew ? 0 : 1);
+		}
+		close(out[1]);
+		size_t grew[2] = {SIZE_MAX, 0};
+		const bool read = ::read(out[0], grew, sizeof grew) == sizeof grew;
+		close(out[0]);
+		int status = 0;
+		waitpid(child, &status, 0);
+		ASSERT_TRUE(read && WIFEXITED(status) && WEXITSTATUS(status) == 0);
+		EXPECT_EQ(grew[0], 0u) << "the grown heap's top held the blocks, growing by " << c.grow / MiB << " MB";
+		EXPECT_GE(grew[1], c.take - MiB) << "an arena of its own grows as it goes, taking " << c.take / MiB << " MB";
+	}
 }
