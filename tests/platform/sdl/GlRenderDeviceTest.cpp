@@ -322,8 +322,12 @@ TEST_P(PlainLitTest, LitPlainDrawsWhatLitDrawsWithNoPicture)
 	auto material = std::make_shared<eng::Material>();
 	material->SetColor("_Color", c.color);
 	material->SetFloat("_Glossiness", c.glossiness);
+	// Vertex colours from white at the bottom to a tint at the top, which both multiply in.
+	auto mesh = eng::Mesh::MakeSphere(32, 24);
+	for(const glm::vec3 &v : mesh->vertices)
+		mesh->colors.push_back({1.f, 0.6f + 0.8f * v.y, 0.9f, 1.f});
 	eng::SceneObject &ball = world->CreateObject("Ball");
-	ball.AddComponent<eng::MeshFilter>()->mesh = eng::Mesh::MakeSphere(32, 24);
+	ball.AddComponent<eng::MeshFilter>()->mesh = mesh;
 	ball.AddComponent<eng::MeshRenderer>()->sharedMaterials = {material};
 	device->SetKeptFrame(false);
 	device->SetStillPictures(false);
