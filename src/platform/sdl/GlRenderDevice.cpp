@@ -1973,7 +1973,10 @@ size_t GlRenderDevice::WarmUpShaderDraws(eng::World &value, glm::ivec2 size, siz
 	size_t drawn = 0;
 	const auto visit = [&](const eng::SceneObject &o, auto &self) -> void {
 		for(const auto &c : o.Components())
-			if(const auto *r = dynamic_cast<const eng::Renderer *>(c.get()))
+			// A skinned mesh takes a new pose every frame and never joins a still picture (StillSignature): the
+			// picture needs none of its shaders.
+			if(const auto *r = dynamic_cast<const eng::Renderer *>(c.get());
+				r && (onScreen || !dynamic_cast<const eng::SkinnedMeshRenderer *>(r)))
 				for(size_t i = 0; i < r->MaterialCount() && drawn < most; ++i)
 				{
 					const eng::Material *material = r->DrawMaterial(i);

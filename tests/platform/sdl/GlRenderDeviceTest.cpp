@@ -19,6 +19,7 @@
 #include "engine/ui/Text.h"
 
 #include <glm/gtc/matrix_transform.hpp>
+#include <glm/gtc/quaternion.hpp>
 
 #include <algorithm>
 #include <atomic>
@@ -302,6 +303,67 @@ TEST_F(GlRenderDeviceTest, LitMeshIsLighterOnTheSideTowardsTheLight)
 	EXPECT_GT(lit.y, lit.z);
 	EXPECT_PRED3(Near, Pixel(2, 2), Black, 0);
 }
+
+struct PlainLitCase {
+	const char *name;
+	eng::Color color;
+	float glossiness;
+	glm::vec3 eye;
+};
+
+class PlainLitTest : public GlRenderDeviceTest, public ::testing::WithParamInterface<PlainLitCase> {};
+
+TEST_P(PlainLitTest, LitPlainDrawsWhatLitDrawsWithNoPicture)
+{
+	const PlainLitCase &c = GetParam();
+	eng::SceneObject &eye = world->CreateObject("Camera");
+	eye.SetLocalPosition(c.eye);
+	eye.SetLocalRotation(glm::quatLookAtLH(glm::normalize(-c.eye), glm::vec3(0, 1, 0)));
+	eye.AddComponent<eng::Camera>()->fieldOfView = 40.f;
+	auto material = std::make_shared<eng::Material>();
+	material->SetColor("_Color", c.color);
+	material->SetFloat("_Glossiness", c.glossiness);
+	// Vertex colours from white at the bottom to a tint at the top, which both multiply in.
+	auto mesh = eng::Mesh::MakeSphere(32, 24);
+	for(const glm::vec3 &v : mesh->vertices)
+		mesh->colors.push_back({1.f, 0.6f + 0.8f * v.y, 0.9f, 1.f});
+	eng::SceneObject &ball = world->CreateObject("Ball");
+	ball.AddComponent<eng::MeshFilter>()->mesh = mesh;
+	ball.AddComponent<eng::MeshRenderer>()->sharedMaterials = {material};
+	device->SetKeptFrame(false);
+	device->SetStillPictures(false);
+	std::vector<uint8_t> screens[2];
+	const char *shaders[2] = {"Wishlink/Lit", "Wishlink/LitPlain"};
+	for(int k = 0; k < 2; ++k)
+	{
+		material->shader = eng::FindShader(*content, shaders[k]);
+		ASSERT_TRUE(material->shader) << shaders[k];
+		Render();
+		screens[k] = pixels;
+	}
+	EXPECT_EQ(gltest::PixelsApart(screens[0], screens[1], 1), 0);
+	// The ball is there, shaded from its lit side to its dark one.
+	int lit = 0, brightest = 0, darkest = 255;
+	for(int y = 0; y < size.y; ++y)
+		for(int x = 0; x < size.x; ++x)
+		{
+			const Rgba p = Pixel(x, y);
+			if(p == Black)
+				continue;
+			++lit;
+			brightest = std::max(brightest, p.x + p.y + p.z);
+			darkest = std::min(darkest, p.x + p.y + p.z);
+		}
+	EXPECT_GT(lit, 2500);
+	EXPECT_GT(brightest, darkest + 60);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, PlainLitTest,
+	::testing::Values(PlainLitCase{"Fur", {0.949f, 0.651f, 0.353f, 1.f}, 0.25f, {0, 0, -4}},
+		PlainLitCase{"Matte", {0.231f, 0.169f, 0.169f, 1.f}, 0.f, {1.5f, 1.f, -3.5f}},
+		PlainLitCase{"Shiny", {0.984f, 0.91f, 0.812f, 1.f}, 1.f, {-2.f, 0.5f, -3.f}},
+		PlainLitCase{"FromBehindTheLight", {0.5f, 0.8f, 0.3f, 1.f}, 0.6f, {0.f, -1.5f, 3.5f}}),
+	[](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(GlRenderDeviceTest, MaterialPropertiesReachTheShaderAndMissingColoursReadWhite)
 {
