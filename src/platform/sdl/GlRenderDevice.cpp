@@ -876,7 +876,7 @@ void GlRenderDevice::RenderKept(eng::World &value)
 		rims.entries.clear();
 		rims.recorded.clear();
 		rims.recordedBefore.clear();
-		windowDamage.clear();
+		windowFrames = 0;
 	}
 	if(inWindow && kept.framebuffer)
 		ReleaseKeptFrame(); // not drawn into while the window keeps the frame
@@ -1176,24 +1176,22 @@ bool GlRenderDevice::AddWindowDamage(bool whole)
 {
 	// The buffer holds the frame `age` presents ago: what changed on each frame since shows there as it was.
 	const size_t age = static_cast<size_t>(std::max(windowAge, 0));
-	const bool known = whole || (age >= 1 && age - 1 <= windowDamage.size());
-	if(known)
-	{
-		std::vector<glm::ivec4> own = damage;
-		for(size_t i = 0; i + 1 < age && !whole; ++i)
-			for(const glm::ivec4 &r : windowDamage[i])
-				AddDamage(r);
-		if(whole)
-			windowDamage.clear();
-		windowDamage.insert(windowDamage.begin(), std::move(own));
-		if(windowDamage.size() + 1 > MostWindowAge)
-			windowDamage.resize(MostWindowAge - 1);
-		stats.areas = static_cast<int>(damage.size());
-		stats.damaged = 0;
-		for(const glm::ivec4 &r : damage)
-			stats.damaged += AreaOf(r);
-	}
-	return known;
+	if(!whole && (age == 0 || age - 1 > windowFrames))
+		return false;
+	ownDamage.assign(damage.begin(), damage.end());
+	for(size_t i = 0; i + 1 < age && !whole; ++i)
+		for(const glm::ivec4 &r : windowDamage[i])
+			AddDamage(r);
+	// This frame's own damage goes first; the lists go round, so none is made anew once all are there.
+	windowDamage.resize(MostWindowAge - 1);
+	std::rotate(windowDamage.begin(), windowDamage.end() - 1, windowDamage.end());
+	windowDamage.front().swap(ownDamage);
+	windowFrames = whole ? 1 : std::min(windowFrames + 1, windowDamage.size());
+	stats.areas = static_cast<int>(damage.size());
+	stats.damaged = 0;
+	for(const glm::ivec4 &r : damage)
+		stats.damaged += AreaOf(r);
+	return true;
 }
 
 void GlRenderDevice::AddDamage(const glm::ivec4 &rect)

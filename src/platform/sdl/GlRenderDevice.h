@@ -493,6 +493,8 @@ private:
 	bool windowRefused = false;     // it failed: the frame is kept in a framebuffer of its own from then on
 	// The damage of the last frames drawn into the window, of each only its own, the latest first.
 	std::vector<std::vector<glm::ivec4>> windowDamage;
+	size_t windowFrames = 0;                   // of those, the ones the record knows
+	std::vector<glm::ivec4> ownDamage;         // scratch: this frame's own damage
 	static constexpr size_t MostWindowAge = 4; // an older buffer is drawn whole
 };
 
