@@ -2086,7 +2086,8 @@ size_t GlRenderDevice::WarmUpShaderDraws(eng::World &value, glm::ivec2 size, siz
 	// Its corner now holds a warm-up draw: a picture kept before is drawn again.
 	if(inPicture && drawn > 0)
 		picture.valid = false;
-	ClearScreenAfterWarmUp();
+	if(drawn > 0)
+		ClearScreenAfterWarmUp();
 	return drawn;
 }
 
@@ -2231,6 +2232,9 @@ GLuint GlRenderDevice::WarmUpScreen()
 
 void GlRenderDevice::ClearScreenAfterWarmUp()
 {
+	// The window's buffer, when it keeps the frame, no longer holds it.
+	if(lastInWindow || windowAge != GlWindowBuffer::Unknown)
+		kept.valid = false;
 	glBindFramebuffer(GL_FRAMEBUFFER, 0);
 	glDisable(GL_SCISSOR_TEST);
 	glDepthMask(GL_TRUE);

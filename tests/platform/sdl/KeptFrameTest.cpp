@@ -1168,6 +1168,9 @@ TEST(KeptFrameGame, TheGameLooksTheSameDrawnWholeOnEveryFrame)
 	gltest::GameWindow game(true, {360, 640}, 1);
 	ASSERT_EQ(game.Problem(), "");
 	sdl::GlRenderDevice &device = game.Runner().Device();
+	// The frame kept apart, in a framebuffer of the device's own (the frame kept in the window's buffer is held to
+	// frames drawn whole by the tests above and by SdlRunnerTest).
+	device.SetWindowBuffer(nullptr);
 	std::vector<uint8_t> whole, direct;
 	glm::ivec2 at;
 	int compared = 0, worst = 0, worstFrame = 0, outcomeFrame = 0, apart = 0, partial = 0, worstDirect = 0,
