@@ -159,8 +159,11 @@ void GlRenderDevice::RenderFrame(eng::World &value)
 	textures.BeginFrame(frame);
 	meshes.BeginFrame(frame);
 	coverage.BeginFrame(frame);
+	// Asked before anything is drawn (the warm-up may draw onto the screen).
+	windowAge = windowBuffer && !windowRefused ? windowBuffer->Age() : GlWindowBuffer::Unknown;
 	WarmUpStep(value);
 	stats = FrameStats();
+	stats.age = windowAge;
 	const uint64_t drawsBefore = GlPass::DrawCalls();
 	const uint64_t fromCoverageBefore = GlPass::RimsFromCoverage(), coveragesBefore = GlPass::RimCoverages();
 
@@ -176,6 +179,7 @@ void GlRenderDevice::RenderFrame(eng::World &value)
 		RenderKept(value);
 	else
 		DrawDirect(value, 0);
+	drawnOver = false;
 
 	stats.drawCalls = static_cast<int>(GlPass::DrawCalls() - drawsBefore);
 	stats.rimsFromCoverage = static_cast<int>(GlPass::RimsFromCoverage() - fromCoverageBefore);
@@ -186,6 +190,9 @@ void GlRenderDevice::RenderFrame(eng::World &value)
 
 void GlRenderDevice::DrawDirect(eng::World &value, size_t first)
 {
+	// Over the window's buffer: when it is the kept frame, it no longer shows what the record says.
+	if(lastInWindow)
+		kept.valid = false;
 	// The screen starts black, so a frame whose cameras leave parts of it alone shows no old frame there
 	// (unless the first camera on the screen clears it anyway).
 	const auto onScreen =
@@ -337,6 +344,8 @@ void GlRenderDevice::BindTarget(const eng::RenderTexture *texture, PassView &vie
 	{
 		view.framebuffer = 0;
 		view.size = screen;
+		if(lastInWindow)
+			kept.valid = false; // drawn onto the window's buffer, which the kept frame is
 	}
 	glBindFramebuffer(GL_FRAMEBUFFER, view.framebuffer);
 	glViewport(0, 0, view.size.x, view.size.y);
@@ -802,6 +811,13 @@ uint64_t Mix(uint64_t hash, uint64_t value)
 }
 } // namespace
 
+void GlRenderDevice::SetWindowBuffer(GlWindowBuffer *buffer)
+{
+	windowBuffer = buffer;
+	windowRefused = false;
+	windowCopyChecked = false;
+}
+
 void GlRenderDevice::SetKeptFrame(bool on)
 {
 	// Frames drawn straight onto the window leave the kept frame and the record of what it shows as they were, so
@@ -855,9 +871,23 @@ void GlRenderDevice::RenderKept(eng::World &value)
 	while(first < cameras.size() && cameras[first]->targetTexture)
 		DrawCamera(*cameras[first++]);
 
-	EnsureKeptFrame(screen);
+	// The window's buffer is the kept frame while the window says what it holds and nothing else draws over it.
+	inWindow = windowAge != GlWindowBuffer::Unknown && !drawnOver;
+	bool whole = !kept.valid || inWindow != lastInWindow;
+	if(inWindow != lastInWindow)
+	{
+		// What the record knows is of the other buffer, and rims' coverage of the other way up.
+		rims.entries.clear();
+		rims.recorded.clear();
+		rims.recordedBefore.clear();
+		windowFrames = 0;
+	}
+	if(inWindow && kept.framebuffer)
+		ReleaseKeptFrame(); // not drawn into while the window keeps the frame
+	else if(!inWindow)
+		EnsureKeptFrame(screen);
+	lastInWindow = inWindow;
 	screenEntries.clear();
-	bool whole = !kept.valid;
 	bool readsPlace = false;
 	uint64_t signature = Mix(Mix(0, static_cast<uint64_t>(screen.x)), static_cast<uint64_t>(screen.y));
 	size_t count = 0;
@@ -873,8 +903,8 @@ void GlRenderDevice::RenderKept(eng::World &value)
 	GlPass &overlayPass = ScreenPassAt(count++);
 	PassView overlay;
 	overlay.size = screen;
-	overlay.framebuffer = kept.framebuffer;
-	overlay.upsideDown = true;
+	overlay.framebuffer = KeptTarget();
+	overlay.upsideDown = !inWindow;
 	overlay.time = static_cast<float>(value.Time());
 	overlay.deltaTime = value.DeltaTime();
 	pass = &overlayPass;
@@ -884,7 +914,7 @@ void GlRenderDevice::RenderKept(eng::World &value)
 	readsPlace = readsPlace || overlayPass.ReadsPlace();
 	screenEntries.push_back(ScreenPass());
 
-	if(readsPlace)
+	if(readsPlace && !inWindow)
 	{
 		// Something reads where on the target it is, which the kept frame has upside down: this frame goes
 		// straight onto the window.
@@ -904,9 +934,38 @@ void GlRenderDevice::RenderKept(eng::World &value)
 			framePieces.push_back(piece);
 		}
 	FindDamage(whole);
+	if(inWindow && !AddWindowDamage(whole))
+	{
+		whole = true;
+		FindDamage(true);
+		AddWindowDamage(true);
+	}
 	DrawKept(count);
 	std::swap(keptPieces, framePieces);
 	kept.valid = true;
+	if(inWindow)
+	{
+		glBindFramebuffer(GL_FRAMEBUFFER, 0);
+		glViewport(0, 0, screen.x, screen.y);
+		if(!windowCopyChecked && stats.still > 0 && !damage.empty())
+		{
+			windowCopyChecked = true;
+			if(glGetError() != GL_NO_ERROR)
+			{
+				// The window takes no copy of a still picture (its depth is of another format): the frame is kept
+				// in a framebuffer of its own from now on, and this one drawn whole onto the window.
+				eng::Log::Warning("GlRenderDevice: the window takes no copy of a still picture; the frame is kept "
+								  "apart and copied over");
+				windowRefused = true;
+				DrawDirect(value, first);
+				return;
+			}
+		}
+		stats.kept = true;
+		stats.whole = whole;
+		stats.inWindow = true;
+		return;
+	}
 
 	// Onto the window, turned over: a plain copy of rows.
 	glBindFramebuffer(GL_READ_FRAMEBUFFER, kept.framebuffer);
@@ -964,8 +1023,9 @@ void GlRenderDevice::RecordScreenCamera(eng::Camera &camera, GlPass &into, Scree
 	signature = Mix(signature, static_cast<uint64_t>(camera.clearMode) << 1 | static_cast<uint64_t>(fromPicture));
 
 	PassView turned = view;
-	turned.framebuffer = kept.framebuffer;
-	TurnOver(turned);
+	turned.framebuffer = KeptTarget();
+	if(!inWindow)
+		TurnOver(turned);
 	pass = &into;
 	into.Begin(turned, true);
 	maskCursor = glm::ivec2(0);
@@ -1106,13 +1166,36 @@ void GlRenderDevice::FindDamage(bool whole)
 	for(const uint32_t j : keptOrder)
 		if(j < taken)
 			AddDamage(keptPieces[j].bounds);
-	// Meshes that joined or left the still picture change it where they are.
+	// Meshes that joined or left the still picture change it where they are (the picture is upside down, the
+	// window's buffer is not).
 	for(const glm::ivec4 &r : pictureDamage)
-		AddDamage(r);
+		AddDamage(inWindow ? glm::ivec4(r.x, screen.y - r.w, r.z, screen.y - r.y) : r);
 	stats.pictureChanges = static_cast<int>(pictureDamage.size());
 	stats.areas = static_cast<int>(damage.size());
 	for(const glm::ivec4 &r : damage)
 		stats.damaged += AreaOf(r);
+}
+
+bool GlRenderDevice::AddWindowDamage(bool whole)
+{
+	// The buffer holds the frame `age` presents ago: what changed on each frame since shows there as it was.
+	const size_t age = static_cast<size_t>(std::max(windowAge, 0));
+	if(!whole && (age == 0 || age - 1 > windowFrames))
+		return false;
+	ownDamage.assign(damage.begin(), damage.end());
+	for(size_t i = 0; i + 1 < age && !whole; ++i)
+		for(const glm::ivec4 &r : windowDamage[i])
+			AddDamage(r);
+	// This frame's own damage goes first; the lists go round, so none is made anew once all are there.
+	windowDamage.resize(MostWindowAge - 1);
+	std::rotate(windowDamage.begin(), windowDamage.end() - 1, windowDamage.end());
+	windowDamage.front().swap(ownDamage);
+	windowFrames = whole ? 1 : std::min(windowFrames + 1, windowDamage.size());
+	stats.areas = static_cast<int>(damage.size());
+	stats.damaged = 0;
+	for(const glm::ivec4 &r : damage)
+		stats.damaged += AreaOf(r);
+	return true;
 }
 
 void GlRenderDevice::AddDamage(const glm::ivec4 &rect)
@@ -1170,7 +1253,8 @@ void GlRenderDevice::DrawKept(size_t passCount)
 {
 	if(damage.empty())
 		return;
-	glBindFramebuffer(GL_FRAMEBUFFER, kept.framebuffer);
+	const GLuint target = KeptTarget();
+	glBindFramebuffer(GL_FRAMEBUFFER, target);
 	glViewport(0, 0, screen.x, screen.y);
 	glDepthMask(GL_TRUE);
 	glClearDepth(1.0);
@@ -1205,15 +1289,23 @@ void GlRenderDevice::DrawKept(size_t passCount)
 		std::swap(rims.recorded, rims.recordedBefore);
 		rims.recorded.clear();
 	}
-	// The picture is upside down as the kept frame is: the same rectangle, colour, depth and stencil.
+	// The picture is upside down as the kept frame is: the same rectangle, colour, depth and stencil. Into the
+	// window's buffer, the right way up, the rectangle is read from the other end and turned over.
+	if(inWindow && !windowCopyChecked)
+		while(glGetError() != GL_NO_ERROR)
+		{}
 	const auto copyPicture = [&](const glm::ivec4 &r) {
 		glDisable(GL_SCISSOR_TEST);
 		glDepthMask(GL_TRUE);
 		glStencilMask(0xff);
 		glBindFramebuffer(GL_READ_FRAMEBUFFER, picture.framebuffer);
-		glBlitFramebuffer(r.x, r.y, r.z, r.w, r.x, r.y, r.z, r.w,
-			GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT, GL_NEAREST);
-		glBindFramebuffer(GL_FRAMEBUFFER, kept.framebuffer);
+		if(inWindow)
+			glBlitFramebuffer(r.x, screen.y - r.y, r.z, screen.y - r.w, r.x, r.y, r.z, r.w,
+				GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT, GL_NEAREST);
+		else
+			glBlitFramebuffer(r.x, r.y, r.z, r.w, r.x, r.y, r.z, r.w,
+				GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT, GL_NEAREST);
+		glBindFramebuffer(GL_FRAMEBUFFER, target);
 	};
 	// A first pass from the picture takes its copies into every rectangle at once, before anything is drawn: a
 	// software renderer waits for the drawing in flight before each copy, so one wait instead of one a rectangle
@@ -1244,7 +1336,7 @@ void GlRenderDevice::DrawKept(size_t passCount)
 		p.ExecuteMasks(maskFramebuffer, damage, light, maskTexture, maskRoom, keptRims);
 		for(const glm::ivec4 &r : damage)
 		{
-			glBindFramebuffer(GL_FRAMEBUFFER, kept.framebuffer);
+			glBindFramebuffer(GL_FRAMEBUFFER, target);
 			glViewport(0, 0, screen.x, screen.y);
 			if(entry.fromPicture)
 			{
@@ -2016,7 +2108,8 @@ size_t GlRenderDevice::WarmUpShaderDraws(eng::World &value, glm::ivec2 size, siz
 	// Its corner now holds a warm-up draw: a picture kept before is drawn again.
 	if(inPicture && drawn > 0)
 		picture.valid = false;
-	ClearScreenAfterWarmUp();
+	if(drawn > 0)
+		ClearScreenAfterWarmUp();
 	return drawn;
 }
 
@@ -2161,13 +2254,19 @@ GLuint GlRenderDevice::WarmUpScreen()
 	// for each target: the warm-up draws there too, and the kept frame is drawn whole after.
 	if(!keptFrame)
 		return 0;
-	EnsureKeptFrame(screen);
 	kept.valid = false;
+	// Into the window's buffer when it is the kept frame.
+	if(windowAge != GlWindowBuffer::Unknown && !drawnOver)
+		return 0;
+	EnsureKeptFrame(screen);
 	return kept.framebuffer;
 }
 
 void GlRenderDevice::ClearScreenAfterWarmUp()
 {
+	// The window's buffer, when it keeps the frame, no longer holds it.
+	if(lastInWindow || windowAge != GlWindowBuffer::Unknown)
+		kept.valid = false;
 	glBindFramebuffer(GL_FRAMEBUFFER, 0);
 	glDisable(GL_SCISSOR_TEST);
 	glDepthMask(GL_TRUE);
@@ -2275,7 +2374,7 @@ bool GlRenderDevice::EnsureRims(glm::ivec2 size)
 	glBindFramebuffer(GL_FRAMEBUFFER, rims.framebuffer);
 	glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, rims.texture, 0);
 	const bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
-	glBindFramebuffer(GL_FRAMEBUFFER, kept.framebuffer);
+	glBindFramebuffer(GL_FRAMEBUFFER, KeptTarget());
 	if(!complete)
 	{
 		eng::Log::Warning("GlRenderDevice: no float target for outline rims' coverage; rims are drawn whole");

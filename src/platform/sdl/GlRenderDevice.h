@@ -68,7 +68,21 @@
 // texture after one on the screen, with command lists, or with a content
 // shader reading where on the target it is, is drawn whole straight onto the
 // window (the kept frame and its record stay as they were). SetKeptFrame(false)
-// draws every frame that way. A mesh is bounded by the box of its vertices
+// draws every frame that way.
+//
+// A window that can tell what its back buffer holds as a frame begins
+// (GlWindowBuffer) keeps the frame itself: the kept frame is then the window's
+// back buffer, drawn the right way up, and no copy ends the frame. The
+// rectangles drawn again are this frame's damage when the buffer holds the
+// frame before, and with it the damage of the frames between when it holds an
+// older one; the whole screen when it holds none the record knows (age 0, or
+// older than the damage kept), on the first frame so drawn, and after anything
+// else drew onto the window (a frame drawn whole straight onto it, command
+// lists onto the screen, WindowDrawnOver). Only its colour is counted on: each
+// rectangle clears or copies its depth again. The still picture stays upside
+// down, so its copy into a rectangle is turned over (for a software renderer,
+// still a copy of rows). While the window is drawn over after the frames, or
+// says it cannot tell, the frame is kept and copied as above. A mesh is bounded by the box of its vertices
 // placed by its transform (a skinned mesh, baked anew each frame, by its baked
 // vertices placed, which the box turned or seen in perspective outgrows): a content shader whose vertex stage reads the
 // clock counts as able to reach the whole screen; one that moves vertices
@@ -86,6 +100,7 @@
 #include "platform/sdl/GlTextRenderer.h"
 #include "platform/sdl/GlTextureCache.h"
 #include "platform/sdl/GlTextureCoverage.h"
+#include "platform/sdl/GlWindowBuffer.h"
 #include "platform/sdl/GlslSource.h"
 
 #include <glm/glm.hpp>
@@ -141,6 +156,13 @@ public:
 	// Whether the first frame rasterises its texts' glyphs on a thread while it records the cameras before them
 	// (on by default). The atlases and the frame are the same either way.
 	void SetGlyphsAhead(bool on) { glyphsAhead = on; }
+	// The window's answer, each frame, to what its back buffer holds (null: none; the device keeps the frame in a
+	// framebuffer of its own). It must outlive the device or be set to null first.
+	void SetWindowBuffer(GlWindowBuffer *buffer);
+	// Something else drew onto the window since the last frame (the debug overlay): the next frame keeps its frame
+	// in a framebuffer of its own again and copies it over, drawn whole, until a frame goes by with nothing drawn
+	// over it; the first frame into the window after is drawn whole.
+	void WindowDrawnOver() { drawnOver = true; }
 	// Whether large blended quads leave out the parts where their texture is fully transparent (on by default).
 	void SetCutClearParts(bool on) { cutClearParts = on; }
 	// Whether an outline's rim and mask are bounded by where its silhouette's pictures are solid (on by default),
@@ -204,6 +226,8 @@ public:
 		int cut = 0;              // quads drawn as only the parts of their texture that show
 		bool kept = false;        // drawn into the kept frame
 		bool whole = false;       // the kept frame drawn whole (its first frame, or a change of the whole screen)
+		bool inWindow = false;    // the kept frame is the window's back buffer (GlWindowBuffer): drawn into, not copied
+		int age = -1;             // what the window said its back buffer holds (GlWindowBuffer::Age)
 		int areas = 0;            // rectangles of the kept frame drawn again
 		int pictureChanges = 0;   // meshes that joined or left the still picture, drawn again only where they are
 		int64_t damaged = 0;      // pixels in them
@@ -316,6 +340,11 @@ private:
 	// Adds a rectangle to a few apart from each other, merging those that meet or lie near.
 	static void AddArea(std::vector<glm::ivec4> &areas, const glm::ivec4 &rect);
 	void DrawKept(size_t passCount);
+	// Adds to this frame's damage that of the frames the window's back buffer has not seen; false when it holds
+	// nothing the record knows (the frame is then drawn whole). Keeps this frame's own damage for the frames after.
+	bool AddWindowDamage(bool whole);
+	// Where the kept frame is drawn this frame: the window or the framebuffer of its own.
+	GLuint KeptTarget() const { return inWindow ? 0 : kept.framebuffer; }
 	void EnsureKeptFrame(glm::ivec2 size);
 	void ReleaseKeptFrame();
 	GlPass &ScreenPassAt(size_t index);
@@ -464,6 +493,19 @@ private:
 	std::vector<size_t> contentsJoined;                // scratch of CompareContents: entries now that joined
 	std::vector<glm::ivec4> pictureBefore;             // scratch: the bounds of what the picture held before
 	std::vector<glm::ivec4> pictureAreas;              // scratch: where the picture is drawn again
+	// --- the kept frame in the window's back buffer ---
+	GlWindowBuffer *windowBuffer = nullptr;
+	int windowAge = GlWindowBuffer::Unknown; // its answer as this frame began
+	bool inWindow = false;                   // this frame's kept frame is the window's back buffer
+	bool lastInWindow = false;               // and the last kept frame's was
+	bool drawnOver = false;                  // something drew onto the window after the last frame
+	bool windowCopyChecked = false; // the first copy of a still picture into the window was checked for an error
+	bool windowRefused = false;     // it failed: the frame is kept in a framebuffer of its own from then on
+	// The damage of the last frames drawn into the window, of each only its own, the latest first.
+	std::vector<std::vector<glm::ivec4>> windowDamage;
+	size_t windowFrames = 0;                   // of those, the ones the record knows
+	std::vector<glm::ivec4> ownDamage;         // scratch: this frame's own damage
+	static constexpr size_t MostWindowAge = 4; // an older buffer is drawn whole
 };
 
 } // namespace sdl

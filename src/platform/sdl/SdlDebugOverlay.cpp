@@ -67,11 +67,11 @@ float SdlDebugOverlay::ScaleFor(int width, int height)
 	return std::max(1.f, std::round(side / 540.f * 2.f) / 2.f);
 }
 
-void SdlDebugOverlay::Draw(eng::World &world)
+bool SdlDebugOverlay::Draw(eng::World &world)
 {
 	gameGui = world.System<eng::GuiSystem>().HasClients();
 	if(!ready || (!shown && notes.empty() && !gameGui))
-		return;
+		return false;
 	// In the window's logical pixels: on a high-DPI display the backend already draws at the display's density.
 	int width = 0, height = 0;
 	SDL_GetWindowSize(window.Handle(), &width, &height);
@@ -129,7 +129,7 @@ void SdlDebugOverlay::Draw(eng::World &world)
 	{
 		ImGui::Render();
 		ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
-		return;
+		return true;
 	}
 	ImGui::SetNextWindowPos(ImVec2(8 * scale, 8 * scale), ImGuiCond_FirstUseEver);
 	ImGui::SetNextWindowSize(ImVec2(360 * scale, 520 * scale), ImGuiCond_FirstUseEver);
@@ -148,6 +148,7 @@ void SdlDebugOverlay::Draw(eng::World &world)
 	ImGui::End();
 	ImGui::Render();
 	ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+	return true;
 }
 
 namespace {

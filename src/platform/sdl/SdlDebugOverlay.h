@@ -38,8 +38,8 @@ public:
 	bool HandleEvent(const SDL_Event &event);
 	// Lines shown in a window of their own even while the overlay is hidden (content errors); none when empty.
 	void SetNotes(std::vector<std::string> lines) { notes = std::move(lines); }
-	// Draws the overlay over the current frame (nothing while hidden and without notes).
-	void Draw(eng::World &world);
+	// Draws the overlay over the current frame (nothing while hidden and without notes); whether it drew.
+	bool Draw(eng::World &world);
 	// How much the overlay's text and widgets grow in a window of this logical size:
 	// 1 up to 540 pixels on the short side, then with it, in steps of a half.
 	static float ScaleFor(int width, int height);

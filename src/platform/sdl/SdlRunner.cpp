@@ -66,6 +66,8 @@ SdlRunner::SdlRunner(SdlRunOptions value)
 		return;
 	}
 	device = std::make_unique<GlRenderDevice>(window->Dialect(), options.glWorker ? window->WorkerContext() : nullptr);
+	if(options.windowBuffer)
+		device->SetWindowBuffer(window->Buffer());
 	world.SetRenderDevice(device.get());
 	world.SetScreenSize(window->DrawableSize());
 	if(options.sound)
@@ -163,8 +165,8 @@ bool SdlRunner::Advance(const std::vector<Screenshot> &screenshots, bool &writte
 	if(afterStep)
 		afterStep();
 	// Panels the game draws belong to its picture: drawn before any screenshot.
-	if(present)
-		overlay->Draw(world);
+	if(present && overlay->Draw(world))
+		device->WindowDrawnOver();
 	for(const Screenshot &shot : screenshots)
 		if(shot.frame == world.FrameCount())
 		{

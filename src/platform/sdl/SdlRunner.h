@@ -60,6 +60,9 @@ struct SdlRunOptions {
 	// The renderer's built-in programs are built in a second GL context on a thread of their own while the
 	// scene loads, when the platform gives one (SdlWindow::WorkerContext); false builds them as the device starts.
 	bool glWorker = true;
+	// The frame is kept in the window's back buffer, drawn into where it changed, when the window can tell what
+	// that buffer holds (SdlWindow::Buffer); false keeps it in a framebuffer of the device's own, copied over.
+	bool windowBuffer = true;
 };
 
 struct Screenshot {

@@ -133,6 +133,121 @@ std::unique_ptr<GlSharedContext> EglWorkerContext(void *windowContext)
 	return std::make_unique<EglSharedContext>(display, config, share, static_cast<EGLenum>(type),
 		type == EGL_OPENGL_ES_API);
 }
+
+// Whether SDL loaded this library itself: asking through one it did not would load it for nothing.
+bool Loaded(const char *library)
+{
+	void *handle = dlopen(library, RTLD_LAZY | RTLD_NOLOAD);
+	if(handle)
+		dlclose(handle);
+	return handle != nullptr;
+}
+#endif
+
+// The answer that never changes: a buffer that presenting leaves as it is, or a window that cannot tell.
+class FixedBuffer final : public GlWindowBuffer {
+public:
+	explicit FixedBuffer(int age) : age(age) {}
+	int Age() override { return age; }
+
+private:
+	int age;
+};
+
+#if !defined(__ANDROID__)
+class EglBufferAge final : public GlWindowBuffer {
+public:
+	EglBufferAge(EGLDisplay display, EGLSurface surface) : display(display), surface(surface) {}
+	int Age() override
+	{
+		EGLint age = 0;
+		return eglQuerySurface(display, surface, EGL_BUFFER_AGE_EXT, &age) == EGL_TRUE ? age : Unknown;
+	}
+
+private:
+	EGLDisplay display;
+	EGLSurface surface;
+};
+
+// GLX through the library SDL loaded, named here rather than through its header, whose X11 macros would reach
+// every file built beside this one.
+class GlxBufferAge final : public GlWindowBuffer {
+public:
+	using QueryDrawable = void (*)(void *, unsigned long, int, unsigned int *);
+	GlxBufferAge(void *display, unsigned long drawable, QueryDrawable query)
+		: display(display), drawable(drawable), query(query)
+	{}
+	int Age() override
+	{
+		constexpr int BackBufferAge = 0x20F4; // GLX_BACK_BUFFER_AGE_EXT
+		unsigned int age = 0;
+		query(display, drawable, BackBufferAge, &age);
+		return static_cast<int>(age);
+	}
+
+private:
+	void *display;
+	unsigned long drawable;
+	QueryDrawable query;
+};
+
+std::unique_ptr<GlWindowBuffer> GlxBuffer()
+{
+	using CurrentDisplay = void *(*)();
+	using CurrentDrawable = unsigned long (*)();
+	using Extensions = const char *(*)(void *, int);
+	using DefaultScreen = int (*)(void *);
+	// Each from a library the process has loaded already (SDL loads them local to itself).
+	void *glx = dlopen("libGLX.so.0", RTLD_LAZY | RTLD_NOLOAD);
+	if(!glx)
+		glx = dlopen("libGL.so.1", RTLD_LAZY | RTLD_NOLOAD);
+	void *x11 = dlopen("libX11.so.6", RTLD_LAZY | RTLD_NOLOAD);
+	const auto symbol = [](void *library, const char *name) { return library ? dlsym(library, name) : nullptr; };
+	const auto display = reinterpret_cast<CurrentDisplay>(symbol(glx, "glXGetCurrentDisplay"));
+	const auto drawable = reinterpret_cast<CurrentDrawable>(symbol(glx, "glXGetCurrentDrawable"));
+	const auto extensions = reinterpret_cast<Extensions>(symbol(glx, "glXQueryExtensionsString"));
+	const auto query = reinterpret_cast<GlxBufferAge::QueryDrawable>(symbol(glx, "glXQueryDrawable"));
+	const auto screen = reinterpret_cast<DefaultScreen>(symbol(x11, "XDefaultScreen"));
+	// Both stay loaded (SDL holds them) while the window lives, and the window outlives its answers.
+	if(glx)
+		dlclose(glx);
+	if(x11)
+		dlclose(x11);
+	if(!display || !drawable || !extensions || !screen || !query || !display() || !drawable())
+		return nullptr;
+	const char *names = extensions(display(), screen(display()));
+	for(const char *at = names ? std::strstr(names, "GLX_EXT_buffer_age") : nullptr; at;
+		at = std::strstr(at + 1, "GLX_EXT_buffer_age"))
+		if((at == names || at[-1] == ' ') && (at[18] == ' ' || at[18] == '\0'))
+			return std::make_unique<GlxBufferAge>(display(), drawable(), query);
+	return nullptr;
+}
+
+std::unique_ptr<GlWindowBuffer> AskedBuffer(void *windowContext, const std::string &driver)
+{
+	if(Loaded("libEGL.so.1") && eglGetCurrentContext() == static_cast<EGLContext>(windowContext))
+	{
+		EGLDisplay display = eglGetCurrentDisplay();
+		EGLSurface surface = eglGetCurrentSurface(EGL_DRAW);
+		if(display == EGL_NO_DISPLAY || surface == EGL_NO_SURFACE)
+			return std::make_unique<FixedBuffer>(GlWindowBuffer::Unknown);
+		// SDL's offscreen window is a pbuffer, on which presenting does nothing.
+		if(driver == "offscreen")
+			return std::make_unique<FixedBuffer>(1);
+		if(epoxy_has_egl_extension(display, "EGL_EXT_buffer_age") ||
+			epoxy_has_egl_extension(display, "EGL_KHR_partial_update"))
+			return std::make_unique<EglBufferAge>(display, surface);
+		EGLint behaviour = 0;
+		if(eglQuerySurface(display, surface, EGL_SWAP_BEHAVIOR, &behaviour) == EGL_TRUE &&
+			behaviour == EGL_BUFFER_PRESERVED)
+			return std::make_unique<FixedBuffer>(1);
+		return std::make_unique<FixedBuffer>(GlWindowBuffer::Unknown);
+	}
+	if(driver == "x11")
+		if(auto glx = GlxBuffer())
+			return glx;
+	return std::make_unique<FixedBuffer>(GlWindowBuffer::Unknown);
+}
 #endif
 
 } // namespace
@@ -244,6 +359,21 @@ GlSharedContext *SdlWindow::WorkerContext()
 	}
 	shared = std::make_unique<SdlSharedContext>(surface, made);
 	return shared.get();
+}
+
+GlWindowBuffer *SdlWindow::Buffer()
+{
+	if(!context)
+		return nullptr;
+	if(!buffer)
+	{
+#if defined(__ANDROID__)
+		buffer = std::make_unique<FixedBuffer>(GlWindowBuffer::Unknown);
+#else
+		buffer = AskedBuffer(context, driver);
+#endif
+	}
+	return buffer.get();
 }
 
 glm::ivec2 SdlWindow::DrawableSize() const

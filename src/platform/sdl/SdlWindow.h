@@ -13,6 +13,7 @@
 #pragma once
 
 #include "platform/sdl/GlSharedContext.h"
+#include "platform/sdl/GlWindowBuffer.h"
 #include "platform/sdl/GlslSource.h"
 
 #include <glm/glm.hpp>
@@ -64,9 +65,16 @@ public:
 	// time: it has none (EGL) or a hidden 1 × 1 window of its own (SDL). Null when it cannot be made (the caller
 	// builds on its own thread); it lives as long as the window, past the window's context.
 	GlSharedContext *WorkerContext();
+	// What the window's back buffer holds as a frame begins, asked each frame on the window context's thread: SDL's
+	// offscreen driver draws into an EGL pbuffer, a single buffer that presenting leaves as it is (always the last
+	// frame); an EGL window with EGL_EXT_buffer_age or EGL_KHR_partial_update says the age of its buffer, one that
+	// preserves its buffer on swapping always the last frame, a GLX one with GLX_EXT_buffer_age its buffer's age;
+	// any other cannot tell (GlWindowBuffer::Unknown). Null when the window did not open.
+	GlWindowBuffer *Buffer();
 
 private:
 	std::unique_ptr<GlSharedContext> shared;
+	std::unique_ptr<GlWindowBuffer> buffer;
 	bool sharedTried = false;
 	SDL_Window *window = nullptr;
 	void *context = nullptr;

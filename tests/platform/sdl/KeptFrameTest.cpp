@@ -872,6 +872,357 @@ INSTANTIATE_TEST_SUITE_P(Clears, KeptDepthTest,
 		DepthCase{"writes_depth", eng::CameraClear::DepthOnly, true, 0}),
 	[](const auto &info) { return std::string(info.param.name); });
 
+// --- The kept frame in the window's back buffer ---
+//
+// The window is made to behave as a chain of buffers would: before each frame its back buffer is given the frame
+// shown `age` frames before (noise for age 0, or when the window cannot tell), and its depth is never what was drawn.
+// Each run is played twice from the start, once drawing every frame whole straight onto the window and once keeping
+// the frame in the window's buffer, and every frame of both must be the same to the pixel. (Both are drawn the right
+// way up; the frame kept apart is drawn upside down, where an edge through a pixel's centre may fall to the other
+// side.)
+
+class SwapChain final : public sdl::GlWindowBuffer {
+public:
+	int Age() override
+	{
+		++asked;
+		return age;
+	}
+	int age = 1;
+	int asked = 0;
+};
+
+struct WindowStep {
+	int age = 1;                         // what the window says as the frame begins
+	std::function<void(Scene &)> change; // before the frame
+	bool drawnOver = false;              // something else draws onto the window after the frame
+};
+
+class WindowBufferTest : public KeptFrameTest {
+protected:
+	struct Played {
+		std::vector<std::vector<uint8_t>> frames;
+		std::vector<sdl::GlRenderDevice::FrameStats> stats;
+		int asked = 0;
+	};
+	static constexpr int Settle = 12; // frames before the steps, long enough for still meshes to settle
+
+	void Restart(sdl::GlWindowBuffer *buffer)
+	{
+		world.reset();
+		device.reset();
+		device = std::make_unique<sdl::GlRenderDevice>(window->Dialect());
+		device->SetWindowBuffer(buffer);
+		world = std::make_unique<eng::World>();
+		world->SetContent(content.get());
+		world->SetRenderDevice(device.get());
+		world->SetScreenSize(window->DrawableSize());
+	}
+	// Puts an image (bottom row first) into the window's back buffer at its bottom left corner.
+	void Put(const std::vector<uint8_t> &image, glm::ivec2 at)
+	{
+		GLuint texture = 0, framebuffer = 0;
+		glGenTextures(1, &texture);
+		glActiveTexture(GL_TEXTURE0);
+		glBindTexture(GL_TEXTURE_2D, texture);
+		glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+		glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, at.x, at.y, 0, GL_RGBA, GL_UNSIGNED_BYTE, image.data());
+		glGenFramebuffers(1, &framebuffer);
+		glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer);
+		glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture, 0);
+		glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+		glDisable(GL_SCISSOR_TEST);
+		glBlitFramebuffer(0, 0, at.x, at.y, 0, 0, at.x, at.y, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+		glBindFramebuffer(GL_FRAMEBUFFER, 0);
+		glDeleteFramebuffers(1, &framebuffer);
+		glDeleteTextures(1, &texture);
+	}
+	std::vector<uint8_t> Noise(glm::ivec2 at, uint32_t seed)
+	{
+		std::vector<uint8_t> image(static_cast<size_t>(at.x) * static_cast<size_t>(at.y) * 4);
+		for(uint8_t &b : image)
+		{
+			seed = seed * 1664525u + 1013904223u;
+			b = static_cast<uint8_t>(seed >> 24);
+		}
+		return image;
+	}
+	// The window's back buffer as the frame begins, for the age it says: the frame shown `age` frames ago, else
+	// noise; its depth and stencil never as drawn.
+	void Prepare(int age, const std::vector<std::pair<std::vector<uint8_t>, glm::ivec2>> &shown)
+	{
+		const glm::ivec2 whole = window->DrawableSize();
+		Put(Noise(whole, static_cast<uint32_t>(shown.size())), whole);
+		if(age >= 1 && static_cast<size_t>(age) <= shown.size())
+		{
+			const auto &[image, at] = shown[shown.size() - static_cast<size_t>(age)];
+			Put(image, at);
+		}
+		glBindFramebuffer(GL_FRAMEBUFFER, 0);
+		glDepthMask(GL_TRUE);
+		glStencilMask(0xff);
+		glClearDepth(0.0);
+		glClearStencil(0x5a);
+		glClear(GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+		glClearDepth(1.0);
+		glClearStencil(0);
+	}
+	enum class Way { Whole, Copied, InWindow };
+	// Plays the steps after the settling frames: each frame drawn whole straight onto the window, or kept apart and
+	// copied, or kept in the window's buffer.
+	Played Play(const std::vector<WindowStep> &steps, Way way)
+	{
+		SwapChain chain;
+		const bool inWindow = way == Way::InWindow;
+		Restart(inWindow ? &chain : nullptr);
+		Scene scene = Build();
+		Played out;
+		std::vector<std::pair<std::vector<uint8_t>, glm::ivec2>> shown;
+		for(size_t i = 0; i < Settle + steps.size(); ++i)
+		{
+			const WindowStep *step = i >= Settle ? &steps[i - Settle] : nullptr;
+			if(step && step->change)
+				step->change(scene);
+			if(way == Way::Whole)
+				device->SetKeptFrame(false);
+			chain.age = step ? step->age : 1;
+			Prepare(inWindow ? chain.age : 0, shown);
+			Render();
+			if(step)
+			{
+				out.frames.push_back(pixels);
+				out.stats.push_back(device->LastFrame());
+			}
+			if(step && step->drawnOver)
+			{
+				// As the debug overlay: a panel over the frame, shown with it.
+				Put(Noise({60, 40}, 7), {60, 40});
+				device->WindowDrawnOver();
+				device->ReadScreen(pixels, readSize);
+			}
+			shown.emplace_back(pixels, readSize);
+		}
+		out.asked = chain.asked;
+		device->SetWindowBuffer(nullptr);
+		return out;
+	}
+	// Drawn whole and kept in the window's buffer, frame by frame the same; returns the window's run.
+	Played Compare(const std::vector<WindowStep> &steps)
+	{
+		const Played copied = Play(steps, Way::Whole);
+		const Played kept = Play(steps, Way::InWindow);
+		EXPECT_EQ(copied.asked, 0);
+		for(size_t i = 0; i < steps.size() && i < kept.frames.size(); ++i)
+		{
+			EXPECT_FALSE(copied.stats[i].inWindow) << "step " << i;
+			EXPECT_EQ(kept.frames[i].size(), copied.frames[i].size()) << "step " << i;
+			EXPECT_EQ(PixelsApart(kept.frames[i], copied.frames[i], 0), 0)
+				<< "step " << i << " (age " << steps[i].age << ", " << kept.stats[i].areas << " areas, "
+				<< kept.stats[i].damaged << " pixels drawn)";
+		}
+		return kept;
+	}
+};
+
+// The same changes for every table of ages: sprites, a mesh in the still picture, a transparent mesh and text,
+// each in another place, with frames where nothing changes between.
+std::vector<WindowStep> Changes(const std::vector<int> &ages)
+{
+	const std::function<void(Scene &)> changes[] = {
+		[](Scene &s) {
+			Move(*s.sprite, {0.1f, 0.f, 0});
+		},
+		[](Scene &s) {
+			Move(*s.sprite, {0.f, -0.3f, 0});
+		},
+		[](Scene &s) {
+			Move(*s.glass, {-0.2f, 0.3f, 0});
+		},
+		[](Scene &s) {
+			Move(*s.opaque, {0.f, 0.35f, 0});
+		}, // leaves the still picture
+		[](Scene &s) { s.label->text = "7"; },
+		nullptr,
+		[](Scene &s) {
+			Move(*s.sprite, {-0.1f, 0.3f, 0});
+		},
+		[](Scene &s) {
+			s.over->color = {0, 1, 0, 0.8f};
+		},
+		nullptr,
+		[](Scene &s) {
+			Move(*s.under, {-0.9f, -0.2f, 0});
+		},
+		[](Scene &s) { s.emitter->SetEnabled(false); },
+		nullptr,
+	};
+	std::vector<WindowStep> steps;
+	for(size_t i = 0; i < ages.size(); ++i)
+	{
+		WindowStep step;
+		step.age = ages[i];
+		step.change = changes[i % std::size(changes)];
+		steps.push_back(step);
+	}
+	return steps;
+}
+
+struct AgesCase {
+	const char *name;
+	std::vector<int> ages;
+};
+
+class WindowAgesTest : public WindowBufferTest, public ::testing::WithParamInterface<AgesCase> {};
+
+TEST_P(WindowAgesTest, EveryFrameLooksAsDrawnWhole)
+{
+	const std::vector<WindowStep> steps = Changes(GetParam().ages);
+	const Played kept = Compare(steps);
+	ASSERT_EQ(kept.frames.size(), steps.size());
+	EXPECT_EQ(kept.asked, static_cast<int>(Settle + steps.size())) << "the window is asked once a frame";
+	constexpr int Unknown = sdl::GlWindowBuffer::Unknown;
+	for(size_t i = 0; i < steps.size(); ++i)
+	{
+		const int age = steps[i].age, before = i > 0 ? steps[i - 1].age : 1;
+		const sdl::GlRenderDevice::FrameStats &stats = kept.stats[i];
+		EXPECT_TRUE(stats.kept) << "step " << i;
+		EXPECT_EQ(stats.age, age) << "step " << i;
+		EXPECT_EQ(stats.inWindow, age != Unknown) << "step " << i;
+		if(age == 0)
+		{
+			EXPECT_TRUE(stats.whole) << "step " << i << ": the buffer holds nothing, yet the frame was not drawn whole";
+		}
+		// The buffer holds the frame before, and the one before that was drawn into it: only this frame's damage.
+		if(age == 1 && before != Unknown)
+		{
+			EXPECT_FALSE(stats.whole) << "step " << i;
+		}
+		// Going from one buffer to the other draws the frame whole.
+		if(age != before && (age == Unknown || before == Unknown))
+		{
+			EXPECT_TRUE(stats.whole) << "step " << i;
+		}
+	}
+}
+
+INSTANTIATE_TEST_SUITE_P(Ages, WindowAgesTest,
+	::testing::Values(AgesCase{"last_frame", {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1}},
+		AgesCase{"two_back", {2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2}},
+		AgesCase{"three_back", {3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3}},
+		AgesCase{"lost_on_the_way", {1, 2, 0, 1, 3, 0, 2, 1, 0, 3, 3, 1}},
+		AgesCase{"mixed", {2, 3, 1, 3, 2, 1, 3, 1, 2, 3, 2, 1}},
+		AgesCase{"older_than_kept", {2, 5, 4, 6, 3, 4, 1, 5, 2, 4, 3, 1}},
+		AgesCase{"cannot_tell_for_a_while", {1, -1, -1, 2, 1, -1, 3, 1, 1, -1, 1, 2}}),
+	[](const ::testing::TestParamInfo<AgesCase> &info) { return std::string(info.param.name); });
+
+TEST_F(WindowBufferTest, AnOlderBufferDrawsTheDamageOfTheFramesBetween)
+{
+	// A sprite moving one step a frame: with the buffer two frames old, each frame draws where it was two frames
+	// ago too, and more than the copy path's frame does (which starts from the frame before).
+	std::vector<WindowStep> steps(6);
+	for(WindowStep &step : steps)
+	{
+		step.age = 2;
+		step.change = [](Scene &s) { Move(*s.sprite, {0.15f, 0.f, 0}); };
+	}
+	const Played copied = Play(steps, Way::Copied);
+	const Played kept = Compare(steps);
+	for(size_t i = 1; i < steps.size(); ++i)
+	{
+		EXPECT_FALSE(kept.stats[i].whole) << "step " << i;
+		EXPECT_GT(kept.stats[i].damaged, copied.stats[i].damaged) << "step " << i;
+		EXPECT_LT(kept.stats[i].damaged, int64_t{size.x} * size.y / 2) << "step " << i;
+	}
+}
+
+TEST_F(WindowBufferTest, NothingChangedDrawsNothing)
+{
+	const Played kept = Compare(std::vector<WindowStep>(4));
+	for(const sdl::GlRenderDevice::FrameStats &stats : kept.stats)
+	{
+		EXPECT_TRUE(stats.inWindow);
+		EXPECT_EQ(stats.damaged, 0);
+		EXPECT_EQ(stats.drawCalls, 0);
+	}
+}
+
+TEST_F(WindowBufferTest, ASizeChangeTheSwitchAndDrawingOverTheWindowShowAsDrawnWhole)
+{
+	// The buffer two frames old throughout.
+	std::vector<WindowStep> steps = Changes(std::vector<int>(14, 2));
+	steps[2].change = [this](Scene &s) {
+		Move(*s.sprite, {0.1f, 0.1f, 0});
+		world->SetScreenSize({160, 180});
+	};
+	steps[4].change = [this](Scene &s) {
+		device->SetKeptFrame(false);
+		Move(*s.glass, {0.1f, 0.f, 0});
+	};
+	steps[5].change = [this](Scene &s) {
+		device->SetKeptFrame(true);
+		Move(*s.sprite, {0.f, 0.2f, 0});
+	};
+	steps[6].change = [this](Scene &) { world->SetScreenSize({200, 200}); };
+	// (Kept apart, the frame is drawn upside down, which at 160 × 180 puts edges on the other side of some pixels:
+	// the window is drawn over at the size where both ways agree.)
+	steps[8].drawnOver = true;
+	steps[9].drawnOver = true;
+	const Played kept = Compare(steps);
+	ASSERT_EQ(kept.stats.size(), steps.size());
+	EXPECT_TRUE(kept.stats[2].whole) << "the size changed";
+	EXPECT_FALSE(kept.stats[3].whole);
+	EXPECT_FALSE(kept.stats[4].kept) << "the kept frame was off";
+	EXPECT_TRUE(kept.stats[5].whole) << "the frame drawn straight onto the window is not the one the record knows";
+	EXPECT_TRUE(kept.stats[6].whole) << "the size changed";
+	EXPECT_FALSE(kept.stats[7].whole);
+	EXPECT_TRUE(kept.stats[8].inWindow);
+	// Drawn over after a frame: the next ones keep their frame apart, until one goes by with nothing drawn over it.
+	EXPECT_FALSE(kept.stats[9].inWindow);
+	EXPECT_FALSE(kept.stats[10].inWindow);
+	EXPECT_TRUE(kept.stats[11].inWindow);
+	EXPECT_TRUE(kept.stats[11].whole);
+	EXPECT_FALSE(kept.stats[12].whole);
+	EXPECT_FALSE(kept.stats[13].whole);
+}
+
+TEST_F(WindowBufferTest, AShaderReadingItsPlaceIsDrawnIntoTheWindowsBuffer)
+{
+	// The window's buffer is the right way up: a shader that reads where it is draws into it as onto the window.
+	SwapChain chain;
+	device->SetWindowBuffer(&chain);
+	Build();
+	ShaderQuad(*world, "o_Color = vec4(gl_FragCoord.y / 200.0, 0.0, 0.0, 1.0);", {0.f, 0.f, 0.f}, 2.f);
+	Render();
+	EXPECT_TRUE(device->LastFrame().kept);
+	EXPECT_TRUE(device->LastFrame().inWindow);
+	EXPECT_PRED3(gltest::Near, Pixel(100, 150), (gltest::Rgba{191, 0, 0, 255}), 2);
+	EXPECT_PRED3(gltest::Near, Pixel(100, 50), (gltest::Rgba{64, 0, 0, 255}), 2);
+	device->SetWindowBuffer(nullptr);
+}
+
+TEST_F(WindowBufferTest, TheOffscreenWindowsBufferHoldsTheFramePresentedLast)
+{
+	// What the window says of SDL's offscreen driver holds: after presenting, its buffer still shows the frame.
+	sdl::GlWindowBuffer *buffer = window->Buffer();
+	ASSERT_NE(buffer, nullptr);
+	ASSERT_EQ(window->Driver(), "offscreen");
+	const float reds[] = {0.25f, 0.75f};
+	for(const float red : reds)
+	{
+		glBindFramebuffer(GL_FRAMEBUFFER, 0);
+		glDisable(GL_SCISSOR_TEST);
+		glClearColor(red, 0.5f, 0.f, 1.f);
+		glClear(GL_COLOR_BUFFER_BIT);
+		window->Present();
+		EXPECT_EQ(buffer->Age(), 1);
+		uint8_t read[4] = {0, 0, 0, 0};
+		glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+		glReadPixels(10, 190, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, read);
+		EXPECT_PRED3(gltest::Near, (gltest::Rgba{read[0], read[1], read[2], read[3]}),
+			(gltest::Rgba{static_cast<int>(red * 255.f + 0.5f), 128, 0, 255}), 1);
+	}
+}
+
 // The real game, seed 1, played to the end of its first stage: the start button, then whenever the board is ready
 // the longest chain of up to five tiles, until the stage ends and its outcome plays out. Every frame is drawn again
 // whole into the kept frame, and compared pixel for pixel; and drawn whole straight onto the window, which may
@@ -882,6 +1233,9 @@ TEST(KeptFrameGame, TheGameLooksTheSameDrawnWholeOnEveryFrame)
 	gltest::GameWindow game(true, {360, 640}, 1);
 	ASSERT_EQ(game.Problem(), "");
 	sdl::GlRenderDevice &device = game.Runner().Device();
+	// The frame kept apart, in a framebuffer of the device's own (the frame kept in the window's buffer is held to
+	// frames drawn whole by the tests above and by SdlRunnerTest).
+	device.SetWindowBuffer(nullptr);
 	std::vector<uint8_t> whole, direct;
 	glm::ivec2 at;
 	int compared = 0, worst = 0, worstFrame = 0, outcomeFrame = 0, apart = 0, partial = 0, worstDirect = 0,

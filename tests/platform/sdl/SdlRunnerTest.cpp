@@ -14,6 +14,7 @@
 #include "platform/sdl/SdlSoundDevice.h"
 
 #include <dlfcn.h>
+#include <map>
 #include <unistd.h>
 
 namespace {
@@ -297,6 +298,83 @@ TEST_F(SdlRunnerTest, TheGameStartsAsItDoesWhetherTheFirstFramesGlyphsAreRasteri
 	}
 	EXPECT_FALSE(asMet.state.empty());
 	EXPECT_EQ(ahead.state, asMet.state);
+}
+
+TEST_F(SdlRunnerTest, TheGameLooksAsItDoesWhetherTheFrameIsKeptInTheWindowsBufferOrNot)
+{
+	// The same seed and input three ways: the frame kept in the offscreen window's buffer; every frame drawn whole
+	// straight onto the window; the frame kept apart and copied over. Input: a press on the board, a drag across it,
+	// the overlay shown for a few frames and hidden again. Kept in the window's buffer, a frame is drawn the right way
+	// up as one drawn whole onto the window is, and must be the same to the pixel; while the overlay shows, the frame
+	// is kept apart, and must be the same as the frame kept apart. The state after them is the same each way.
+	options.window = {360, 640};
+	struct Played {
+		std::vector<std::vector<uint8_t>> screens;
+		std::vector<bool> inWindow;
+		std::string state;
+		int drawnWhole = 0;
+	};
+	// The input, a script for each frame that has any (a run applies a script's events up to the frame it runs).
+	const std::pair<uint64_t, const char *> input[] = {{20, R"({"frame": 20, "down": [100, 200]})"},
+		{24, R"({"frame": 24, "move": [250, 220]})"}, {28, R"({"frame": 28, "move": [200, 400]})"},
+		{32, R"({"frame": 32, "up": [200, 400]})"}, {40, R"({"frame": 40, "key": "F1"})"},
+		{44, R"({"frame": 44, "key": "F1"})"}};
+	std::map<uint64_t, eng::InputScript> scripts;
+	for(const auto &[frame, event] : input)
+	{
+		std::vector<eng::ContentError> errors;
+		ASSERT_TRUE(scripts[frame].Parse(eng::Json::parse(std::string("[") + event + "]"), "drag.json", errors));
+	}
+	const eng::InputScript none;
+	constexpr uint64_t Frames = 52;
+	enum class Way { InWindow, Whole, Apart };
+	const auto play = [&](Way way) {
+		options.windowBuffer = way == Way::InWindow;
+		sdl::SdlRunner runner(options);
+		Played p;
+		if(!runner.IsOpen() || !runner.LoadScene("scenes/game.json"))
+			return p;
+		if(way == Way::Whole)
+			runner.Device().SetKeptFrame(false);
+		for(uint64_t frame = 1; frame <= Frames; ++frame)
+		{
+			const auto it = scripts.find(frame);
+			runner.Run(it == scripts.end() ? none : it->second, frame);
+			glm::ivec2 size;
+			p.screens.emplace_back();
+			runner.Device().ReadScreen(p.screens.back(), size);
+			p.inWindow.push_back(runner.Device().LastFrame().inWindow);
+			p.drawnWhole += runner.Device().LastFrame().whole;
+		}
+		EXPECT_FALSE(runner.OverlayShown());
+		p.state = eng::StateDump::Capture(runner.GetWorld()).dump();
+		return p;
+	};
+	const Played kept = play(Way::InWindow);
+	const Played whole = play(Way::Whole);
+	const Played apart = play(Way::Apart);
+	ASSERT_EQ(kept.screens.size(), Frames);
+	ASSERT_EQ(whole.screens.size(), Frames);
+	ASSERT_EQ(apart.screens.size(), Frames);
+	int inWindow = 0;
+	for(size_t i = 0; i < Frames; ++i)
+	{
+		const Played &same = kept.inWindow[i] ? whole : apart;
+		EXPECT_EQ(gltest::PixelsApart(kept.screens[i], same.screens[i], 0), 0)
+			<< "frame " << i + 1 << (kept.inWindow[i] ? " (in the window's buffer)" : " (kept apart)");
+		inWindow += kept.inWindow[i];
+		EXPECT_FALSE(apart.inWindow[i]);
+	}
+	EXPECT_FALSE(kept.state.empty());
+	EXPECT_EQ(kept.state, whole.state);
+	EXPECT_EQ(kept.state, apart.state);
+	// In the window's buffer but on the frames after one the overlay drew over (frames 41 to 44).
+	EXPECT_EQ(inWindow, static_cast<int>(Frames) - 4);
+	EXPECT_TRUE(kept.inWindow[39]);
+	EXPECT_FALSE(kept.inWindow[40]);
+	EXPECT_TRUE(kept.inWindow[44]);
+	// Drawn whole as often as kept apart, and on going to the frame kept apart and back.
+	EXPECT_EQ(kept.drawnWhole, apart.drawnWhole + 2);
 }
 
 TEST_F(SdlRunnerTest, QuittingRunsOnceAndStopsTheFrames)
