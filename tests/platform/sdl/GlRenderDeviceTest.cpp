@@ -366,7 +366,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, PlainLitTest,
 	[](const auto &info) { return std::string(info.param.name); });
 
 // Glows and sparkles on the board: flat pieces facing the board's orthographic camera, their light the same across
-// their face, drawn with Wishlink/LitFlat (the light worked out at the vertices) as Wishlink/Lit draws them.
+// their face, drawn with Wishlink/LitFlat (the light worked out at the vertices) as Wishlink/Lit draws them. Matte,
+// as the game's are: a glossy highlight does change across a face, and LitFlat only spreads it from the corners.
 struct FlatLitCase {
 	const char *name;
 	bool particles; // batched quads of an emitter, or quad meshes
@@ -450,7 +451,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, FlatLitTest,
 	::testing::Values(FlatLitCase{"Sparkles", true, {1.f, 1.f, 1.f, 1.f}, 0.f, 1.f},
 		FlatLitCase{"TintedSparklesWideView", true, {0.9f, 0.7f, 0.4f, 0.8f}, 0.f, 5.6f},
 		FlatLitCase{"Glows", false, {1.f, 0.949f, 0.761f, 1.f}, 0.f, 1.f},
-		FlatLitCase{"GlossyGlowsWideView", false, {0.6f, 0.8f, 1.f, 0.9f}, 0.4f, 5.6f}),
+		FlatLitCase{"TintedGlowsWideView", false, {0.6f, 0.8f, 1.f, 0.9f}, 0.f, 5.6f}),
 	[](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(GlRenderDeviceTest, MaterialPropertiesReachTheShaderAndMissingColoursReadWhite)
