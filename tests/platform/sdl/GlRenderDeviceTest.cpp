@@ -374,6 +374,7 @@ struct FlatLitCase {
 	eng::Color color;
 	float glossiness;
 	float halfHeight; // of the camera's view
+	float turn;       // degrees the quad meshes are turned about the vertical, so the rim shows
 };
 
 class FlatLitTest : public GlRenderDeviceTest, public ::testing::WithParamInterface<FlatLitCase> {};
@@ -418,7 +419,9 @@ TEST_P(FlatLitTest, LitFlatDrawsWhatLitDrawsForFlatPieces)
 			emitter->Play();
 		}
 		else
-			Quad("Glow" + std::to_string(k), material, place, extent);
+			Quad("Glow" + std::to_string(k), material, place, extent)
+				.Object()
+				.SetLocalRotation(glm::angleAxis(glm::radians(c.turn), glm::vec3(0, 1, 0)));
 		++k;
 	}
 	std::vector<uint8_t> screens[2];
@@ -448,10 +451,11 @@ TEST_P(FlatLitTest, LitFlatDrawsWhatLitDrawsForFlatPieces)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, FlatLitTest,
-	::testing::Values(FlatLitCase{"Sparkles", true, {1.f, 1.f, 1.f, 1.f}, 0.f, 1.f},
-		FlatLitCase{"TintedSparklesWideView", true, {0.9f, 0.7f, 0.4f, 0.8f}, 0.f, 5.6f},
-		FlatLitCase{"Glows", false, {1.f, 0.949f, 0.761f, 1.f}, 0.f, 1.f},
-		FlatLitCase{"TintedGlowsWideView", false, {0.6f, 0.8f, 1.f, 0.9f}, 0.f, 5.6f}),
+	::testing::Values(FlatLitCase{"Sparkles", true, {1.f, 1.f, 1.f, 1.f}, 0.f, 1.f, 0.f},
+		FlatLitCase{"TintedSparklesWideView", true, {0.9f, 0.7f, 0.4f, 0.8f}, 0.f, 5.6f, 0.f},
+		FlatLitCase{"Glows", false, {1.f, 0.949f, 0.761f, 1.f}, 0.f, 1.f, 0.f},
+		FlatLitCase{"TintedGlowsWideView", false, {0.6f, 0.8f, 1.f, 0.9f}, 0.f, 5.6f, 0.f},
+		FlatLitCase{"TurnedGlows", false, {0.8f, 0.9f, 1.f, 1.f}, 0.f, 1.f, 55.f}),
 	[](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(GlRenderDeviceTest, MaterialPropertiesReachTheShaderAndMissingColoursReadWhite)
