@@ -1,13 +1,11 @@
-// The picture times the colour, lit by what the vertices worked out.
+// The picture times the colours lit at the vertices, plus their shine.
 uniform sampler2D _MainTex;
-uniform vec4 _Color;
 in vec2 v_UV;
-in vec4 v_Color;
-in vec3 v_Light;
+in vec4 v_Scale;
 in vec3 v_Shine;
 out vec4 o_Color;
 void main()
 {
-	vec4 albedo = texture(_MainTex, v_UV) * _Color * v_Color;
-	o_Color = vec4(albedo.rgb * v_Light + v_Shine, albedo.a);
+	vec4 picture = texture(_MainTex, v_UV);
+	o_Color = vec4(picture.rgb * v_Scale.rgb + v_Shine, picture.a * v_Scale.a);
 }

@@ -1,6 +1,8 @@
 // Wishlink/Lit's light worked out at the vertices: the same wrapped diffuse
 // light, highlight and rim, for flat pieces (glows, cards) whose light does
-// not change across their face, so the fragments only read the picture.
+// not change across their face, so the fragments only read the picture. The
+// material's colour and the vertex colour are multiplied into the light here
+// too: each fragment does one multiply and one add after its read.
 in vec3 a_Position;
 in vec3 a_Normal;
 in vec2 a_UV;
@@ -8,14 +10,14 @@ in vec4 a_Color;
 uniform mat4 u_Model;
 uniform mat4 u_ViewProjection;
 uniform mat3 u_NormalMatrix;
+uniform vec4 _Color;
 uniform float _Glossiness;
 uniform vec3 u_LightDirection;
 uniform vec3 u_LightColor;
 uniform vec3 u_AmbientColor;
 uniform vec3 u_CameraPosition;
 out vec2 v_UV;
-out vec4 v_Color;
-out vec3 v_Light; // what the picture's colour is multiplied by
+out vec4 v_Scale; // what the picture is multiplied by: the colours, lit
 out vec3 v_Shine; // what is added to it
 void main()
 {
@@ -27,9 +29,9 @@ void main()
 	float shininess = mix(6.0, 80.0, clamp(_Glossiness, 0.0, 1.0));
 	float highlight = pow(max(dot(n, normalize(toLight + toEye)), 0.0), shininess) * clamp(_Glossiness, 0.0, 1.0);
 	float rim = pow(1.0 - max(dot(n, toEye), 0.0), 3.0) * 0.25;
-	v_Light = u_AmbientColor + u_LightColor * wrapped;
+	vec4 color = _Color * a_Color;
+	v_Scale = vec4(color.rgb * (u_AmbientColor + u_LightColor * wrapped), color.a);
 	v_Shine = u_LightColor * (highlight * 0.6 + rim);
 	v_UV = a_UV;
-	v_Color = a_Color;
 	gl_Position = u_ViewProjection * world;
 }

@@ -365,6 +365,99 @@ INSTANTIATE_TEST_SUITE_P(Cases, PlainLitTest,
 		PlainLitCase{"FromBehindTheLight", {0.5f, 0.8f, 0.3f, 1.f}, 0.6f, {0.f, -1.5f, 3.5f}}),
 	[](const auto &info) { return std::string(info.param.name); });
 
+// Glows and sparkles on the board: flat pieces facing the board's orthographic camera, their light the same across
+// their face, drawn with Wishlink/LitFlat (the light worked out at the vertices) as Wishlink/Lit draws them. Matte,
+// as the game's are: a glossy highlight does change across a face, and LitFlat only spreads it from the corners.
+struct FlatLitCase {
+	const char *name;
+	bool particles; // batched quads of an emitter, or quad meshes
+	eng::Color color;
+	float glossiness;
+	float halfHeight; // of the camera's view
+	float turn;       // degrees the quad meshes are turned about the vertical, so the rim shows
+};
+
+class FlatLitTest : public GlRenderDeviceTest, public ::testing::WithParamInterface<FlatLitCase> {};
+
+TEST_P(FlatLitTest, LitFlatDrawsWhatLitDrawsForFlatPieces)
+{
+	const FlatLitCase &c = GetParam();
+	OrthoCamera("Camera", c.halfHeight);
+	// A soft round picture, its colour running across it, clear at its corners.
+	auto picture = std::make_shared<eng::Texture>(16, 16);
+	for(int y = 0; y < 16; ++y)
+		for(int x = 0; x < 16; ++x)
+		{
+			const float d = glm::length(glm::vec2(x - 7.5f, y - 7.5f)) / 8.f;
+			picture->SetPixel(x, y, {1.f - x / 20.f, 0.5f + y / 32.f, 0.3f + x / 24.f, glm::clamp(1.2f - d, 0.f, 1.f)});
+		}
+	auto material = std::make_shared<eng::Material>();
+	material->renderQueue = 3000;
+	material->SetColor("_Color", c.color);
+	material->SetFloat("_Glossiness", c.glossiness);
+	material->SetTexture("_MainTex", picture);
+	// Pieces at the middle and towards the corners, where the way to the eye slants most.
+	const glm::vec3 places[] = {{0.f, 0.f, 0.f}, {-0.55f, 0.5f, 0.f}, {0.6f, -0.45f, 0.f}, {0.5f, 0.55f, 0.f}};
+	int k = 0;
+	for(const glm::vec3 &at : places)
+	{
+		const glm::vec3 place = at * c.halfHeight;
+		const float extent = 0.7f * c.halfHeight;
+		if(c.particles)
+		{
+			eng::SceneObject &o = world->CreateObject("Sparkle" + std::to_string(k));
+			o.SetLocalPosition(place);
+			auto *emitter = o.AddComponent<eng::ParticleEmitter>();
+			emitter->material = material;
+			emitter->startSpeed = 0.f;
+			emitter->startSize = extent;
+			emitter->startColor = {1.f, 1.f - 0.2f * k, 0.7f + 0.1f * k, 1.f - 0.15f * k};
+			emitter->burstCount = 1;
+			emitter->emissionRate = 0.f;
+			emitter->startLifetime = 100.f;
+			emitter->Stop();
+			emitter->Play();
+		}
+		else
+			Quad("Glow" + std::to_string(k), material, place, extent)
+				.Object()
+				.SetLocalRotation(glm::angleAxis(glm::radians(c.turn), glm::vec3(0, 1, 0)));
+		++k;
+	}
+	std::vector<uint8_t> screens[2];
+	const char *shaders[2] = {"Wishlink/Lit", "Wishlink/LitFlat"};
+	for(int s = 0; s < 2; ++s)
+	{
+		material->shader = eng::FindShader(*content, shaders[s]);
+		ASSERT_TRUE(material->shader) << shaders[s];
+		Render();
+		screens[s] = pixels;
+	}
+	EXPECT_EQ(gltest::PixelsApart(screens[0], screens[1], 1), 0);
+	// The pieces are there, lit, their picture's colours and soft edges showing.
+	int shown = 0, brightest = 0, faintest = 255 * 3;
+	for(int y = 0; y < size.y; ++y)
+		for(int x = 0; x < size.x; ++x)
+		{
+			const Rgba p = Pixel(x, y);
+			if(p.x + p.y + p.z == 0)
+				continue;
+			++shown;
+			brightest = std::max(brightest, p.x + p.y + p.z);
+			faintest = std::min(faintest, p.x + p.y + p.z);
+		}
+	EXPECT_GT(shown, 4000);
+	EXPECT_GT(brightest, faintest + 200);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, FlatLitTest,
+	::testing::Values(FlatLitCase{"Sparkles", true, {1.f, 1.f, 1.f, 1.f}, 0.f, 1.f, 0.f},
+		FlatLitCase{"TintedSparklesWideView", true, {0.9f, 0.7f, 0.4f, 0.8f}, 0.f, 5.6f, 0.f},
+		FlatLitCase{"Glows", false, {1.f, 0.949f, 0.761f, 1.f}, 0.f, 1.f, 0.f},
+		FlatLitCase{"TintedGlowsWideView", false, {0.6f, 0.8f, 1.f, 0.9f}, 0.f, 5.6f, 0.f},
+		FlatLitCase{"TurnedGlows", false, {0.8f, 0.9f, 1.f, 1.f}, 0.f, 1.f, 55.f}),
+	[](const auto &info) { return std::string(info.param.name); });
+
 TEST_F(GlRenderDeviceTest, MaterialPropertiesReachTheShaderAndMissingColoursReadWhite)
 {
 	OrthoCamera("Camera");
