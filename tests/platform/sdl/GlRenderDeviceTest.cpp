@@ -59,6 +59,19 @@ protected:
 		}
 		return shader;
 	}
+	// The screen drawn with the material on each of two of the content's shaders, in turn.
+	void DrawWithShaders(eng::Material &material, const char *first, const char *second,
+		std::vector<uint8_t> (&screens)[2])
+	{
+		const char *shaders[2] = {first, second};
+		for(int k = 0; k < 2; ++k)
+		{
+			material.shader = eng::FindShader(*content, shaders[k]);
+			ASSERT_TRUE(material.shader) << shaders[k];
+			Render();
+			screens[k] = pixels;
+		}
+	}
 	static std::shared_ptr<eng::Material> CodeMaterial(std::shared_ptr<eng::Shader> shader)
 	{
 		auto material = std::make_shared<eng::Material>();
@@ -333,14 +346,7 @@ TEST_P(PlainLitTest, LitPlainDrawsWhatLitDrawsWithNoPicture)
 	device->SetKeptFrame(false);
 	device->SetStillPictures(false);
 	std::vector<uint8_t> screens[2];
-	const char *shaders[2] = {"Wishlink/Lit", "Wishlink/LitPlain"};
-	for(int k = 0; k < 2; ++k)
-	{
-		material->shader = eng::FindShader(*content, shaders[k]);
-		ASSERT_TRUE(material->shader) << shaders[k];
-		Render();
-		screens[k] = pixels;
-	}
+	ASSERT_NO_FATAL_FAILURE(DrawWithShaders(*material, "Wishlink/Lit", "Wishlink/LitPlain", screens));
 	EXPECT_EQ(gltest::PixelsApart(screens[0], screens[1], 1), 0);
 	// The ball is there, shaded from its lit side to its dark one.
 	int lit = 0, brightest = 0, darkest = 255;
@@ -425,14 +431,7 @@ TEST_P(FlatLitTest, LitFlatDrawsWhatLitDrawsForFlatPieces)
 		++k;
 	}
 	std::vector<uint8_t> screens[2];
-	const char *shaders[2] = {"Wishlink/Lit", "Wishlink/LitFlat"};
-	for(int s = 0; s < 2; ++s)
-	{
-		material->shader = eng::FindShader(*content, shaders[s]);
-		ASSERT_TRUE(material->shader) << shaders[s];
-		Render();
-		screens[s] = pixels;
-	}
+	ASSERT_NO_FATAL_FAILURE(DrawWithShaders(*material, "Wishlink/Lit", "Wishlink/LitFlat", screens));
 	EXPECT_EQ(gltest::PixelsApart(screens[0], screens[1], 1), 0);
 	// The pieces are there, lit, their picture's colours and soft edges showing.
 	int shown = 0, brightest = 0, faintest = 255 * 3;

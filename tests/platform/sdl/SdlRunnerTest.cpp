@@ -13,7 +13,9 @@
 #include "platform/sdl/SdlRunner.h"
 #include "platform/sdl/SdlSoundDevice.h"
 
+#include <algorithm>
 #include <dlfcn.h>
+#include <functional>
 #include <map>
 #include <unistd.h>
 
@@ -41,6 +43,49 @@ protected:
 		options.seed = 5;
 	}
 	void TearDown() override { fs::remove_all(folder); }
+
+	// The game started from its scene and run for 14 frames: the screens of frames 1, 2 and 14, the state after
+	// them. `setUp` runs before the first frame, `look` after each.
+	struct Start {
+		std::vector<std::vector<uint8_t>> screens;
+		std::string state;
+	};
+	static constexpr int StartFrames[] = {1, 2, 14};
+	Start StartGame(const std::function<void(sdl::SdlRunner &)> &setUp,
+		const std::function<void(sdl::SdlRunner &, int frame)> &look)
+	{
+		sdl::SdlRunner runner(options);
+		Start s;
+		if(!runner.IsOpen() || !runner.LoadScene("scenes/game.json"))
+			return s;
+		setUp(runner);
+		for(int frame = 1; frame <= 14; ++frame)
+		{
+			runner.Frame();
+			if(std::find(std::begin(StartFrames), std::end(StartFrames), frame) != std::end(StartFrames))
+			{
+				glm::ivec2 size;
+				s.screens.emplace_back();
+				runner.Device().ReadScreen(s.screens.back(), size);
+			}
+			look(runner, frame);
+		}
+		s.state = eng::StateDump::Capture(runner.GetWorld()).dump();
+		return s;
+	}
+	// Both starts showed the same screens, to the pixel, and ended in the same state.
+	static void ExpectSameStart(const Start &a, const Start &b)
+	{
+		ASSERT_EQ(a.screens.size(), std::size(StartFrames));
+		ASSERT_EQ(b.screens.size(), std::size(StartFrames));
+		for(size_t i = 0; i < std::size(StartFrames); ++i)
+		{
+			EXPECT_EQ(a.screens[i].size(), b.screens[i].size());
+			EXPECT_EQ(gltest::PixelsApart(a.screens[i], b.screens[i], 0), 0) << "frame " << StartFrames[i];
+		}
+		EXPECT_FALSE(b.state.empty());
+		EXPECT_EQ(a.state, b.state);
+	}
 
 	Rgba Pixel(const std::vector<uint8_t> &pixels, glm::ivec2 size, glm::vec2 p) const
 	{
@@ -208,96 +253,43 @@ TEST_F(SdlRunnerTest, TheGameStartsAsItDoesWhetherTheBuiltInProgramsAreBuiltOnAW
 {
 	// The same seed and scene with the built-in programs built in a second context on a worker and built as the
 	// device starts: the screens of frames 1, 2 and 14 and the state after them are the same.
-	struct Start {
-		std::vector<std::vector<uint8_t>> screens;
-		std::string state;
-		bool onWorker = false;
-	};
+	bool onWorker[2] = {};
 	const auto start = [&](bool worker) {
 		options.glWorker = worker;
-		sdl::SdlRunner runner(options);
-		Start s;
-		if(!runner.IsOpen() || !runner.LoadScene("scenes/game.json"))
-			return s;
-		for(int frame = 1; frame <= 14; ++frame)
-		{
-			runner.Frame();
-			if(frame == 1 || frame == 2 || frame == 14)
-			{
-				glm::ivec2 size;
-				s.screens.emplace_back();
-				runner.Device().ReadScreen(s.screens.back(), size);
-			}
-		}
-		s.onWorker = runner.Device().Programs().BuiltOnWorker();
-		s.state = eng::StateDump::Capture(runner.GetWorld()).dump();
-		return s;
+		return StartGame([](sdl::SdlRunner &) {},
+			[&](sdl::SdlRunner &runner, int frame) {
+				if(frame == 14)
+					onWorker[worker] = runner.Device().Programs().BuiltOnWorker();
+			});
 	};
 	const Start main = start(false);
 	const Start worker = start(true);
-	ASSERT_EQ(main.screens.size(), 3u);
-	ASSERT_EQ(worker.screens.size(), 3u);
-	EXPECT_FALSE(main.onWorker);
-	EXPECT_TRUE(worker.onWorker);
-	const int frames[] = {1, 2, 14};
-	for(size_t i = 0; i < 3; ++i)
-	{
-		EXPECT_EQ(worker.screens[i].size(), main.screens[i].size());
-		EXPECT_EQ(gltest::PixelsApart(worker.screens[i], main.screens[i], 0), 0) << "frame " << frames[i];
-	}
-	EXPECT_FALSE(main.state.empty());
-	EXPECT_EQ(worker.state, main.state);
+	EXPECT_FALSE(onWorker[0]);
+	EXPECT_TRUE(onWorker[1]);
+	ExpectSameStart(worker, main);
 }
 
 TEST_F(SdlRunnerTest, TheGameStartsAsItDoesWhetherTheFirstFramesGlyphsAreRasterisedAheadOrNot)
 {
 	// The same seed and scene with the first frame's glyphs rasterised on the text renderer's thread and laid
 	// out as met: the screens of frames 1, 2 and 14, the glyphs rasterised and the state after them are the same.
-	struct Start {
-		std::vector<std::vector<uint8_t>> screens;
-		size_t glyphs = 0, fromAhead = 0;
-		std::string state;
-	};
+	size_t glyphs[2] = {}, fromAhead[2] = {};
 	const auto start = [&](bool ahead) {
-		sdl::SdlRunner runner(options);
-		Start s;
-		if(!runner.IsOpen() || !runner.LoadScene("scenes/game.json"))
-			return s;
-		runner.Device().SetGlyphsAhead(ahead);
-		for(int frame = 1; frame <= 14; ++frame)
-		{
-			runner.Frame();
-			if(frame == 1 || frame == 2 || frame == 14)
-			{
-				glm::ivec2 size;
-				s.screens.emplace_back();
-				runner.Device().ReadScreen(s.screens.back(), size);
-			}
-			if(frame == 1)
-			{
-				s.glyphs = runner.Device().Texts().GlyphCount();
-				s.fromAhead = runner.Device().Texts().GlyphsFromAhead();
-			}
-		}
-		s.state = eng::StateDump::Capture(runner.GetWorld()).dump();
-		return s;
+		return StartGame([&](sdl::SdlRunner &runner) { runner.Device().SetGlyphsAhead(ahead); },
+			[&](sdl::SdlRunner &runner, int frame) {
+				if(frame != 1)
+					return;
+				glyphs[ahead] = runner.Device().Texts().GlyphCount();
+				fromAhead[ahead] = runner.Device().Texts().GlyphsFromAhead();
+			});
 	};
 	const Start asMet = start(false);
 	const Start ahead = start(true);
-	ASSERT_EQ(asMet.screens.size(), 3u);
-	ASSERT_EQ(ahead.screens.size(), 3u);
-	EXPECT_GT(asMet.glyphs, 10u);
-	EXPECT_EQ(ahead.glyphs, asMet.glyphs);
-	EXPECT_EQ(ahead.fromAhead, ahead.glyphs) << "every glyph of the first frame came from the thread";
-	EXPECT_EQ(asMet.fromAhead, 0u);
-	const int frames[] = {1, 2, 14};
-	for(size_t i = 0; i < 3; ++i)
-	{
-		EXPECT_EQ(ahead.screens[i].size(), asMet.screens[i].size());
-		EXPECT_EQ(gltest::PixelsApart(ahead.screens[i], asMet.screens[i], 0), 0) << "frame " << frames[i];
-	}
-	EXPECT_FALSE(asMet.state.empty());
-	EXPECT_EQ(ahead.state, asMet.state);
+	EXPECT_GT(glyphs[0], 10u);
+	EXPECT_EQ(glyphs[1], glyphs[0]);
+	EXPECT_EQ(fromAhead[1], glyphs[1]) << "every glyph of the first frame came from the thread";
+	EXPECT_EQ(fromAhead[0], 0u);
+	ExpectSameStart(ahead, asMet);
 }
 
 TEST_F(SdlRunnerTest, TheGameLooksAsItDoesWhetherTheFrameIsKeptInTheWindowsBufferOrNot)
