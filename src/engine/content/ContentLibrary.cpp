@@ -685,8 +685,26 @@ std::shared_ptr<Asset> ContentLibrary::Load(const std::string &kind, const std::
 
 bool ContentLibrary::LoadScene(World &world, const std::string &path)
 {
+	if(built)
+	{
+		std::unique_ptr<SceneLoader> loader = std::move(built);
+		if(builtWorld == &world && builtPath == Normalize(path))
+			return loader->Complete(true);
+		loader->Abandon();
+	}
 	SceneLoader loader(*this, world);
 	return loader.LoadScene(path, true);
+}
+
+void ContentLibrary::BuildScene(World &world, const std::string &path)
+{
+	if(built)
+		return;
+	auto loader = std::make_unique<SceneLoader>(*this, world);
+	loader->BuildScene(path);
+	builtWorld = &world;
+	builtPath = Normalize(path);
+	built = std::move(loader);
 }
 
 SceneObject *ContentLibrary::LoadTemplate(World &world, const std::string &path)

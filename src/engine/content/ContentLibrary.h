@@ -26,6 +26,7 @@
 namespace eng {
 
 class Mesh;
+class SceneLoader;
 class SceneObject;
 class World;
 enum class BakedMeshResult;
@@ -161,6 +162,16 @@ public:
 	// its templates are stored. Returns false (and leaves nothing in the world)
 	// when the file or anything it refers to is broken; Errors() lists why.
 	bool LoadScene(World &world, const std::string &path);
+	// The first part of LoadScene, for a caller with something else to do meanwhile (a window to open): reads the
+	// scene file and builds its objects, templates and the assets they name into the world, up to the content
+	// checks, and holds them all back (no OnLoaded, no layer defined, no creation step), so it reads nothing of the
+	// world's screen, devices or settings. Any thread may run it while nothing else uses the world or the library.
+	// The next LoadScene of the same path into the same world finishes it: its result, its errors and what it
+	// leaves in the world are those one LoadScene gives. A LoadScene of anything else first destroys what was built
+	// and forgets the errors the build recorded. A second build before LoadScene does nothing.
+	void BuildScene(World &world, const std::string &path);
+	// Whether a BuildScene waits for its LoadScene.
+	bool HasBuiltScene() const { return built != nullptr; }
 	// Loads a template file (one object tree) and stores it as a template; null
 	// on errors. A file already loaded into this world is returned again.
 	SceneObject *LoadTemplate(World &world, const std::string &path);
@@ -195,6 +206,9 @@ private:
 	std::vector<ContentError> errors;
 	std::map<std::string, std::vector<Ref<SceneObject>>> templateFiles; // one per world
 	std::set<std::string> filesRead;
+	std::unique_ptr<SceneLoader> built; // a BuildScene waiting for its LoadScene
+	World *builtWorld = nullptr;
+	std::string builtPath;
 };
 
 // Registers the engine's own asset loaders (see ContentLibrary::RegisterEngineLoaders).

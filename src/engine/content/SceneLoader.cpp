@@ -15,6 +15,7 @@
 #include "engine/core/SceneObject.h"
 #include "engine/core/World.h"
 
+#include <algorithm>
 #include <set>
 
 namespace eng {
@@ -143,6 +144,18 @@ void SceneLoader::Error(const File &file, const std::string &pointer, const std:
 
 bool SceneLoader::LoadScene(const std::string &scenePath, bool runCreation)
 {
+	BuildScene(scenePath);
+	return Complete(runCreation);
+}
+
+void SceneLoader::BuildScene(const std::string &scenePath)
+{
+	ReadScene(scenePath);
+	CheckComponents();
+}
+
+void SceneLoader::ReadScene(const std::string &scenePath)
+{
 	const std::string path = ContentLibrary::Normalize(scenePath);
 	auto owned = std::make_unique<File>();
 	File &file = *owned;
@@ -154,11 +167,11 @@ bool SceneLoader::LoadScene(const std::string &scenePath, bool runCreation)
 
 	Json doc;
 	if(!library.ReadJson(path, doc))
-		return Finish(runCreation);
+		return;
 	if(!doc.is_object())
 	{
 		Error(file, "", "a scene: an object with \"layers\", \"objects\" and \"templates\", found " + JsonKind(doc));
-		return Finish(runCreation);
+		return;
 	}
 	for(const auto &[key, value] : doc.items())
 		if(key != "layers" && key != "objects" && key != "templates")
@@ -183,7 +196,6 @@ bool SceneLoader::LoadScene(const std::string &scenePath, bool runCreation)
 				(templates ? file.templates : file.roots).push_back(node);
 	}
 	ResolveReferences(file);
-	return Finish(runCreation);
 }
 
 SceneObject *SceneLoader::LoadTemplate(const std::string &templatePath)
@@ -799,6 +811,21 @@ void SceneLoader::CheckComponents()
 bool SceneLoader::Finish(bool runCreation)
 {
 	CheckComponents();
+	return Complete(runCreation);
+}
+
+void SceneLoader::Abandon()
+{
+	for(auto it = built.rbegin(); it != built.rend(); ++it)
+		if(auto *object = dynamic_cast<SceneObject *>(EngineObject::Lookup(*it)))
+			world.Destroy(*object);
+	built.clear();
+	components.clear();
+	library.errors.resize(std::min(library.errors.size(), errorsBefore));
+}
+
+bool SceneLoader::Complete(bool runCreation)
+{
 	if(library.Errors().size() > errorsBefore)
 	{
 		for(auto it = built.rbegin(); it != built.rend(); ++it)

@@ -38,6 +38,14 @@ public:
 	// no creation step runs (content checks). Returns false when any error
 	// was recorded; the world then holds nothing of it.
 	bool LoadScene(const std::string &path, bool runCreation);
+	// LoadScene in two parts: BuildScene reads the file and builds everything it reaches up to the content checks,
+	// holding it all back (no OnLoaded, no layer, no creation step: nothing reads the world's screen, devices or
+	// settings); Complete then does the rest and says what LoadScene would have.
+	void BuildScene(const std::string &path);
+	bool Complete(bool runCreation);
+	// Destroys what BuildScene built and forgets the errors it recorded: the world and the library's error list are
+	// as they were before it (the assets it loaded stay cached).
+	void Abandon();
 	// Loads a template file (or returns the one already in this world); null on errors.
 	SceneObject *LoadTemplate(const std::string &path);
 
@@ -60,6 +68,7 @@ private:
 	void Resolve(File &file, Deferred &ref);
 	Node *WalkPath(File &file, const std::vector<Node *> &start, const Node *base, const std::string &path,
 		const Deferred &ref, const std::string &pointer);
+	void ReadScene(const std::string &path);
 	void CheckComponents();
 	bool Finish(bool runCreation);
 	void Error(const File &file, const std::string &pointer, const std::string &expected);

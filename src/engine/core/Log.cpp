@@ -1,6 +1,7 @@
 #include "engine/core/Log.h"
 
 #include <cstdio>
+#include <mutex>
 
 namespace eng {
 
@@ -9,6 +10,13 @@ Log::Sink &CurrentSink()
 {
 	static Log::Sink sink;
 	return sink;
+}
+// Lines come from more than one thread (a scene built while the window opens): the sink takes one at a time. A
+// sink may itself write to the log.
+std::recursive_mutex &SinkLock()
+{
+	static std::recursive_mutex lock;
+	return lock;
 }
 const char *LevelName(LogLevel level)
 {
@@ -25,6 +33,7 @@ const char *LevelName(LogLevel level)
 
 void Log::Write(LogLevel level, std::string_view message)
 {
+	const std::lock_guard<std::recursive_mutex> lock(SinkLock());
 	if(CurrentSink())
 		CurrentSink()(level, message);
 	else if(level != LogLevel::Debug)
@@ -33,6 +42,7 @@ void Log::Write(LogLevel level, std::string_view message)
 
 Log::Sink Log::SetSink(Sink sink)
 {
+	const std::lock_guard<std::recursive_mutex> lock(SinkLock());
 	Sink old = std::move(CurrentSink());
 	CurrentSink() = std::move(sink);
 	return old;

@@ -23,7 +23,8 @@ public:
 	static void Warning(std::string_view message) { Write(LogLevel::Warning, message); }
 	static void Error(std::string_view message) { Write(LogLevel::Error, message); }
 
-	// Replaces the sink; returns the previous one. An empty sink writes to stderr.
+	// Replaces the sink; returns the previous one. An empty sink writes to stderr. Writes from several threads
+	// reach the sink one at a time.
 	static Sink SetSink(Sink sink);
 };
 

@@ -1,6 +1,7 @@
 #include "engine/content/ContentTestTypes.h"
 
 #include "engine/content/ContentLibrary.h"
+#include "engine/content/StateDump.h"
 #include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/World.h"
@@ -8,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -169,6 +171,27 @@ TEST_P(BrokenScene, IsRefusedWithEveryErrorNamed)
 	EXPECT_FALSE(library.LoadScene(world, "scenes/s.json"));
 	EXPECT_EQ(ErrorTexts(library), GetParam().expected);
 	// Nothing of the broken scene stays in the world.
+	EXPECT_TRUE(world.Roots().empty());
+	EXPECT_TRUE(world.Templates().empty());
+	world.FreeDestroyed();
+	EXPECT_EQ(eng::EngineObject::LiveCount(), live);
+}
+
+TEST_P(BrokenScene, IsRefusedAlikeWhenBuiltAheadOnAThreadOfItsOwn)
+{
+	// As the window's start does: the scene built on a thread while the program's thread does something else,
+	// then loaded.
+	for(const auto &[path, text] : GetParam().files)
+		content.Write(path, text);
+	eng::ContentLibrary library(content.Root());
+	eng::World world;
+	const size_t live = eng::EngineObject::LiveCount();
+	std::thread builder([&] { library.BuildScene(world, "scenes/s.json"); });
+	builder.join();
+	EXPECT_TRUE(library.HasBuiltScene());
+	EXPECT_FALSE(library.LoadScene(world, "scenes/s.json"));
+	EXPECT_FALSE(library.HasBuiltScene());
+	EXPECT_EQ(ErrorTexts(library), GetParam().expected);
 	EXPECT_TRUE(world.Roots().empty());
 	EXPECT_TRUE(world.Templates().empty());
 	world.FreeDestroyed();
@@ -368,6 +391,123 @@ TEST_F(SceneLoaderTest, OnLoadedRunsWithReferencesSetThenCreationParentsFirst)
 	const std::vector<std::string> expected = {"loaded:root:buddy", "loaded:child:none", "loaded:sleeper:none",
 		"create:root", "create:child"};
 	EXPECT_EQ(Journal(), expected);
+}
+
+// A scene reaching a template file, a picture, layers, references and an inactive root, each step journaled.
+void WriteJournaledScene(TempContent &content)
+{
+	content.Write("pictures/icon.png", MakePng(4, 2));
+	content.Write("levels/l.json",
+		R"({"name": "Level", "components": [{"type": "TestJournal", "fields": {"tag": "level"}}],
+		"children": [{"name": "Role", "components": [{"type": "TestLabel", "fields": {"text": "role"}}]}]})");
+	content.Write("scenes/s.json", R"({"layers": {"Board": 9}, "objects": [
+		{"name": "Root", "layer": "Board", "components": [{"type": "TestJournal", "fields": {"tag": "root", "partner": {"ref": "Root/Child"}}},
+		                                                 {"type": "TestHud", "fields": {"count": 2, "icon": "pictures/icon.png",
+		                                                  "prefab": {"template": "levels/l.json"}, "label": {"template": "levels/l.json", "ref": "Role"}}}],
+		 "children": [{"name": "Child", "components": [{"type": "TestJournal", "fields": {"tag": "child"}},
+		                                                {"type": "TestLabel", "fields": {"text": "buddy"}}]}]},
+		{"name": "Sleeper", "active": false, "components": [{"type": "TestJournal", "fields": {"tag": "sleeper"}}]}]})");
+}
+
+struct Loaded {
+	bool ok = false;
+	std::vector<std::string> journal, errors;
+	std::string state;
+	int boardLayer = -1;
+	size_t templates = 0;
+};
+
+Loaded LoadInOneGo(const TempContent &content, const std::string &path)
+{
+	Journal().clear();
+	eng::ContentLibrary library(content.Root());
+	eng::World world;
+	Loaded l;
+	l.ok = library.LoadScene(world, path);
+	l.journal = Journal();
+	l.errors = ErrorTexts(library);
+	l.state = eng::StateDump::Capture(world).dump();
+	l.boardLayer = world.LayerIndex("Board");
+	l.templates = world.Templates().size();
+	return l;
+}
+
+TEST_F(SceneLoaderTest, ASceneBuiltAheadRunsNothingUntilItIsLoadedThenLoadsAsItDoesInOneGo)
+{
+	WriteJournaledScene(content);
+	const Loaded once = LoadInOneGo(content, "scenes/s.json");
+	ASSERT_TRUE(once.ok) << ::testing::PrintToString(once.errors);
+	ASSERT_EQ(once.boardLayer, 9);
+
+	Journal().clear();
+	eng::ContentLibrary library(content.Root());
+	eng::World world;
+	std::thread builder([&] { library.BuildScene(world, "./scenes//s.json"); });
+	builder.join();
+	// Built and held back: no OnLoaded or creation step ran, no layer is defined, no root is active.
+	EXPECT_TRUE(Journal().empty());
+	EXPECT_EQ(world.LayerIndex("Board"), -1);
+	ASSERT_EQ(world.Roots().size(), 2u);
+	for(const eng::SceneObject *root : world.Roots())
+		EXPECT_FALSE(root->ActiveSelf());
+	EXPECT_EQ(world.Templates().size(), once.templates);
+	// A second build waits for the first one's load and changes nothing.
+	library.BuildScene(world, "scenes/s.json");
+	EXPECT_EQ(world.Roots().size(), 2u);
+
+	ASSERT_TRUE(library.LoadScene(world, "scenes/s.json")) << ::testing::PrintToString(ErrorTexts(library));
+	EXPECT_FALSE(library.HasBuiltScene());
+	EXPECT_EQ(Journal(), once.journal);
+	EXPECT_EQ(ErrorTexts(library), once.errors);
+	EXPECT_EQ(world.LayerIndex("Board"), 9);
+	EXPECT_EQ(eng::StateDump::Capture(world).dump(), once.state);
+	EXPECT_TRUE(world.Roots()[0]->ActiveSelf());
+	EXPECT_FALSE(world.Roots()[1]->ActiveSelf());
+}
+
+TEST_F(SceneLoaderTest, AnotherSceneLoadedAfterABuildLoadsAsItDoesAlone)
+{
+	WriteJournaledScene(content);
+	const Loaded alone = LoadInOneGo(content, "scenes/s.json");
+	ASSERT_TRUE(alone.ok);
+	struct Case {
+		const char *name;
+		std::string built; // the scene built ahead, "scenes/other.json"
+	};
+	const Case cases[] = {
+		{"a good scene",
+			R"({"layers": {"Other": 12}, "objects": [{"name": "Other", "components": [{"type": "TestJournal", "fields": {"tag": "other"}}]}],
+			"templates": [{"name": "T", "components": [{"type": "TestLabel"}]}]})"},
+		{"a broken scene", R"({"objects": [{"name": "Other", "components": [{"type": "Nope"}]}]})"},
+		{"a scene reaching the same template file", R"({"objects": [{"name": "Other", "components": [
+			{"type": "TestHud", "fields": {"prefab": {"template": "levels/l.json"}, "count": "x"}}]}]})"},
+	};
+	for(const Case &c : cases)
+	{
+		SCOPED_TRACE(c.name);
+		content.Write("scenes/other.json", c.built);
+		Journal().clear();
+		eng::ContentLibrary library(content.Root());
+		eng::World world;
+		const size_t live = eng::EngineObject::LiveCount();
+		library.BuildScene(world, "scenes/other.json");
+		ASSERT_TRUE(library.LoadScene(world, "scenes/s.json")) << ::testing::PrintToString(ErrorTexts(library));
+		EXPECT_EQ(Journal(), alone.journal);
+		EXPECT_EQ(ErrorTexts(library), alone.errors);
+		EXPECT_EQ(world.LayerIndex("Other"), -1);
+		EXPECT_EQ(world.LayerIndex("Board"), 9);
+		EXPECT_EQ(world.Templates().size(), alone.templates);
+		EXPECT_EQ(eng::StateDump::Capture(world).dump(), alone.state);
+		// What was built for the other scene is freed with the frame's end.
+		world.Step(1 / 60.f);
+		const size_t left = eng::EngineObject::LiveCount() - live;
+		eng::World fresh;
+		eng::ContentLibrary freshLibrary(content.Root());
+		const size_t before = eng::EngineObject::LiveCount();
+		ASSERT_TRUE(freshLibrary.LoadScene(fresh, "scenes/s.json"));
+		fresh.Step(1 / 60.f);
+		EXPECT_EQ(left, eng::EngineObject::LiveCount() - before);
+	}
 }
 
 TEST_F(SceneLoaderTest, DuplicateSiblingNamesNoPathNeedsAreAllowed)
