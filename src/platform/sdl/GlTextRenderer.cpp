@@ -247,11 +247,12 @@ void GlTextRenderer::RasteriseAhead(std::vector<Ahead> texts)
 	WaitAhead();
 	if(texts.empty())
 		return; // no wait for the library where nothing would use it
-	Start();
-	if(!ttfReady)
-		return;
-	// Nothing else touches the faces until the thread is joined: every use of the renderer waits for it first.
+	// Nothing else touches the library or the faces until the thread is joined: every use of the renderer waits for
+	// it first. The thread waits for the library's opening itself, so the caller goes on meanwhile.
 	ahead = std::thread([this, texts = std::move(texts)] {
+		Start();
+		if(!ttfReady)
+			return;
 		for(const Ahead &a : texts)
 		{
 			if(a.text.empty() || a.pixelSize <= 0)

@@ -125,7 +125,8 @@ private:
 	// Finds room for a w × h block in an atlas page, opening a new page when needed.
 	bool Pack(int w, int h, GLuint &texture, glm::ivec2 &at);
 	void BreakLines(Face &face, const std::string &text, int maxWidth);
-	// Waits for the library's opening and start (once): every use of it comes after.
+	// Waits for the library's opening and start (once): every use of it comes after (RasteriseAhead's thread waits
+	// on its own).
 	void Start();
 
 	std::filesystem::path defaultFont;

@@ -11,6 +11,8 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <thread>
+#include <utility>
 
 namespace sdl {
 
@@ -52,8 +54,31 @@ SdlRunner::SdlRunner(SdlRunOptions value)
 	world.SetSettings(&settings);
 	world.SetContent(&content);
 	world.GetRandom().Seed(options.seed);
+	// Until it is joined the builder alone uses the world and the content library; the window and the device touch
+	// neither.
+	struct Builder {
+		std::thread thread;
+		~Builder()
+		{
+			if(thread.joinable())
+				thread.join();
+		}
+	} builder;
 	if(!options.prefetch.empty())
+	{
 		content.PrefetchScene(options.prefetch);
+		if(options.sceneAhead)
+			builder.thread = std::thread([this] {
+				try
+				{
+					content.BuildScene(world, options.prefetch);
+				}
+				catch(...)
+				{
+					buildFailure = std::current_exception();
+				}
+			});
+	}
 
 	WindowOptions w;
 	w.size = options.window;
@@ -68,6 +93,8 @@ SdlRunner::SdlRunner(SdlRunOptions value)
 	device = std::make_unique<GlRenderDevice>(window->Dialect(), options.glWorker ? window->WorkerContext() : nullptr);
 	if(options.windowBuffer)
 		device->SetWindowBuffer(window->Buffer());
+	if(builder.thread.joinable())
+		builder.thread.join();
 	world.SetRenderDevice(device.get());
 	world.SetScreenSize(window->DrawableSize());
 	if(options.sound)
@@ -106,6 +133,8 @@ float SdlRunner::OverlayScale() const
 
 bool SdlRunner::LoadScene(const std::string &path)
 {
+	if(buildFailure)
+		std::rethrow_exception(std::exchange(buildFailure, nullptr));
 	const bool loaded = content.LoadScene(world, path);
 	content.EndPrefetch();
 	if(!loaded)

@@ -24,6 +24,7 @@
 #include <glm/glm.hpp>
 
 #include <cstdint>
+#include <exception>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -55,6 +56,10 @@ struct SdlRunOptions {
 	// The scene the run is going to load: its pictures are decoded on worker threads while the window opens
 	// (ContentLibrary::PrefetchScene). Empty: none.
 	std::string prefetch = "scenes/game.json";
+	// That scene's objects, templates and assets are built into the world on a thread of their own while the window
+	// and the GL device open (ContentLibrary::BuildScene); LoadScene of it then runs only what needs the window (its
+	// creation steps). false builds it all in LoadScene.
+	bool sceneAhead = true;
 	// Bytes of heap made ready for the first frame once the window is open (StartupHeap); 0: none.
 	size_t startupHeap = StartupHeap::DefaultBytes;
 	// The renderer's built-in programs are built in a second GL context on a thread of their own while the
@@ -125,6 +130,7 @@ private:
 	StartupHeap startupHeap; // first: made before anything else allocates
 	SdlRunOptions options;
 	std::string error;
+	std::exception_ptr buildFailure; // what the scene's build ahead threw, thrown again by LoadScene
 	eng::Settings settings;
 	eng::ContentLibrary content;
 	std::unique_ptr<SdlWindow> window;

@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <dlfcn.h>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <unistd.h>
@@ -51,11 +52,15 @@ protected:
 		std::string state;
 	};
 	static constexpr int StartFrames[] = {1, 2, 14};
+	// `opened` runs once the runner is made, before the scene is loaded.
 	Start StartGame(const std::function<void(sdl::SdlRunner &)> &setUp,
-		const std::function<void(sdl::SdlRunner &, int frame)> &look)
+		const std::function<void(sdl::SdlRunner &, int frame)> &look,
+		const std::function<void(sdl::SdlRunner &)> &opened = {})
 	{
 		sdl::SdlRunner runner(options);
 		Start s;
+		if(opened)
+			opened(runner);
 		if(!runner.IsOpen() || !runner.LoadScene("scenes/game.json"))
 			return s;
 		setUp(runner);
@@ -267,6 +272,98 @@ TEST_F(SdlRunnerTest, TheGameStartsAsItDoesWhetherTheBuiltInProgramsAreBuiltOnAW
 	EXPECT_FALSE(onWorker[0]);
 	EXPECT_TRUE(onWorker[1]);
 	ExpectSameStart(worker, main);
+}
+
+TEST_F(SdlRunnerTest, TheGameStartsAsItDoesWhetherItsSceneIsBuiltWhileTheWindowOpensOrNot)
+{
+	// The same seed and scene, built on a thread while the window opens and built once the window is open: the
+	// screens of frames 1, 2 and 14 and the state after them are the same. In a tall window too, whose screen
+	// size the cameras and the board read as they are created.
+	for(const glm::ivec2 window : {glm::ivec2(540, 960), glm::ivec2(540, 1170)})
+	{
+		SCOPED_TRACE(testing::Message() << window.x << " x " << window.y);
+		options.window = window;
+		bool builtAhead[2] = {true, false};
+		const auto start = [&](bool ahead) {
+			options.sceneAhead = ahead;
+			return StartGame([](sdl::SdlRunner &) {}, [](sdl::SdlRunner &, int) {},
+				[&](sdl::SdlRunner &runner) { builtAhead[ahead] = runner.GetContent().HasBuiltScene(); });
+		};
+		const Start once = start(false);
+		const Start ahead = start(true);
+		EXPECT_FALSE(builtAhead[0]);
+		EXPECT_TRUE(builtAhead[1]);
+		ExpectSameStart(ahead, once);
+	}
+}
+
+TEST_F(SdlRunnerTest, ASceneThatFailsWhileTheWindowOpensReportsWhatItDoesOnceTheWindowIsOpen)
+{
+	const fs::path content = folder / "content";
+	struct Case {
+		const char *name;
+		std::string scene;
+	};
+	const Case cases[] = {
+		{"no JSON", "{\"objects\": [{\"name\": \"A\",}]}"},
+		{"an unknown component", R"({"objects": [{"name": "A", "components": [{"type": "NoSuchThing"}]}]})"},
+		{"a missing template file and a dangling reference",
+			R"({"objects": [{"name": "A", "components": [{"type": "ObjectSwitch", "fields": {"target": {"ref": "A/Gone"}}}]},
+			   {"name": "B", "components": [{"type": "CompoundManager", "fields": {"_itemPrefab": {"template": "levels/none.json"}}}]}]})"},
+	};
+	for(const Case &c : cases)
+	{
+		SCOPED_TRACE(c.name);
+		fs::create_directories(content / "scenes");
+		std::ofstream(content / "scenes" / "broken.json") << c.scene;
+		options.content = content;
+		options.prefetch = "scenes/broken.json";
+		std::vector<std::string> errors[2];
+		for(const bool ahead : {false, true})
+		{
+			options.sceneAhead = ahead;
+			sdl::SdlRunner runner(options);
+			ASSERT_TRUE(runner.IsOpen()) << runner.Error();
+			EXPECT_EQ(runner.GetContent().HasBuiltScene(), ahead);
+			EXPECT_FALSE(runner.LoadScene("scenes/broken.json"));
+			for(const eng::ContentError &e : runner.GetContent().Errors())
+				errors[ahead].push_back(e.Text());
+			EXPECT_TRUE(runner.GetWorld().Roots().empty());
+			EXPECT_TRUE(runner.GetWorld().Templates().empty());
+			// The window goes on drawing frames.
+			EXPECT_TRUE(runner.Frame());
+		}
+		EXPECT_FALSE(errors[0].empty());
+		EXPECT_EQ(errors[1], errors[0]);
+	}
+}
+
+TEST_F(SdlRunnerTest, AWindowThatFailsToOpenWhileTheSceneBuildsSaysWhyAndTheSceneStillLoads)
+{
+	// A video driver SDL does not have: the window does not open, with the scene built or not meanwhile.
+	const std::string driver = std::getenv("SDL_VIDEODRIVER");
+	setenv("SDL_VIDEODRIVER", "no-such-driver", 1);
+	std::string why[2], state[2];
+	bool built[2] = {true, false};
+	for(const bool ahead : {false, true})
+	{
+		options.sceneAhead = ahead;
+		sdl::SdlRunner runner(options);
+		EXPECT_FALSE(runner.IsOpen());
+		why[ahead] = runner.Error();
+		built[ahead] = runner.GetContent().HasBuiltScene();
+		// Without a window the scene loads as it does anywhere: its objects made, its creation steps run.
+		EXPECT_TRUE(runner.LoadScene("scenes/game.json"));
+		EXPECT_FALSE(runner.Frame());
+		state[ahead] = eng::StateDump::Capture(runner.GetWorld()).dump();
+	}
+	setenv("SDL_VIDEODRIVER", driver.c_str(), 1);
+	EXPECT_FALSE(built[0]);
+	EXPECT_TRUE(built[1]);
+	EXPECT_NE(why[0].find("no-such-driver"), std::string::npos) << why[0];
+	EXPECT_EQ(why[1], why[0]);
+	EXPECT_FALSE(state[0].empty());
+	EXPECT_EQ(state[1], state[0]);
 }
 
 TEST_F(SdlRunnerTest, TheGameStartsAsItDoesWhetherTheFirstFramesGlyphsAreRasterisedAheadOrNot)
