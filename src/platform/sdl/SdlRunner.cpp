@@ -104,8 +104,10 @@ SdlRunner::SdlRunner(SdlRunOptions value)
 	}
 	platform = std::make_unique<SdlPlatform>(*window, world);
 	overlay = std::make_unique<SdlDebugOverlay>(*window);
-	// The GL driver is loaded: the heap's pages fault in beside the scene's loading, before the first frame.
-	startupHeap.Fill();
+	// The GL driver is loaded: the heap's pages fault in beside the scene's loading, before the first frame. With the
+	// scene built already, what is left before that frame is short, and the frame's threads that grow their heaps
+	// wait for the fill's end: only the frame's own share is filled.
+	startupHeap.Fill(content.HasBuiltScene() ? StartupHeap::FirstFrameBytes : SIZE_MAX);
 	platform->SetEventFilter([this](const SDL_Event &event) { return overlay->HandleEvent(event); });
 	lastPresent = Seconds();
 }

@@ -72,13 +72,15 @@ StartupHeap::~StartupHeap()
 	Wait();
 }
 
-void StartupHeap::Fill()
+void StartupHeap::Fill(size_t bytes)
 {
-	if(filled || begin == end)
+	if(filled || begin == end || bytes == 0)
 		return;
 	filled = true;
 #ifdef WL_STARTUP_HEAP
-	filling = std::thread([from = begin, to = end] {
+	const uintptr_t page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
+	const uintptr_t length = bytes >= end - begin ? end - begin : (bytes + page - 1) & ~(page - 1);
+	filling = std::thread([from = begin, to = begin + length] {
 		for(uintptr_t at = from; at < to; at += PieceBytes)
 			if(madvise(reinterpret_cast<void *>(at), std::min(PieceBytes, to - at), MADV_POPULATE_WRITE) != 0)
 				return; // an older kernel: the pages fault in as they are used, as without it

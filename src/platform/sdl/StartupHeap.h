@@ -26,14 +26,19 @@ namespace sdl {
 class StartupHeap {
 public:
 	static constexpr size_t DefaultBytes = size_t(48) << 20;
+	// What the game's first frame takes of the program's heap (its scene built on another thread): about 19 MB.
+	static constexpr size_t FirstFrameBytes = size_t(24) << 20;
 
 	explicit StartupHeap(size_t bytes = DefaultBytes);
 	~StartupHeap(); // waits for the filling thread
 	StartupHeap(const StartupHeap &) = delete;
 	StartupHeap &operator=(const StartupHeap &) = delete;
 
-	// Starts faulting the reserved pages in on a thread of its own (once); returns at once.
-	void Fill();
+	// Starts faulting the reserved pages in on a thread of its own (once), the first `bytes` of them (those the
+	// thread's next blocks come from), all of them by default; returns at once. Until it is done, a change to the
+	// address space's map (another thread's heap growing, for one) waits, in starts traced up to the fill's end: it
+	// is best done before the frame that uses the pages starts.
+	void Fill(size_t bytes = SIZE_MAX);
 	// Waits until Fill's thread is done.
 	void Wait();
 	// For a thread that starts beside the fill and allocates much at once (the GL worker's compiles): grows the

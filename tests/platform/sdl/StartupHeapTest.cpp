@@ -67,6 +67,23 @@ TEST(StartupHeapTest, TheReservedPagesAreThereOnceFilled)
 	none.Fill();
 }
 
+TEST(StartupHeapTest, AFillOfPartOfTheReserveFillsThatPartOnly)
+{
+	// The reserve's first part filled (the game's first frame's share): the blocks from it come without faults,
+	// those past it fault as they are written.
+	sdl::StartupHeap heap(8 * MiB);
+	if(heap.Reserved() == 0)
+		GTEST_SKIP() << "the heap is not glibc's";
+	ASSERT_GE(heap.Reserved(), 8 * MiB - 8192);
+	heap.Fill(3 * MiB);
+	heap.Wait();
+	std::vector<void *> blocks;
+	EXPECT_LT(FaultsWriting(3 * MiB - 64 * 1024, blocks), 16);
+	EXPECT_GT(FaultsWriting(4 * MiB, blocks), 900);
+	for(void *block : blocks)
+		std::free(block);
+}
+
 // Blocks handed out from the reserved pages while the thread fills them keep every byte written into them.
 TEST(StartupHeapTest, FillingKeepsWhatTheBlocksHold)
 {
