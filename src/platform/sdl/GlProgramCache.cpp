@@ -91,7 +91,8 @@ const GlProgram *GlProgramCache::ForShader(const std::shared_ptr<eng::Shader> &s
 {
 	if(!shader || pass < 0 || pass >= static_cast<int>(shader->passes.size()))
 		return nullptr;
-	Finish(); // the content's programs come after the built-in ones, as without a worker
+	// Built without waiting for the worker: the first frame records its 3D content while the built-in programs are
+	// still being built (only the programs' GL names come in another order than without a worker).
 	auto it = shaders.find(shader.get());
 	if(it != shaders.end() && it->second.shader.lock() != shader)
 	{

@@ -55,6 +55,9 @@ public:
 	void Start();
 	// Waits for the built-in programs (builds them here if the worker could not).
 	void Finish() const;
+	// Whether the built-in programs are yet to be waited for: a worker was given and no built-in program was used
+	// yet (a content shader's program does not wait for them).
+	bool BuiltinsPending() const { return building; }
 	// Whether the built-in programs were built on the worker's thread (once Finish returned).
 	bool BuiltOnWorker() const { return onWorker; }
 

@@ -890,6 +890,29 @@ INSTANTIATE_TEST_SUITE_P(Workers, BuiltinWorkerTest,
 		WorkerCase{"WorkerStartedAsTheFirstFrameStarts", WorkerKind::Late, true}),
 	[](const auto &info) { return std::string(info.param.name); });
 
+TEST_F(GlRenderDeviceTest, AContentShadersProgramIsBuiltWithoutWaitingForTheBuiltInOnes)
+{
+	// A worker whose context is refused: the built-in programs are built at the first use of one, and not before,
+	// so a frame records its content while a worker builds them.
+	RefusedContext refused;
+	world.reset();
+	device.reset();
+	device = std::make_unique<sdl::GlRenderDevice>(window->Dialect(), &refused);
+	world = std::make_unique<eng::World>();
+	world->SetContent(content.get());
+	world->SetRenderDevice(device.get());
+	const auto red = CodeShader("Test/Red", {"o_Color = vec4(1.0, 0.0, 0.0, 1.0);"});
+	const sdl::GlProgram *program = device->Programs().ForShader(red, 0);
+	ASSERT_NE(program, nullptr);
+	EXPECT_TRUE(program->IsValid());
+	EXPECT_TRUE(device->Programs().BuiltinsPending());
+	EXPECT_TRUE(device->Programs().Builtin(sdl::BuiltinProgram::Textured).IsValid());
+	EXPECT_FALSE(device->Programs().BuiltinsPending());
+	EXPECT_FALSE(device->Programs().BuiltOnWorker());
+	EXPECT_EQ(refused.tries.load(), 1);
+	EXPECT_EQ(device->Programs().ForShader(red, 0), program);
+}
+
 TEST_F(GlRenderDeviceTest, TextsRasterisedAheadLayOutAsTheyDoWithout)
 {
 	// The same texts laid out by a renderer that rasterised them ahead on its thread and by one that did not:
