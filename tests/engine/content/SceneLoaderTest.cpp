@@ -454,6 +454,7 @@ TEST_F(SceneLoaderTest, ASceneBuiltAheadRunsNothingUntilItIsLoadedThenLoadsAsItD
 	// A second build waits for the first one's load and changes nothing.
 	library.BuildScene(world, "scenes/s.json");
 	EXPECT_EQ(world.Roots().size(), 2u);
+	const eng::ObjectId root = world.Roots()[0]->Id();
 
 	ASSERT_TRUE(library.LoadScene(world, "scenes/s.json")) << ::testing::PrintToString(ErrorTexts(library));
 	EXPECT_FALSE(library.HasBuiltScene());
@@ -463,6 +464,9 @@ TEST_F(SceneLoaderTest, ASceneBuiltAheadRunsNothingUntilItIsLoadedThenLoadsAsItD
 	EXPECT_EQ(eng::StateDump::Capture(world).dump(), once.state);
 	EXPECT_TRUE(world.Roots()[0]->ActiveSelf());
 	EXPECT_FALSE(world.Roots()[1]->ActiveSelf());
+	// The objects built ahead are the scene's: the load finished them rather than building it again.
+	ASSERT_EQ(world.Roots().size(), 2u);
+	EXPECT_EQ(world.Roots()[0]->Id(), root);
 }
 
 TEST_F(SceneLoaderTest, AnotherSceneLoadedAfterABuildLoadsAsItDoesAlone)
