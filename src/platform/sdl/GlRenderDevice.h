@@ -388,6 +388,12 @@ private:
 	// A content pass's state; false when the pass cannot draw.
 	bool ContentState(const eng::Material &material, int pass, RunState &state);
 	void EnsureMask(glm::ivec2 size);
+	void ReleaseMask();
+	// The mask as passes take it (of one pixel at least).
+	OutlineMask MaskRoom() const;
+	// Draws a pass's outline masks that meet `areas` and copies them; given `rims`, works out the coverage of the
+	// rims to keep and copies it.
+	void DrawMasks(GlPass &p, const std::vector<glm::ivec4> &areas, RimCoverage *keptRims);
 	// The rims' coverage of the mask's size; false when rims are not kept.
 	bool EnsureRims(glm::ivec2 size);
 	void ReleaseRims();
@@ -424,8 +430,7 @@ private:
 	std::vector<GlyphQuad> glyphs;             // scratch of RecordText
 	glm::vec2 uvScratch[4];                    // scratch of RecordGraphic
 	std::unordered_map<uint64_t, Baked> baked; // by skinned renderer id
-	GLuint maskFramebuffer = 0, maskTexture = 0;
-	glm::ivec2 maskSize{0, 0};
+	OutlineMask mask{0, 0, 0, 0, {0, 0}};
 	glm::ivec2 maskCursor{0, 0}; // where the next outline's slot goes in the mask (shelf packing)
 	int maskShelf = 0;
 	bool reportedFullMask = false;
