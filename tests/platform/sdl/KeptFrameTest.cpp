@@ -512,12 +512,15 @@ TEST_P(KeptMaskTest, EveryFrameLooksAsDrawnWhole)
 		DrawWhole(whole);
 		EXPECT_EQ(PixelsApart(pixels, whole, 0), 0) << "frame " << frame;
 	}
-	// That the rims are there: each tile of the first row has its rim two pixels left of its edge, off the bar.
+	// That the rims are there: each tile's rim two pixels below its bottom edge (rows lie too far apart for another
+	// tile's rim to reach there).
 	const float scale = c.pulsing ? 1.174f : 1.f;
-	for(int i = 0; i < std::min(c.tiles, 5); ++i)
+	for(int i = 0; i < c.tiles; ++i)
 	{
-		const int x = 25 + 30 * i - static_cast<int>(std::ceil(static_cast<float>(10 + 3 * i) * 0.5f * scale)) - 2;
-		EXPECT_FALSE(gltest::Near(Pixel(x, 44), gltest::Rgba{26, 26, 51, 255}, 20)) << "tile " << i;
+		const int x = 25 + 30 * (i % 5),
+				  bottom = static_cast<int>(
+					  std::floor(40.4f + 45.f * static_cast<float>(i / 5) - static_cast<float>(16 - i) * 0.5f * scale));
+		EXPECT_FALSE(gltest::Near(Pixel(x, bottom - 2), gltest::Rgba{26, 26, 51, 255}, 20)) << "tile " << i;
 	}
 }
 
