@@ -54,7 +54,8 @@
 // with the depth test off and their clears leave depth alone: every fragment would pass the test against the
 // cleared depth, and a clear cut to a rectangle costs a software renderer more than copying it.
 // Outline masks are drawn whole (they are not on the screen), for the rims
-// that meet a rectangle; a rim keeps its coverage (worked out from its mask,
+// that meet a rectangle, before anything is drawn onto the screen (while one pass at most draws masks), and rims read
+// a copy of them taken straight after (OutlineMask); a rim keeps its coverage (worked out from its mask,
 // whole, into a float texture) for the frames after, and while its mask stays
 // the same it is drawn from there with no mask drawn. Pieces whose look
 // changes with nothing of that (shaders reading the clock, render textures)
