@@ -103,6 +103,8 @@ void GlPass::Begin(const PassView &value, bool tracked)
 	readsPlace = false;
 	maskSignature = 0;
 	maskChanging = false;
+	maskCount = 0;
+	rimScratch.clear();
 	pieces.clear();
 	parts.clear();
 }
@@ -357,6 +359,7 @@ void GlPass::MaskBegin(const glm::ivec4 &rect, glm::ivec2 at, int margin)
 	run.slot = {at.x - margin, at.y - margin, rect.z + 2 * margin, rect.w + 2 * margin};
 	runs.push_back(run);
 	maskBegin = runs.size() - 1;
+	++maskCount;
 	maskChanging = false;
 	inMask = true;
 	PieceSignature h;
@@ -387,13 +390,15 @@ size_t GlPass::RimOf(size_t begin) const
 	return runs.size();
 }
 
-void GlPass::Execute(GLuint maskFramebuffer, GLuint maskTexture, glm::ivec2 maskSize, const SceneLight &light)
+void GlPass::Execute(const OutlineMask &mask, const SceneLight &light)
 {
 	batch.Upload();
 	glDisable(GL_CULL_FACE);
 	glDepthFunc(GL_LEQUAL);
 	StateCache cache;
-	DrawMasks(maskFramebuffer, nullptr, light, cache, maskTexture, maskSize);
+	const glm::ivec4 slots = DrawMasks(nullptr, light, cache, mask);
+	if(slots.z > slots.x)
+		CopySlots(mask.framebuffer, mask.copyFramebuffer, slots);
 
 	// Then everything else, in order, into the target.
 	glBindFramebuffer(GL_FRAMEBUFFER, view.framebuffer);
@@ -405,18 +410,28 @@ void GlPass::Execute(GLuint maskFramebuffer, GLuint maskTexture, glm::ivec2 mask
 		if(run.op == Run::Op::MaskBegin || run.op == Run::Op::MaskEnd)
 			masked = run.op == Run::Op::MaskBegin;
 		else if(!masked)
-			Draw(run, light, cache, maskTexture, maskSize);
+			Draw(run, light, cache, mask.sampled, mask.size);
 	}
 	glDisable(GL_CULL_FACE);
 	glDisable(GL_SCISSOR_TEST);
 	glBindVertexArray(0);
 }
 
-void GlPass::DrawMasks(GLuint maskFramebuffer, const std::vector<glm::ivec4> *areas, const SceneLight &light,
-	StateCache &cache, GLuint maskTexture, glm::ivec2 maskSize)
+void GlPass::CopySlots(GLuint from, GLuint to, const glm::ivec4 &box)
+{
+	// The same box in both, nothing scaled or turned: a plain copy of rows for a software renderer.
+	glBindFramebuffer(GL_READ_FRAMEBUFFER, from);
+	glBindFramebuffer(GL_DRAW_FRAMEBUFFER, to);
+	glDisable(GL_SCISSOR_TEST);
+	glBlitFramebuffer(box.x, box.y, box.z, box.w, box.x, box.y, box.z, box.w, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+}
+
+glm::ivec4 GlPass::DrawMasks(const std::vector<glm::ivec4> *areas, const SceneLight &light, StateCache &cache,
+	const OutlineMask &mask)
 {
 	// Every outline mask, each in its own slot of the mask.
 	bool masks = false;
+	glm::ivec4 drawn{0, 0, 0, 0};
 	for(size_t i = 0; i < runs.size(); ++i)
 	{
 		const Run &begin = runs[i];
@@ -432,11 +447,15 @@ void GlPass::DrawMasks(GLuint maskFramebuffer, const std::vector<glm::ivec4> *ar
 			continue;
 		if(!masks)
 		{
-			glBindFramebuffer(GL_FRAMEBUFFER, maskFramebuffer);
+			glBindFramebuffer(GL_FRAMEBUFFER, mask.framebuffer);
 			glEnable(GL_SCISSOR_TEST);
 			glClearColor(0, 0, 0, 0);
 			masks = true;
 		}
+		const glm::ivec4 slot{begin.slot.x, begin.slot.y, begin.slot.x + begin.slot.z, begin.slot.y + begin.slot.w};
+		drawn = drawn.z > drawn.x ? glm::ivec4(std::min(drawn.x, slot.x), std::min(drawn.y, slot.y),
+										std::max(drawn.z, slot.z), std::max(drawn.w, slot.w))
+								  : slot;
 		glScissor(begin.slot.x, begin.slot.y, begin.slot.z, begin.slot.w);
 		cache.clip = {0, 0, -1, -1};
 		glClear(GL_COLOR_BUFFER_BIT);
@@ -445,32 +464,32 @@ void GlPass::DrawMasks(GLuint maskFramebuffer, const std::vector<glm::ivec4> *ar
 			glm::ivec2(begin.slot) + (begin.slot.z - begin.scissor.z) / 2 - glm::ivec2(begin.scissor);
 		glViewport(shift.x, shift.y, view.size.x, view.size.y);
 		for(++i; i < runs.size() && runs[i].op != Run::Op::MaskEnd; ++i)
-			Draw(runs[i], light, cache, maskTexture, maskSize);
+			Draw(runs[i], light, cache, mask.sampled, mask.size);
 	}
 	if(masks)
 		glDisable(GL_SCISSOR_TEST);
+	return drawn;
 }
 
-void GlPass::ExecuteMasks(GLuint maskFramebuffer, const std::vector<glm::ivec4> &areas, const SceneLight &light,
-	GLuint maskTexture, glm::ivec2 maskSize, RimCoverage *rims)
+glm::ivec4 GlPass::ExecuteMasks(const std::vector<glm::ivec4> &areas, const SceneLight &light, const OutlineMask &mask,
+	RimCoverage *rims)
 {
 	batch.Upload();
 	glDisable(GL_CULL_FACE);
 	glDepthFunc(GL_LEQUAL);
-	StateCache cache;
-	const bool keep = rims && track && rims->texture && rims->size == maskSize && rims->coverage &&
+	rimScratch.clear();
+	const bool keep = rims && track && rims->texture && rims->size == mask.size && rims->coverage &&
 		rims->coverage->IsValid() && rims->draw && rims->draw->IsValid();
-	if(!keep)
-	{
-		DrawMasks(maskFramebuffer, &areas, light, cache, maskTexture, maskSize);
-		return;
-	}
-	KeepRims(areas, light, maskFramebuffer, maskTexture, maskSize, *rims);
+	// The kept rims' masks are left out (KeepRims marks them first).
+	if(keep)
+		KeepRims(areas, mask, *rims);
+	StateCache cache;
+	return DrawMasks(&areas, light, cache, mask);
 }
 
-void GlPass::KeepRims(const std::vector<glm::ivec4> &areas, const SceneLight &light, GLuint maskFramebuffer,
-	GLuint maskTexture, glm::ivec2 maskSize, RimCoverage &rims)
+void GlPass::KeepRims(const std::vector<glm::ivec4> &areas, const OutlineMask &mask, RimCoverage &rims)
 {
+	const glm::ivec2 maskSize = mask.size;
 	// The rims that meet an area whose coverage is not kept, with what it is to be worked out from.
 	std::vector<WantedRim> &wanted = rimScratch;
 	wanted.clear();
@@ -501,14 +520,18 @@ void GlPass::KeepRims(const std::vector<glm::ivec4> &areas, const SceneLight &li
 			std::find(rims.recordedBefore.begin(), rims.recordedBefore.end(), signature) != rims.recordedBefore.end())
 			wanted.push_back({i, rim, slot, signature});
 	}
-	// The masks of the others (only theirs: the kept ones' are skipped), then their coverage, whole.
-	StateCache cache;
-	DrawMasks(maskFramebuffer, &areas, light, cache, maskTexture, maskSize);
-	if(wanted.empty())
-		return;
+}
+
+glm::ivec4 GlPass::WorkOutRims(const SceneLight &light, const OutlineMask &mask, RimCoverage &rims)
+{
+	// The noted rims' coverage, whole, from their masks' copy.
+	glm::ivec4 worked{0, 0, 0, 0};
+	if(rimScratch.empty())
+		return worked;
 	glBindFramebuffer(GL_FRAMEBUFFER, rims.framebuffer);
-	cache = StateCache();
-	for(const WantedRim &w : wanted)
+	glDisable(GL_CULL_FACE);
+	StateCache cache;
+	for(const WantedRim &w : rimScratch)
 	{
 		const Run &begin = runs[w.begin];
 		// As the mask's silhouettes, the camera's view moved so that the rim's rectangle lands in the slot; read
@@ -522,15 +545,21 @@ void GlPass::KeepRims(const std::vector<glm::ivec4> &areas, const SceneLight &li
 		run.state.maskOffset = glm::vec2(0.f);
 		const glm::ivec4 scissor{begin.scissor.x + shift.x, begin.scissor.y + shift.y, begin.scissor.z,
 			begin.scissor.w};
-		Apply(run, view, textures, light, cache, maskTexture, maskSize, scissor);
+		Apply(run, view, textures, light, cache, mask.sampled, mask.size, scissor);
 		batch.Draw(run.first, run.count);
 		++drawCalls;
 		++rimCoverages;
 		std::erase_if(rims.entries, [&](const RimCoverage::Entry &e) { return Meets(e.slot, w.slot); });
 		rims.entries.push_back({w.slot, w.signature});
 		runs[w.rim].fromCoverage = true;
+		worked = worked.z > worked.x ? glm::ivec4(std::min(worked.x, w.slot.x), std::min(worked.y, w.slot.y),
+										   std::max(worked.z, w.slot.z), std::max(worked.w, w.slot.w))
+									 : w.slot;
 	}
+	rimScratch.clear();
 	glDisable(GL_SCISSOR_TEST);
+	glBindVertexArray(0);
+	return worked;
 }
 
 bool GlPass::WritesDepth() const
@@ -576,7 +605,7 @@ void GlPass::DrawArea(const glm::ivec4 &area, const SceneLight &light, GLuint ma
 			// The rim from its coverage: one quad, cut to the area.
 			Run fromCoverage = run;
 			fromCoverage.state.program = rims->draw;
-			Draw(fromCoverage, light, cache, rims->texture, maskSize, &area, nullptr, depthCleared);
+			Draw(fromCoverage, light, cache, rims->sampled, maskSize, &area, nullptr, depthCleared);
 			++rimsFromCoverage;
 		}
 		else if(run.op != Run::Op::Batch || covered != run.count)

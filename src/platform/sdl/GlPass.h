@@ -84,13 +84,26 @@ struct Run {
 	bool fromCoverage = false; // an outline rim drawn from its kept coverage (RimCoverage) this frame
 };
 
+// Outline masks: silhouettes are drawn into `texture` (through `framebuffer`), each in a slot of its own, and rims
+// read a copy of the slots drawn (`sampled`, copied into through `copyFramebuffer`). A software renderer that hands
+// drawing to threads waits for everything in hand, drawing into the screen included, before it reads a texture that
+// drawing still in flight writes into; it waits for the mask's drawing alone when the copy is taken right after it,
+// and reads the copy, which nothing draws into, with no wait.
+struct OutlineMask {
+	GLuint framebuffer = 0, texture = 0;     // drawn into
+	GLuint copyFramebuffer = 0, sampled = 0; // read
+	glm::ivec2 size{1, 1};
+};
+
 // Outline rims' coverage kept between frames: a float texture of the mask's size where each rim's coverage is worked
 // out once, in its silhouette's slot, and from which it is drawn while its mask stays the same (a rim's own shader
-// reads its mask 33 times a pixel; one drawn from its coverage reads it once).
+// reads its mask 33 times a pixel; one drawn from its coverage reads it once). As with the mask, it is worked out
+// into `texture` and read from a copy (`sampled`) taken right after.
 struct RimCoverage {
 	const GlProgram *coverage = nullptr; // works out a rim's coverage (BuiltinProgram::RimCoverage)
 	const GlProgram *draw = nullptr;     // draws a rim from it (BuiltinProgram::RimFromCoverage)
 	GLuint framebuffer = 0, texture = 0;
+	GLuint copyFramebuffer = 0, sampled = 0;
 	glm::ivec2 size{0, 0};
 	struct Entry {
 		glm::ivec4 slot;    // in the texture, x0, y0, x1, y1
@@ -147,6 +160,8 @@ public:
 	void MaskBegin(const glm::ivec4 &rect, glm::ivec2 at, int margin);
 	void MaskEnd();
 	size_t RunCount() const { return runs.size(); }
+	// How many outline masks the pass draws into.
+	size_t MaskCount() const { return maskCount; }
 	// What a tracked pass draws, in order (silhouettes in outline masks count towards their rims' signatures).
 	const std::vector<Piece> &Pieces() const { return pieces; }
 	// A part of a piece of many triangles: PartTriangles of them in the batch's order (the last part fewer), and
@@ -163,20 +178,27 @@ public:
 	// Whether a run drawn into the target (not into an outline mask) writes depth.
 	bool WritesDepth() const;
 
-	// Uploads the batch, draws the outline masks into the mask's framebuffer
-	// and then every other run into the view's target, in order.
-	void Execute(GLuint maskFramebuffer, GLuint maskTexture, glm::ivec2 maskSize, const SceneLight &light);
+	// Uploads the batch, draws the outline masks into the mask and copies them, and then every other run into the
+	// view's target, in order.
+	void Execute(const OutlineMask &mask, const SceneLight &light);
 	// The same in steps, for drawing only some rectangles of the target: uploads the batch and draws the outline
-	// masks whose silhouettes meet one of `areas` (x0, y0, x1, y1), whole, into the mask's framebuffer;
-	// then (DrawArea, once for each area) the runs that meet an area, cut to it, into the view's target.
+	// masks whose silhouettes meet one of `areas` (x0, y0, x1, y1), whole, into the mask, returning the box of the
+	// slots drawn (x0, y0, x1, y1; empty when none), for CopySlots; then (DrawArea, once for each area) the runs that
+	// meet an area, cut to it, into the view's target, their rims reading the mask's copy.
 	// Given `rims` (of the mask's size), a tracked pass's rims whose masks are as when their coverage was kept there
 	// are drawn from it, with no mask drawn for them; the coverage of those whose masks were the same on the frame
-	// before is worked out there first, whole; the others are drawn from their masks.
-	void ExecuteMasks(GLuint maskFramebuffer, const std::vector<glm::ivec4> &areas, const SceneLight &light,
-		GLuint maskTexture, glm::ivec2 maskSize, RimCoverage *rims = nullptr);
+	// before is worked out there (WorkOutRims, from the mask's copy, whole), and they are drawn from it too; the
+	// others are drawn from their masks.
+	glm::ivec4 ExecuteMasks(const std::vector<glm::ivec4> &areas, const SceneLight &light, const OutlineMask &mask,
+		RimCoverage *rims = nullptr);
+	// Works out the coverage of the rims ExecuteMasks left to it; returns the box of their slots (empty when none),
+	// for CopySlots from the coverage's texture into its copy.
+	glm::ivec4 WorkOutRims(const SceneLight &light, const OutlineMask &mask, RimCoverage &rims);
+	// Copies a box (x0, y0, x1, y1) of one framebuffer's colour into another's of the same format and size.
+	static void CopySlots(GLuint from, GLuint to, const glm::ivec4 &box);
 	// `depthCleared`: the target's depth is as a clear to the far plane left it, and nothing drawn from there on
 	// writes depth, so every fragment would pass the depth test: runs are drawn with the test off (and the clear can
-	// be left out).
+	// be left out). `maskTexture`: the mask's copy.
 	void DrawArea(const glm::ivec4 &area, const SceneLight &light, GLuint maskTexture, glm::ivec2 maskSize,
 		const RimCoverage *rims = nullptr, bool depthCleared = false);
 
@@ -202,11 +224,12 @@ private:
 		const glm::ivec4 *area = nullptr, const std::vector<glm::uvec2> *ranges = nullptr, bool untested = false);
 	static void Apply(const Run &run, const PassView &view, GlTextureCache &textures, const SceneLight &light,
 		StateCache &cache, GLuint maskTexture, glm::ivec2 maskSize, const glm::ivec4 &scissor, bool untested = false);
-	void DrawMasks(GLuint maskFramebuffer, const std::vector<glm::ivec4> *areas, const SceneLight &light,
-		StateCache &cache, GLuint maskTexture, glm::ivec2 maskSize);
-	// Marks the rims that can be drawn from `rims` and works out the coverage of the others that meet an area.
-	void KeepRims(const std::vector<glm::ivec4> &areas, const SceneLight &light, GLuint maskFramebuffer,
-		GLuint maskTexture, glm::ivec2 maskSize, RimCoverage &rims);
+	// Draws the masks (of those meeting `areas` when given) and returns the box of their slots.
+	glm::ivec4 DrawMasks(const std::vector<glm::ivec4> *areas, const SceneLight &light, StateCache &cache,
+		const OutlineMask &mask);
+	// Marks the rims that can be drawn from `rims` and notes (rimScratch) the others that meet an area whose coverage
+	// is to be worked out.
+	void KeepRims(const std::vector<glm::ivec4> &areas, const OutlineMask &mask, RimCoverage &rims);
 	// The index of the rim run of the mask that begins at `begin`; runs.size() when there is none.
 	size_t RimOf(size_t begin) const;
 	// Tracking: the signature of what a run state draws with; the target pixels of a point in a state's space.
@@ -230,6 +253,7 @@ private:
 	uint64_t maskSignature = 0;               // of the silhouettes of the outline mask drawn last
 	bool maskChanging = false;                // one of them changes its look without its signature
 	size_t maskBegin = 0;                     // the run that began the open mask
+	size_t maskCount = 0;
 	std::vector<Piece> pieces;
 	std::vector<Part> parts;
 	std::vector<glm::vec2> pixels;  // scratch of EndGeometry: the open piece's vertices on the target
@@ -240,7 +264,7 @@ private:
 		glm::ivec4 slot;
 		uint64_t signature;
 	};
-	std::vector<WantedRim> rimScratch; // scratch of KeepRims
+	std::vector<WantedRim> rimScratch; // the rims KeepRims left to WorkOutRims
 };
 
 } // namespace sdl

@@ -131,10 +131,7 @@ GlRenderDevice::~GlRenderDevice()
 {
 	ReleaseStillPicture();
 	ReleaseKeptFrame();
-	if(maskFramebuffer)
-		glDeleteFramebuffers(1, &maskFramebuffer);
-	if(maskTexture)
-		glDeleteTextures(1, &maskTexture);
+	ReleaseMask();
 	ReleaseRims();
 	glDeleteFramebuffers(1, &readFramebuffer);
 	glDeleteSamplers(1, &linearSampler);
@@ -399,7 +396,7 @@ void GlRenderDevice::ExecutePass()
 	stats.runs += static_cast<int>(pass->RunCount());
 	if(outlinesRecorded)
 		EnsureMask(pass->View().size);
-	pass->Execute(maskFramebuffer, maskTexture, glm::max(maskSize, glm::ivec2(1)), light);
+	pass->Execute(MaskRoom(), light);
 	outlinesRecorded = false;
 }
 
@@ -716,8 +713,8 @@ void GlRenderDevice::BuildStillPicture(eng::Camera &camera, const PassView &view
 	{
 		// The picture holds opaque meshes only: no outline masks to draw.
 		stats.runs += static_cast<int>(pass->RunCount());
-		const glm::ivec2 maskRoom = glm::max(maskSize, glm::ivec2(1));
-		pass->ExecuteMasks(maskFramebuffer, pictureAreas, light, maskTexture, maskRoom);
+		const OutlineMask room = MaskRoom();
+		DrawMasks(*pass, pictureAreas, nullptr);
 		for(const glm::ivec4 &r : pictureAreas)
 		{
 			glBindFramebuffer(GL_FRAMEBUFFER, picture.framebuffer);
@@ -727,7 +724,7 @@ void GlRenderDevice::BuildStillPicture(eng::Camera &camera, const PassView &view
 			glDepthMask(GL_TRUE);
 			glStencilMask(0xff);
 			glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
-			pass->DrawArea(r, light, maskTexture, maskRoom);
+			pass->DrawArea(r, light, room.sampled, room.size);
 		}
 		glDisable(GL_SCISSOR_TEST);
 		++stats.stillInPlace;
@@ -1254,10 +1251,6 @@ void GlRenderDevice::DrawKept(size_t passCount)
 	if(damage.empty())
 		return;
 	const GLuint target = KeptTarget();
-	glBindFramebuffer(GL_FRAMEBUFFER, target);
-	glViewport(0, 0, screen.x, screen.y);
-	glDepthMask(GL_TRUE);
-	glClearDepth(1.0);
 	// Clears of the whole screen go without the scissor test, which would keep a software renderer from
 	// clearing the buffers at once.
 	const bool full = damage.size() == 1 && damage.front() == glm::ivec4(0, 0, screen.x, screen.y);
@@ -1270,6 +1263,27 @@ void GlRenderDevice::DrawKept(size_t passCount)
 			glScissor(r.x, r.y, r.z - r.x, r.w - r.y);
 		}
 	};
+	const OutlineMask room = MaskRoom();
+	RimCoverage *keptRims = EnsureRims(room.size) ? &rims : nullptr;
+	if(keptRims)
+	{
+		std::swap(rims.recorded, rims.recordedBefore);
+		rims.recorded.clear();
+	}
+	// The outline masks and the rims' coverage go first, before anything is drawn onto the screen: reading them then
+	// waits for their own drawing only (see OutlineMask). While one pass at most draws masks, all are drawn here, in
+	// one go; passes of their own each reuse the mask's room, and draw theirs just before they are drawn.
+	size_t masked = 0;
+	for(size_t i = 0; i < passCount; ++i)
+		masked += screenPasses[i]->MaskCount() > 0;
+	const bool masksFirst = masked <= 1;
+	if(masksFirst)
+		for(size_t i = 0; i < passCount; ++i)
+			DrawMasks(*screenPasses[i], damage, keptRims);
+	glBindFramebuffer(GL_FRAMEBUFFER, target);
+	glViewport(0, 0, screen.x, screen.y);
+	glDepthMask(GL_TRUE);
+	glClearDepth(1.0);
 	// The screen starts black (unless the first camera on it clears it anyway).
 	const bool firstClears = !screenEntries.empty() && screenEntries.front().camera &&
 		screenEntries.front().camera->clearMode == eng::CameraClear::SolidColor;
@@ -1281,13 +1295,6 @@ void GlRenderDevice::DrawKept(size_t passCount)
 			cutTo(r);
 			glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 		}
-	}
-	const glm::ivec2 maskRoom = glm::max(maskSize, glm::ivec2(1));
-	RimCoverage *keptRims = EnsureRims(maskRoom) ? &rims : nullptr;
-	if(keptRims)
-	{
-		std::swap(rims.recorded, rims.recordedBefore);
-		rims.recorded.clear();
 	}
 	// The picture is upside down as the kept frame is: the same rectangle, colour, depth and stencil. Into the
 	// window's buffer, the right way up, the rectangle is read from the other end and turned over.
@@ -1333,7 +1340,8 @@ void GlRenderDevice::DrawKept(size_t passCount)
 		const bool untested = i >= untestedFrom;
 		stats.untested += untested;
 		stats.runs += static_cast<int>(p.RunCount());
-		p.ExecuteMasks(maskFramebuffer, damage, light, maskTexture, maskRoom, keptRims);
+		if(!masksFirst)
+			DrawMasks(p, damage, keptRims);
 		for(const glm::ivec4 &r : damage)
 		{
 			glBindFramebuffer(GL_FRAMEBUFFER, target);
@@ -1358,7 +1366,7 @@ void GlRenderDevice::DrawKept(size_t passCount)
 				if(bits)
 					glClear(bits);
 			}
-			p.DrawArea(r, light, maskTexture, maskRoom, keptRims, untested);
+			p.DrawArea(r, light, room.sampled, room.size, keptRims, untested);
 		}
 	}
 	glDisable(GL_SCISSOR_TEST);
@@ -2324,26 +2332,72 @@ void GlRenderDevice::WarmUpStep(eng::World &value)
 	Begin(value);
 }
 
-void GlRenderDevice::EnsureMask(glm::ivec2 size)
+namespace {
+// A texture of one format and size and a framebuffer drawing into it.
+void MakeTarget(GLuint &framebuffer, GLuint &texture, GLint format, GLenum layout, GLenum type, glm::ivec2 size,
+	GLint filter)
 {
-	if(maskTexture && size.x <= maskSize.x && size.y <= maskSize.y)
-		return;
-	size = glm::max(size, maskSize);
-	if(!maskTexture)
+	if(!texture)
 	{
-		glGenTextures(1, &maskTexture);
-		glGenFramebuffers(1, &maskFramebuffer);
+		glGenTextures(1, &texture);
+		glGenFramebuffers(1, &framebuffer);
 	}
-	maskSize = size;
 	glActiveTexture(GL_TEXTURE0);
-	glBindTexture(GL_TEXTURE_2D, maskTexture);
-	glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, size.x, size.y, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-	glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-	glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+	glBindTexture(GL_TEXTURE_2D, texture);
+	glTexImage2D(GL_TEXTURE_2D, 0, format, size.x, size.y, 0, layout, type, nullptr);
+	glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+	glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
 	glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
 	glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-	glBindFramebuffer(GL_FRAMEBUFFER, maskFramebuffer);
-	glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, maskTexture, 0);
+	glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+	glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture, 0);
+}
+
+void ReleaseTarget(GLuint &framebuffer, GLuint &texture)
+{
+	if(framebuffer)
+		glDeleteFramebuffers(1, &framebuffer);
+	if(texture)
+		glDeleteTextures(1, &texture);
+	framebuffer = texture = 0;
+}
+} // namespace
+
+void GlRenderDevice::EnsureMask(glm::ivec2 size)
+{
+	if(mask.texture && size.x <= mask.size.x && size.y <= mask.size.y)
+		return;
+	size = glm::max(size, mask.size);
+	mask.size = size;
+	MakeTarget(mask.framebuffer, mask.texture, GL_RGBA8, GL_RGBA, GL_UNSIGNED_BYTE, size, GL_LINEAR);
+	MakeTarget(mask.copyFramebuffer, mask.sampled, GL_RGBA8, GL_RGBA, GL_UNSIGNED_BYTE, size, GL_LINEAR);
+}
+
+void GlRenderDevice::ReleaseMask()
+{
+	ReleaseTarget(mask.framebuffer, mask.texture);
+	ReleaseTarget(mask.copyFramebuffer, mask.sampled);
+	mask.size = {0, 0};
+}
+
+OutlineMask GlRenderDevice::MaskRoom() const
+{
+	OutlineMask room = mask;
+	room.size = glm::max(room.size, glm::ivec2(1));
+	return room;
+}
+
+void GlRenderDevice::DrawMasks(GlPass &p, const std::vector<glm::ivec4> &areas, RimCoverage *keptRims)
+{
+	const OutlineMask room = MaskRoom();
+	const glm::ivec4 slots = p.ExecuteMasks(areas, light, room, keptRims);
+	if(slots.z > slots.x)
+		GlPass::CopySlots(room.framebuffer, room.copyFramebuffer, slots);
+	if(!keptRims)
+		return;
+	const glm::ivec4 worked = p.WorkOutRims(light, room, *keptRims);
+	if(worked.z > worked.x)
+		GlPass::CopySlots(keptRims->framebuffer, keptRims->copyFramebuffer, worked);
 }
 
 void GlRenderDevice::SetKeptRims(bool on)
@@ -2355,25 +2409,17 @@ void GlRenderDevice::SetKeptRims(bool on)
 
 bool GlRenderDevice::EnsureRims(glm::ivec2 size)
 {
-	if(!keepRims || !floatTargets || !maskTexture)
+	if(!keepRims || !floatTargets || !mask.texture)
 		return false;
 	if(rims.texture && rims.size == size)
 		return true;
 	ReleaseRims();
 	rims.coverage = &programs.Builtin(BuiltinProgram::RimCoverage);
 	rims.draw = &programs.Builtin(BuiltinProgram::RimFromCoverage);
-	glGenTextures(1, &rims.texture);
-	glGenFramebuffers(1, &rims.framebuffer);
-	glActiveTexture(GL_TEXTURE0);
-	glBindTexture(GL_TEXTURE_2D, rims.texture);
-	glTexImage2D(GL_TEXTURE_2D, 0, GL_R32F, size.x, size.y, 0, GL_RED, GL_FLOAT, nullptr);
-	glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-	glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-	glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-	glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-	glBindFramebuffer(GL_FRAMEBUFFER, rims.framebuffer);
-	glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, rims.texture, 0);
-	const bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+	MakeTarget(rims.copyFramebuffer, rims.sampled, GL_R32F, GL_RED, GL_FLOAT, size, GL_NEAREST);
+	bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+	MakeTarget(rims.framebuffer, rims.texture, GL_R32F, GL_RED, GL_FLOAT, size, GL_NEAREST);
+	complete = complete && glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
 	glBindFramebuffer(GL_FRAMEBUFFER, KeptTarget());
 	if(!complete)
 	{
@@ -2388,11 +2434,8 @@ bool GlRenderDevice::EnsureRims(glm::ivec2 size)
 
 void GlRenderDevice::ReleaseRims()
 {
-	if(rims.framebuffer)
-		glDeleteFramebuffers(1, &rims.framebuffer);
-	if(rims.texture)
-		glDeleteTextures(1, &rims.texture);
-	rims.framebuffer = rims.texture = 0;
+	ReleaseTarget(rims.framebuffer, rims.texture);
+	ReleaseTarget(rims.copyFramebuffer, rims.sampled);
 	rims.size = {0, 0};
 	rims.entries.clear();
 }

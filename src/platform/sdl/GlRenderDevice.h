@@ -54,7 +54,8 @@
 // with the depth test off and their clears leave depth alone: every fragment would pass the test against the
 // cleared depth, and a clear cut to a rectangle costs a software renderer more than copying it.
 // Outline masks are drawn whole (they are not on the screen), for the rims
-// that meet a rectangle; a rim keeps its coverage (worked out from its mask,
+// that meet a rectangle, before anything is drawn onto the screen (while one pass at most draws masks), and rims read
+// a copy of them taken straight after (OutlineMask); a rim keeps its coverage (worked out from its mask,
 // whole, into a float texture) for the frames after, and while its mask stays
 // the same it is drawn from there with no mask drawn. Pieces whose look
 // changes with nothing of that (shaders reading the clock, render textures)
@@ -388,6 +389,12 @@ private:
 	// A content pass's state; false when the pass cannot draw.
 	bool ContentState(const eng::Material &material, int pass, RunState &state);
 	void EnsureMask(glm::ivec2 size);
+	void ReleaseMask();
+	// The mask as passes take it (of one pixel at least).
+	OutlineMask MaskRoom() const;
+	// Draws a pass's outline masks that meet `areas` and copies them; given `rims`, works out the coverage of the
+	// rims to keep and copies it.
+	void DrawMasks(GlPass &p, const std::vector<glm::ivec4> &areas, RimCoverage *keptRims);
 	// The rims' coverage of the mask's size; false when rims are not kept.
 	bool EnsureRims(glm::ivec2 size);
 	void ReleaseRims();
@@ -424,8 +431,7 @@ private:
 	std::vector<GlyphQuad> glyphs;             // scratch of RecordText
 	glm::vec2 uvScratch[4];                    // scratch of RecordGraphic
 	std::unordered_map<uint64_t, Baked> baked; // by skinned renderer id
-	GLuint maskFramebuffer = 0, maskTexture = 0;
-	glm::ivec2 maskSize{0, 0};
+	OutlineMask mask{0, 0, 0, 0, {0, 0}};
 	glm::ivec2 maskCursor{0, 0}; // where the next outline's slot goes in the mask (shelf packing)
 	int maskShelf = 0;
 	bool reportedFullMask = false;

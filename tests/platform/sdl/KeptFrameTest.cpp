@@ -21,6 +21,8 @@
 
 #include <glm/gtc/quaternion.hpp>
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -446,6 +448,134 @@ TEST_F(KeptFrameTest, RimsTakingTurnsInOneSlotWorkTheirCoverageOutAgain)
 	}
 	// On the second frame of each turn after the first (the first outline's was worked out before and kept).
 	EXPECT_EQ(workedOut, 3);
+}
+
+// Outline masks are drawn before anything onto the screen and rims read a copy of them. Tiles of different sizes
+// under outlines of different widths, their silhouettes in one shelf of the mask or in several, each tile growing by
+// a little every frame (so every rim is drawn from its mask) while a bar passes through them: every frame looks as
+// drawn whole, each rim round its own tile.
+struct MaskCase {
+	const char *name;
+	// Five to a row, pixels 30 apart from pixel (25.4, 40.4) across, rows 45 apart up (their edges, as they grow, never on
+	// a pixel's middle, which drawing upside down rounds the other way). The first four tiles' slots fill
+	// most of a shelf of the mask (as wide as the 200-pixel screen), the fifth and sixth take a second, the seventh a
+	// third.
+	int tiles;
+	bool pulsing; // the tiles grow every frame; else only the bar moves
+};
+
+class KeptMaskTest : public KeptFrameTest, public ::testing::WithParamInterface<MaskCase> {};
+
+TEST_P(KeptMaskTest, EveryFrameLooksAsDrawnWhole)
+{
+	const MaskCase &c = GetParam();
+	OrthoCamera("Camera", 1.f, 0.f, eng::CameraClear::SolidColor, {0.1f, 0.1f, 0.2f, 1});
+	std::vector<eng::Outline *> outlines;
+	for(int i = 0; i < c.tiles; ++i)
+	{
+		eng::SceneObject &tile = world->CreateObject("Tile" + std::to_string(i));
+		tile.SetLocalPosition(
+			{-0.746f + 0.3f * static_cast<float>(i % 5), -0.596f + 0.45f * static_cast<float>(i / 5), 0.f});
+		Sprite("Face" + std::to_string(i), SolidPicture(10 + 3 * i, 16 - i, {0.9f, 0.9f, 0.9f, 1}, 100.f),
+			{0.f, 0.f, 0.f}, &tile);
+		auto *outline = tile.AddComponent<eng::Outline>();
+		outline->SetOutlineColor({0.2f * static_cast<float>(i), 1.f - 0.15f * static_cast<float>(i), 1, 0.7f});
+		outline->SetOutlineWidth(3.f + static_cast<float>(i));
+		outline->SetMode(eng::OutlineMode::OutlineAll);
+		outlines.push_back(outline);
+	}
+	// A bar through the first row's rims, pixels 20 to 180 across, 39 to 41 up.
+	eng::SpriteRenderer &bar = Sprite("Bar", SolidPicture(160, 2, {0.1f, 0.9f, 0.3f, 1}, 100.f), {0.f, -0.6f, 0.f});
+	bar.sortingOrder = 5;
+	for(int i = 0; i < 12; ++i)
+		Render();
+	std::vector<uint8_t> whole;
+	for(int frame = 0; frame < 6; ++frame)
+	{
+		if(c.pulsing)
+			for(eng::Outline *outline : outlines)
+				outline->Object().SetLocalScale(glm::vec3(1.f + 0.029f * static_cast<float>(frame + 1)));
+		Move(bar, {frame % 2 ? -0.01f : 0.01f, 0.f, 0});
+		Render();
+		const sdl::GlRenderDevice::FrameStats stats = device->LastFrame();
+		ASSERT_TRUE(stats.kept);
+		EXPECT_FALSE(stats.whole) << "frame " << frame;
+		EXPECT_EQ(stats.outlines, c.tiles) << "frame " << frame;
+		if(c.pulsing)
+		{
+			EXPECT_EQ(stats.rimsFromCoverage, 0) << "frame " << frame;
+		}
+		else if(frame > 0)
+		{
+			EXPECT_GT(stats.rimsFromCoverage, 0) << "frame " << frame;
+		}
+		DrawWhole(whole);
+		EXPECT_EQ(PixelsApart(pixels, whole, 0), 0) << "frame " << frame;
+	}
+	// That the rims are there: each tile's rim two pixels below its bottom edge (rows lie too far apart for another
+	// tile's rim to reach there).
+	const float scale = c.pulsing ? 1.174f : 1.f;
+	for(int i = 0; i < c.tiles; ++i)
+	{
+		const int x = 25 + 30 * (i % 5),
+				  bottom = static_cast<int>(
+					  std::floor(40.4f + 45.f * static_cast<float>(i / 5) - static_cast<float>(16 - i) * 0.5f * scale));
+		EXPECT_FALSE(gltest::Near(Pixel(x, bottom - 2), gltest::Rgba{26, 26, 51, 255}, 20)) << "tile " << i;
+	}
+}
+
+INSTANTIATE_TEST_SUITE_P(Masks, KeptMaskTest,
+	::testing::Values(MaskCase{"one", 1, true}, MaskCase{"one_shelf", 3, true}, MaskCase{"two_shelves", 5, true},
+		MaskCase{"three_shelves", 7, true}, MaskCase{"kept_rims", 5, false}),
+	[](const auto &info) { return std::string(info.param.name); });
+
+// Two cameras with outlined tiles of their own, of other sizes, at other places: each camera packs the mask anew, so
+// both silhouettes take its first slot, and each pass draws its masks just before it. A bar moving through both rims
+// on every frame, and the tiles growing (their edges never on a pixel's middle): every frame looks as drawn whole.
+TEST_F(KeptFrameTest, TwoCamerasWithOutlinesEachRimTheirOwnTile)
+{
+	OrthoCamera("Back", 1.f, 0.f, eng::CameraClear::SolidColor, {0.1f, 0.1f, 0.2f, 1}).cullingMask = 1;
+	OrthoCamera("Front", 1.f, 1.f, eng::CameraClear::DepthOnly, {0.f, 0.f, 0.f, 1}).cullingMask = 2;
+	const auto tile = [&](const char *name, glm::vec3 at, glm::ivec2 size, int layer, eng::Color rim) {
+		eng::SceneObject &o = world->CreateObject(name);
+		o.SetLocalPosition(at);
+		o.SetLayer(layer);
+		Sprite(std::string(name) + "Face", SolidPicture(size.x, size.y, {0.9f, 0.9f, 0.9f, 1}, 100.f), {0.f, 0.f, 0.f},
+			&o)
+			.Object()
+			.SetLayer(layer);
+		auto *outline = o.AddComponent<eng::Outline>();
+		outline->SetOutlineColor(rim);
+		outline->SetOutlineWidth(5.f);
+		outline->SetMode(eng::OutlineMode::OutlineAll);
+		return outline;
+	};
+	eng::Outline *back = tile("BackTile", {-0.396f, 0.002f, 0.f}, {24, 24}, 0, {1, 0, 1, 0.8f});
+	eng::Outline *front = tile("FrontTile", {0.404f, 0.102f, 0.f}, {40, 10}, 1, {0, 1, 1, 0.8f});
+	// Pixels 40 to 160 across, 104 to 106 up: through both rims.
+	eng::SpriteRenderer &bar = Sprite("Bar", SolidPicture(120, 2, {0.1f, 0.9f, 0.3f, 1}, 100.f), {0.f, 0.05f, 0.f});
+	bar.Object().SetLayer(1);
+	for(int i = 0; i < 12; ++i)
+		Render();
+	std::vector<uint8_t> whole;
+	for(int frame = 0; frame < 6; ++frame)
+	{
+		back->Object().SetLocalScale(glm::vec3(1.f + 0.017f * static_cast<float>(frame + 1)));
+		front->Object().SetLocalScale(glm::vec3(1.f + 0.017f * static_cast<float>(frame + 1)));
+		Move(bar, {frame % 2 ? -0.01f : 0.01f, 0.f, 0});
+		Render();
+		ASSERT_TRUE(device->LastFrame().kept);
+		EXPECT_EQ(device->LastFrame().outlines, 2) << "frame " << frame;
+		DrawWhole(whole);
+		EXPECT_EQ(PixelsApart(pixels, whole, 0), 0) << "frame " << frame;
+	}
+	// Each rim round its own tile: the back tile's in magenta left of it, the front tile's in cyan above it.
+	Render();
+	const gltest::Rgba left = Pixel(60 - 15, 100), above = Pixel(140, 118);
+	EXPECT_GT(left.x, 150);
+	EXPECT_LT(left.y, 100);
+	EXPECT_GT(above.y, 150);
+	EXPECT_LT(above.x, 100);
 }
 
 // A mesh that leaves the still picture and joins it again once it has stood still draws the picture anew each time;
