@@ -2281,6 +2281,14 @@ void GlRenderDevice::WarmUpPictureCopy()
 	glStencilMask(0xff);
 	glBlitFramebuffer(0, 0, 4, 4, 0, screenTarget ? 0 : 4, 4, screenTarget ? 4 : 0,
 		GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT, GL_NEAREST);
+	// A picture drawn again in place clears its rectangles with the scissor test on, which the driver draws (it
+	// clears only whole buffers by itself): its first such clear would build that draw in play.
+	glBindFramebuffer(GL_FRAMEBUFFER, picture.framebuffer);
+	glEnable(GL_SCISSOR_TEST);
+	glScissor(0, 0, 4, 4);
+	glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+	glDisable(GL_SCISSOR_TEST);
+	picture.valid = false;
 	ClearScreenAfterWarmUp();
 }
 
