@@ -294,6 +294,7 @@ void World::UpdateEnableState(Component &c)
 
 void World::OnComponentAdded(Component &component)
 {
+	++componentsVersion;
 	if(suspendCreation > 0 || component.object->IsTemplate())
 		return;
 	if(component.object->ActiveInHierarchy())
@@ -448,11 +449,12 @@ void World::FreeDestroyed()
 		if(c->object->IsDestroyed())
 			continue; // freed with its object
 		auto &list = c->object->components;
-		std::erase_if(list, [c](const std::unique_ptr<Component> &p) { return p.get() == c; });
+		componentsVersion += std::erase_if(list, [c](const std::unique_ptr<Component> &p) { return p.get() == c; });
 	}
 	destroyedComponents.clear();
 	destroyedObjects.clear();
-	std::erase_if(objects, [](const std::unique_ptr<SceneObject> &o) { return o->IsDestroyed() && !o->keptForReuse; });
+	componentsVersion += std::erase_if(objects,
+		[](const std::unique_ptr<SceneObject> &o) { return o->IsDestroyed() && !o->keptForReuse; });
 	// Nothing holds the kept trees any more: the next copies may take them.
 	keptForReuse.insert(keptForReuse.end(), keepForReuse.begin(), keepForReuse.end());
 	keepForReuse.clear();

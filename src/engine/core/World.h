@@ -106,6 +106,13 @@ public:
 	// visit returns true to stop there. True when it stopped.
 	template <class T, class Visit>
 	bool VisitComponents(Visit &&visit, bool includeInactive = false) const;
+	// Every component the world holds in memory, in no set order: those of inactive objects and templates, the
+	// destroyed ones not yet freed and those of trees kept for reuse too. A list of some of them stays valid (no
+	// component of it freed, none of them added elsewhere) while ComponentsVersion stays the same.
+	template <class Visit>
+	void VisitHeldComponents(Visit &&visit) const;
+	// Changes whenever a component is added or a component's memory freed.
+	uint64_t ComponentsVersion() const { return componentsVersion; }
 	// Marks a tree as a template: stored for cloning, never part of the game.
 	void MakeTemplate(SceneObject &root);
 	const std::vector<SceneObject *> &Templates() const { return templates; }
@@ -233,6 +240,7 @@ private:
 
 	glm::ivec2 screenSize{1080, 1920};
 	uint64_t frameCount = 0;
+	uint64_t componentsVersion = 0;
 	float deltaTime = 0;
 	double time = 0;
 	double realTime = 0;
@@ -284,6 +292,14 @@ bool World::VisitComponents(Visit &&visit, bool includeInactive) const
 						return true;
 	}
 	return false;
+}
+
+template <class Visit>
+void World::VisitHeldComponents(Visit &&visit) const
+{
+	for(const auto &o : objects)
+		for(const auto &c : o->Components())
+			visit(c.get());
 }
 
 template <class Device>

@@ -53,10 +53,44 @@ void SkinnedMeshRenderer::BakeMesh(Mesh &out)
 			}
 			skin[b] = toLocal * bone->LocalToWorld() * mesh.bindPoses[b];
 		}
+		// What turns a normal where a vertex's matrix is m.
+		const auto normalMatrix = [](const glm::mat4 &m) {
+			glm::mat3 n(m);
+			const float det = glm::determinant(n);
+			if(std::abs(det) > 1e-12f)
+				n = glm::transpose(glm::inverse(n));
+			return n;
+		};
+		// Most vertices follow one bone with all their weight: their matrices, worked out once for each bone by
+		// the very steps the blend below takes (so to the last bit the same).
+		alone.resize(bones.size());
+		aloneNormal.resize(bones.size());
+		for(size_t b = 0; b < bones.size(); ++b)
+		{
+			alone[b] = (glm::mat4(0.f) + skin[b] * 1.f) / 1.f;
+			aloneNormal[b] = normalMatrix(alone[b]);
+		}
 		const bool hasNormals = mesh.normals.size() == mesh.vertices.size();
 		for(size_t i = 0; i < mesh.vertices.size(); ++i)
 		{
 			const BoneWeight &w = mesh.weights[i];
+			int only = -1;
+			for(int k = 0; k < 4; ++k)
+				if(w.weight[k] != 0.f)
+					only = only == -1 && w.weight[k] == 1.f ? k : -2;
+			const int onlyBone = only >= 0 ? w.bone[only] : -1;
+			if(onlyBone >= 0 && static_cast<size_t>(onlyBone) < bones.size())
+			{
+				const glm::mat4 &m = alone[static_cast<size_t>(onlyBone)];
+				out.vertices[i] = glm::vec3(m * glm::vec4(mesh.vertices[i], 1.f));
+				if(hasNormals)
+				{
+					const glm::vec3 normal = aloneNormal[static_cast<size_t>(onlyBone)] * mesh.normals[i];
+					const float length = glm::length(normal);
+					out.normals[i] = length > 0.f ? normal / length : mesh.normals[i];
+				}
+				continue;
+			}
 			glm::mat4 m(0.f);
 			float total = 0.f;
 			for(int k = 0; k < 4; ++k)
@@ -74,11 +108,7 @@ void SkinnedMeshRenderer::BakeMesh(Mesh &out)
 			out.vertices[i] = glm::vec3(m * glm::vec4(mesh.vertices[i], 1.f));
 			if(hasNormals)
 			{
-				glm::mat3 n(m);
-				const float det = glm::determinant(n);
-				if(std::abs(det) > 1e-12f)
-					n = glm::transpose(glm::inverse(n));
-				const glm::vec3 normal = n * mesh.normals[i];
+				const glm::vec3 normal = normalMatrix(m) * mesh.normals[i];
 				const float length = glm::length(normal);
 				out.normals[i] = length > 0.f ? normal / length : mesh.normals[i];
 			}

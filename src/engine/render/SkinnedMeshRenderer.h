@@ -33,6 +33,9 @@ public:
 
 private:
 	std::vector<glm::mat4> skin; // per bone: mesh space to this object's space, reused between bakes
+	// Per bone, for the vertices that follow it alone: the matrix the blend makes of skin, and its normals' matrix.
+	std::vector<glm::mat4> alone;
+	std::vector<glm::mat3> aloneNormal;
 	bool reportedMissingBone = false;
 };
 

@@ -14,9 +14,21 @@ void GuiSystem::Run(ImmediateGui &gui)
 
 bool GuiSystem::HasClients() const
 {
-	// Asked every frame: no list of every component is made for it.
-	return world.VisitComponents<Component>(
-		[](Component *c) { return c->IsActiveAndEnabled() && dynamic_cast<GuiClient *>(c) != nullptr; });
+	if(clientsVersion != world.ComponentsVersion())
+	{
+		// Held ones of every kind: a tree kept for reuse or an inactive object may take part again without a
+		// component added.
+		clients.clear();
+		world.VisitHeldComponents([&](Component *c) {
+			if(dynamic_cast<GuiClient *>(c))
+				clients.push_back(c);
+		});
+		clientsVersion = world.ComponentsVersion();
+	}
+	for(Component *c : clients)
+		if(c->IsActiveAndEnabled())
+			return true;
+	return false;
 }
 
 } // namespace eng

@@ -15,6 +15,7 @@
 #include <glm/glm.hpp>
 
 #include <string>
+#include <vector>
 
 namespace eng {
 
@@ -48,11 +49,14 @@ public:
 	explicit GuiSystem(World &world) : world(world) {}
 	// One GUI pass: OnGui of every active, enabled client.
 	void Run(ImmediateGui &gui);
-	// Whether any component draws a GUI (a backend may skip its GUI frame without).
+	// Whether any component draws a GUI (a backend may skip its GUI frame without). Asked every frame, it walks
+	// only the clients the world holds, listed anew when components are added or freed.
 	bool HasClients() const;
 
 private:
 	World &world;
+	mutable std::vector<Component *> clients;
+	mutable uint64_t clientsVersion = ~uint64_t(0);
 };
 
 } // namespace eng

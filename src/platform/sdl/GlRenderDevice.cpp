@@ -231,6 +231,33 @@ void GlRenderDevice::Gather(eng::World &value)
 		ui.clear();
 }
 
+const GlRenderDevice::Role &GlRenderDevice::RoleOf(const eng::Component &component)
+{
+	const auto [at, fresh] = roles.try_emplace(&typeid(component));
+	Role &role = at->second;
+	if(fresh)
+	{
+		const eng::Component *c = &component;
+		if(dynamic_cast<const eng::ClipArea *>(c))
+			role.scope = Role::Scope::Clip;
+		else if(dynamic_cast<const eng::SortingGroup *>(c))
+			role.scope = Role::Scope::Group;
+		if(dynamic_cast<const eng::SpriteRenderer *>(c))
+			role.draw = Role::Draw::Sprite;
+		else if(dynamic_cast<const eng::Renderer *>(c))
+			role.draw = Role::Draw::Renderer;
+		else if(dynamic_cast<const eng::LineRenderer *>(c))
+			role.draw = Role::Draw::Line;
+		else if(dynamic_cast<const eng::ParticleEmitter *>(c))
+			role.draw = Role::Draw::Particles;
+		else if(dynamic_cast<const eng::Outline *>(c))
+			role.draw = Role::Draw::Outline;
+		role.skinned = dynamic_cast<const eng::SkinnedMeshRenderer *>(c) != nullptr;
+		role.plainMesh = !role.skinned && dynamic_cast<const eng::MeshRenderer *>(c) != nullptr;
+	}
+	return role;
+}
+
 void GlRenderDevice::GatherObject(const eng::SceneObject &object, uint32_t &sequence, GatherScope scope)
 {
 	if(!object.ActiveSelf() || object.IsDestroyed())
@@ -239,10 +266,12 @@ void GlRenderDevice::GatherObject(const eng::SceneObject &object, uint32_t &sequ
 	{
 		if(c->IsDestroyed() || !c->Enabled())
 			continue;
-		if(auto *area = dynamic_cast<const eng::ClipArea *>(c.get()))
-			scope.clip = area;
-		else if(auto *group = dynamic_cast<const eng::SortingGroup *>(c.get()))
+		const Role::Scope role = RoleOf(*c).scope;
+		if(role == Role::Scope::Clip)
+			scope.clip = static_cast<const eng::ClipArea *>(c.get());
+		else if(role == Role::Scope::Group)
 		{
+			const auto *group = static_cast<const eng::SortingGroup *>(c.get());
 			scope.order += group->sortingOrder;
 			if(!group->clipped)
 				scope.clip = nullptr;
@@ -255,16 +284,18 @@ void GlRenderDevice::GatherObject(const eng::SceneObject &object, uint32_t &sequ
 		DrawItem item;
 		item.component = c.get();
 		item.object = &object;
-		if(auto *sprite = dynamic_cast<eng::SpriteRenderer *>(c.get()))
+		const Role::Draw role = RoleOf(*c).draw;
+		if(role == Role::Draw::Sprite)
 		{
+			const auto *sprite = static_cast<const eng::SpriteRenderer *>(c.get());
 			if(!sprite->sprite)
 				continue;
 			item.kind = DrawItem::Kind::Sprite;
 			item.order = sprite->sortingOrder;
 		}
-		else if(auto *renderer = dynamic_cast<eng::Renderer *>(c.get()))
+		else if(role == Role::Draw::Renderer)
 		{
-			const eng::Material *first = renderer->DrawMaterial(0);
+			const eng::Material *first = static_cast<const eng::Renderer *>(c.get())->DrawMaterial(0);
 			if(!first)
 				continue;
 			item.kind = DrawItem::Kind::Mesh;
@@ -272,15 +303,17 @@ void GlRenderDevice::GatherObject(const eng::SceneObject &object, uint32_t &sequ
 			item.opaque = first->renderQueue < TransparentQueue;
 			item.material = first;
 		}
-		else if(auto *line = dynamic_cast<eng::LineRenderer *>(c.get()))
+		else if(role == Role::Draw::Line)
 		{
+			const auto *line = static_cast<const eng::LineRenderer *>(c.get());
 			if(line->PositionCount() < 2)
 				continue;
 			item.kind = DrawItem::Kind::Line;
 			item.order = line->sortingOrder;
 		}
-		else if(auto *emitter = dynamic_cast<eng::ParticleEmitter *>(c.get()))
+		else if(role == Role::Draw::Particles)
 		{
+			const auto *emitter = static_cast<const eng::ParticleEmitter *>(c.get());
 			if(emitter->ParticleCount() == 0)
 				continue;
 			item.kind = DrawItem::Kind::Particles;
@@ -288,8 +321,9 @@ void GlRenderDevice::GatherObject(const eng::SceneObject &object, uint32_t &sequ
 		}
 		else
 		{
-			if(auto *outline = dynamic_cast<eng::Outline *>(c.get()); outline && outline->IsDrawn())
-				outlines.push_back(outline);
+			if(role == Role::Draw::Outline)
+				if(auto *outline = static_cast<eng::Outline *>(c.get()); outline->IsDrawn())
+					outlines.push_back(outline);
 			continue;
 		}
 		item.order += scope.order;
@@ -515,9 +549,10 @@ bool GlRenderDevice::FindStill(eng::Camera &camera, const PassView &view)
 bool GlRenderDevice::StillSignature(const DrawItem &item, uint64_t &signature)
 {
 	// Plain mesh renderers only: a skinned one takes a new pose every frame.
-	const auto *renderer = dynamic_cast<const eng::MeshRenderer *>(item.component);
-	if(!renderer || dynamic_cast<const eng::SkinnedMeshRenderer *>(item.component))
+	const Role &role = RoleOf(*item.component);
+	if(!role.plainMesh)
 		return false;
+	const auto *renderer = static_cast<const eng::MeshRenderer *>(item.component);
 	const std::shared_ptr<eng::Mesh> mesh = renderer->DrawMesh();
 	if(!mesh)
 		return false;
@@ -1576,8 +1611,9 @@ float GlRenderDevice::TargetArea(const glm::vec3 corners[4], Space space) const
 
 const eng::Mesh *GlRenderDevice::CurrentMesh(eng::Renderer &renderer)
 {
-	if(auto *skinned = dynamic_cast<eng::SkinnedMeshRenderer *>(&renderer))
+	if(RoleOf(renderer).skinned)
 	{
+		auto *skinned = static_cast<eng::SkinnedMeshRenderer *>(&renderer);
 		if(!skinned->sharedMesh)
 			return nullptr;
 		Baked &entry = baked[Key(*skinned)];
@@ -1620,7 +1656,7 @@ void GlRenderDevice::RecordMesh(eng::Renderer &renderer, bool mask)
 	const int submeshes = static_cast<int>(mesh->SubmeshCount());
 	const CullMode cull = mask ? CullMode::Off : CullFor(renderer, *mesh, uploaded, model);
 	// A skinned mesh is baked anew each frame: its vertices bound it closer than its box does.
-	const bool skinned = dynamic_cast<const eng::SkinnedMeshRenderer *>(&renderer) != nullptr;
+	const bool skinned = RoleOf(renderer).skinned;
 	for(size_t i = 0; i < renderer.MaterialCount(); ++i)
 	{
 		const eng::Material *material = renderer.DrawMaterial(i);
@@ -2253,6 +2289,14 @@ void GlRenderDevice::WarmUpPictureCopy()
 	glStencilMask(0xff);
 	glBlitFramebuffer(0, 0, 4, 4, 0, screenTarget ? 0 : 4, 4, screenTarget ? 4 : 0,
 		GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT, GL_NEAREST);
+	// A picture drawn again in place clears its rectangles with the scissor test on, which the driver draws (it
+	// clears only whole buffers by itself): its first such clear would build that draw in play.
+	glBindFramebuffer(GL_FRAMEBUFFER, picture.framebuffer);
+	glEnable(GL_SCISSOR_TEST);
+	glScissor(0, 0, 4, 4);
+	glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+	glDisable(GL_SCISSOR_TEST);
+	picture.valid = false;
 	ClearScreenAfterWarmUp();
 }
 

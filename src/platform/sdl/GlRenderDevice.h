@@ -108,6 +108,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <typeinfo>
 #include <unordered_map>
 #include <vector>
 
@@ -297,6 +298,16 @@ private:
 	void Begin(eng::World &world);
 	void Gather(eng::World &world);
 	void GatherObject(const eng::SceneObject &object, uint32_t &sequence, GatherScope scope);
+	// What the gather and the recording make of a component, by its class: the answers its casts would give,
+	// worked out once for each class rather than for each component every frame.
+	struct Role {
+		enum class Scope : uint8_t { None, Clip, Group } scope = Scope::None;
+		enum class Draw : uint8_t { None, Sprite, Renderer, Line, Particles, Outline } draw = Draw::None;
+		bool skinned = false;   // a SkinnedMeshRenderer
+		bool plainMesh = false; // a MeshRenderer, not skinned
+	};
+	const Role &RoleOf(const eng::Component &component);
+	std::unordered_map<const std::type_info *, Role> roles;
 	void ActiveCameras(eng::World &world);
 
 	// --- a camera's pass ---

@@ -5,6 +5,9 @@
 #include <glm/gtc/matrix_transform.hpp>
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstring>
+
 namespace {
 
 void ExpectNear(const glm::vec3 &actual, const glm::vec3 &expected, const std::string &what)
@@ -178,6 +181,103 @@ TEST(SkinnedMeshRendererTest, NoMeshEmptiesTheOutputAndLogs)
 	f.renderer->BakeMesh(out);
 	EXPECT_TRUE(out.vertices.empty());
 	EXPECT_TRUE(log.Contains("has no mesh"));
+}
+
+} // namespace
+
+namespace {
+
+// Linear-blend skinning of one vertex written out in full: every weight's matrix summed, divided by the weights'
+// total (none: the vertex stays), the normal turned by the inverse transpose and made unit length.
+void BlendVertex(const eng::SkinnedMeshRenderer &r, size_t i, glm::vec3 &position, glm::vec3 &normal)
+{
+	const eng::Mesh &mesh = *r.sharedMesh;
+	const glm::mat4 toLocal = r.Object().WorldToLocal();
+	const eng::BoneWeight &w = mesh.weights[i];
+	glm::mat4 m(0.f);
+	float total = 0.f;
+	for(int k = 0; k < 4; ++k)
+	{
+		if(w.weight[k] == 0.f)
+			continue;
+		const int b = w.bone[k];
+		const eng::SceneObject *bone =
+			b >= 0 && static_cast<size_t>(b) < r.bones.size() ? r.bones[static_cast<size_t>(b)].Get() : nullptr;
+		const glm::mat4 skin = bone && static_cast<size_t>(b) < mesh.bindPoses.size()
+			? toLocal * bone->LocalToWorld() * mesh.bindPoses[static_cast<size_t>(b)]
+			: glm::mat4(1.f);
+		m += skin * w.weight[k];
+		total += w.weight[k];
+	}
+	m = total > 0.f ? m / total : glm::mat4(1.f);
+	position = glm::vec3(m * glm::vec4(mesh.vertices[i], 1.f));
+	glm::mat3 n(m);
+	if(std::abs(glm::determinant(n)) > 1e-12f)
+		n = glm::transpose(glm::inverse(n));
+	const glm::vec3 turned = n * mesh.normals[i];
+	const float length = glm::length(turned);
+	normal = length > 0.f ? turned / length : mesh.normals[i];
+}
+
+bool SameBits(const glm::vec3 &a, const glm::vec3 &b)
+{
+	return std::memcmp(&a, &b, sizeof a) == 0;
+}
+
+// Vertices on one bone with all their weight, on one bone with part of it, on two, on none and on a bone beyond
+// the list, baked into one mesh pose after pose: each the blend written out in full, to the last bit, and the same
+// as a bake into a new mesh.
+TEST(SkinnedMeshRendererTest, EveryPoseBakedIntoTheSameMeshIsTheBlendToTheLastBit)
+{
+	SkinnedFixture f;
+	f.AddVertex({0.3f, 0.2f, 0.1f}, 1, 0);  // bone 0 alone
+	f.AddVertex({0.1f, 1.7f, -0.4f}, 0, 1); // bone 1 alone
+	f.AddVertex({-0.2f, 0.9f, 0.25f}, 0.3f, 0.7f);
+	f.AddVertex({0.6f, 1.1f, 0.f}, 0.3f, 0); // bone 0 alone with part of a weight
+	f.AddVertex({0.4f, -0.3f, 0.2f}, 0, 0);  // no weight
+	f.AddVertex({0.2f, 0.5f, 0.6f}, 0, 1);
+	f.mesh->weights[5].bone = {0, 7, 0, 0}; // bone 7 does not exist
+	// One bone with other parts of a weight, which the blend divides out again.
+	const float parts[] = {0.7f, 0.1f, 0.37f, 2.9f, 0.011f, 1.f / 3.f};
+	for(int k = 0; k < 6; ++k)
+		f.AddVertex({0.1f * static_cast<float>(k), 0.3f * static_cast<float>(k) - 0.4f, 0.2f}, k % 2 ? parts[k] : 0,
+			k % 2 ? 0 : parts[k]);
+	f.mesh->normals = {{0.2f, 0.9f, -0.3f}, {1, 0, 0}, {0, 0.6f, 0.8f}, {-0.5f, 0.5f, 0.7f}, {0, 0, -1}, {0, 1, 0},
+		{0.3f, -0.4f, 0.5f}, {0.9f, 0.1f, 0}, {0, -1, 0}, {0.6f, 0.6f, 0.2f}, {-0.1f, 0.2f, 0.95f}, {0.5f, 0, -0.5f}};
+	const struct {
+		glm::vec3 role, bone0, bone1;
+		float roll0, roll1, scale1;
+	} poses[] = {
+		{{5, 0, 0}, {0, 0, 0}, {0, 1, 0}, 0, 0, 1},
+		{{5, 0, 0}, {0.1f, 0, 0}, {0.2f, 1.1f, 0}, 7, -23, 1},
+		{{-2, 3, 1}, {0, 0.3f, -0.2f}, {0.5f, 0.8f, 0.1f}, -41, 66, 1.3f},
+		{{-2, 3, 1}, {0, 0.3f, -0.2f}, {0.5f, 0.8f, 0.1f}, -41, 66, 0.4f},
+	};
+	eng::Mesh kept;
+	for(const auto &p : poses)
+	{
+		f.role->SetLocalPosition(p.role);
+		f.bone0->SetLocalPosition(p.bone0);
+		f.bone0->SetLocalRotation(glm::angleAxis(glm::radians(p.roll0), glm::vec3(0, 0, 1)));
+		f.bone1->SetLocalPosition(p.bone1);
+		f.bone1->SetLocalRotation(glm::angleAxis(glm::radians(p.roll1), glm::normalize(glm::vec3(0.3f, 0.2f, 1))));
+		f.bone1->SetLocalScale(glm::vec3(p.scale1, 1, 1));
+		f.renderer->BakeMesh(kept);
+		eng::Mesh anew;
+		f.renderer->BakeMesh(anew);
+		ASSERT_EQ(kept.vertices.size(), f.mesh->vertices.size());
+		ASSERT_EQ(kept.normals.size(), f.mesh->normals.size());
+		for(size_t i = 0; i < f.mesh->vertices.size(); ++i)
+		{
+			glm::vec3 position, normal;
+			BlendVertex(*f.renderer, i, position, normal);
+			EXPECT_TRUE(SameBits(kept.vertices[i], position)) << "vertex " << i << " roll " << p.roll1;
+			EXPECT_TRUE(SameBits(kept.normals[i], normal)) << "normal " << i << " roll " << p.roll1;
+			EXPECT_TRUE(SameBits(anew.vertices[i], kept.vertices[i])) << "vertex " << i;
+			EXPECT_TRUE(SameBits(anew.normals[i], kept.normals[i])) << "normal " << i;
+		}
+		EXPECT_EQ(kept.uv, f.mesh->uv);
+	}
 }
 
 } // namespace

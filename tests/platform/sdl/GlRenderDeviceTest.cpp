@@ -13,6 +13,7 @@
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/Outline.h"
 #include "engine/render/SkinnedMeshRenderer.h"
+#include "engine/render/SortingGroup.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
@@ -505,6 +506,104 @@ TEST_F(GlRenderDeviceTest, SkinnedMeshFollowsItsBone)
 	Render();
 	EXPECT_PRED3(Near, Pixel(100, 100), Black, 0);
 	EXPECT_PRED3(Near, Pixel(160, 100), Red, 0);
+}
+
+// Classes of the game's own derived from the ones the device draws: drawn as those are.
+class DerivedSprite : public eng::SpriteRenderer {
+	ENG_COMPONENT(DerivedSprite, eng::SpriteRenderer)
+};
+void DerivedSprite::Describe(eng::TypeBuilder<DerivedSprite> &) {}
+ENG_DEFINE_COMPONENT(DerivedSprite)
+class DerivedMesh : public eng::MeshRenderer {
+	ENG_COMPONENT(DerivedMesh, eng::MeshRenderer)
+};
+void DerivedMesh::Describe(eng::TypeBuilder<DerivedMesh> &) {}
+ENG_DEFINE_COMPONENT(DerivedMesh)
+class DerivedSkinned : public eng::SkinnedMeshRenderer {
+	ENG_COMPONENT(DerivedSkinned, eng::SkinnedMeshRenderer)
+};
+void DerivedSkinned::Describe(eng::TypeBuilder<DerivedSkinned> &) {}
+ENG_DEFINE_COMPONENT(DerivedSkinned)
+class DerivedLine : public eng::LineRenderer {
+	ENG_COMPONENT(DerivedLine, eng::LineRenderer)
+};
+void DerivedLine::Describe(eng::TypeBuilder<DerivedLine> &) {}
+ENG_DEFINE_COMPONENT(DerivedLine)
+class DerivedGroup : public eng::SortingGroup {
+	ENG_COMPONENT(DerivedGroup, eng::SortingGroup)
+};
+void DerivedGroup::Describe(eng::TypeBuilder<DerivedGroup> &) {}
+ENG_DEFINE_COMPONENT(DerivedGroup)
+
+// A grouped sprite over a later one, a mesh, a skinned mesh and a line, made of the device's classes or of classes
+// derived from them, frame by frame as the skinned mesh's bone moves and the grouped sprite is disabled and enabled:
+// the same pixels each frame.
+TEST_F(GlRenderDeviceTest, DerivedClassesDrawAsTheClassesTheyComeFrom)
+{
+	OrthoCamera("Camera");
+	const auto material = CodeMaterial(CodeShader("Test/Green", {"o_Color = vec4(0.0, 1.0, 0.0, 1.0);"}));
+	const auto skinMaterial = CodeMaterial(CodeShader("Test/Red", {"o_Color = vec4(1.0, 0.0, 0.0, 1.0);"}));
+	const auto red = SolidPicture(1, 1, {1, 0, 0, 1}), blue = SolidPicture(1, 1, {0, 0, 1, 1});
+	std::vector<uint8_t> screens[2][4];
+	for(int derived = 0; derived < 2; ++derived)
+	{
+		for(eng::SceneObject *root : std::vector<eng::SceneObject *>(world->Roots()))
+			if(root->Name() != "Camera")
+				world->Destroy(*root);
+		const auto add = [&]<class Base, class Derived>(eng::SceneObject &o) -> Base & {
+			return derived ? *static_cast<Base *>(o.AddComponent<Derived>()) : *o.AddComponent<Base>();
+		};
+		eng::SceneObject &group = world->CreateObject("Group");
+		group.SetLocalPosition({-0.5f, 0.5f, 0});
+		add.operator()<eng::SortingGroup, DerivedGroup>(group).sortingOrder = 1;
+		eng::SceneObject &top = world->CreateObject("Top", &group);
+		top.SetLocalScale(glm::vec3(0.6f));
+		eng::SpriteRenderer &grouped = add.operator()<eng::SpriteRenderer, DerivedSprite>(top);
+		grouped.sprite = red;
+		eng::SceneObject &under = world->CreateObject("Under");
+		under.SetLocalPosition({-0.3f, 0.5f, 0});
+		under.SetLocalScale(glm::vec3(0.6f));
+		add.operator()<eng::SpriteRenderer, DerivedSprite>(under).sprite = blue;
+
+		eng::SceneObject &quad = world->CreateObject("Quad");
+		quad.SetLocalPosition({0.5f, 0.5f, 0});
+		quad.SetLocalScale(glm::vec3(0.5f));
+		quad.AddComponent<eng::MeshFilter>()->mesh = eng::Mesh::MakeQuad();
+		add.operator()<eng::MeshRenderer, DerivedMesh>(quad).sharedMaterials = {material};
+
+		eng::SceneObject &role = world->CreateObject("Role");
+		role.SetLocalPosition({0, -0.5f, 0});
+		role.SetLocalScale(glm::vec3(0.5f));
+		eng::SceneObject &bone = world->CreateObject("Bone", &role);
+		auto mesh = eng::Mesh::MakeQuad();
+		mesh->uv2.clear();
+		mesh->bindPoses = {glm::mat4(1.f)};
+		mesh->weights.assign(mesh->vertices.size(), eng::BoneWeight{});
+		auto &skinned = add.operator()<eng::SkinnedMeshRenderer, DerivedSkinned>(role);
+		skinned.sharedMesh = mesh;
+		skinned.bones = {&bone};
+		skinned.sharedMaterials = {skinMaterial};
+
+		auto &line = add.operator()<eng::LineRenderer, DerivedLine>(world->CreateObject("Line"));
+		line.positions = {{-0.9f, -0.9f, 0.f}, {0.9f, -0.9f, 0.f}};
+		line.startWidth = line.endWidth = 0.1f;
+		line.startColor = line.endColor = {1, 1, 1, 1};
+
+		for(int frame = 0; frame < 4; ++frame)
+		{
+			bone.SetLocalPosition({0.4f * static_cast<float>(frame), 0, 0});
+			grouped.SetEnabled(frame != 2);
+			Render();
+			screens[derived][frame] = pixels;
+			// What each draws, where it is.
+			EXPECT_PRED3(Near, Pixel(60, 150), frame == 2 ? Blue : Red, 0) << derived << " frame " << frame;
+			EXPECT_PRED3(Near, Pixel(150, 150), Green, 0) << derived << " frame " << frame;
+			EXPECT_PRED3(Near, Pixel(100 + 20 * frame, 50), Red, 0) << derived << " frame " << frame;
+			EXPECT_PRED3(Near, Pixel(100, 10), White, 4) << derived << " frame " << frame;
+		}
+	}
+	for(int frame = 0; frame < 4; ++frame)
+		EXPECT_TRUE(screens[0][frame] == screens[1][frame]) << "frame " << frame;
 }
 
 TEST_F(GlRenderDeviceTest, SvgPictureIsRasterisedAtItsSize)

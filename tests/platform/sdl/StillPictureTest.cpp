@@ -220,6 +220,28 @@ TEST_F(StillPictureTest, APictureIsDrawnOnceAndCopiedWhileNothingChanges)
 	EXPECT_EQ(device->LastFrame().drawCalls, 2);
 }
 
+// The warm-up run again while a picture is kept (as when a scene is loaded after play) clears a corner of the
+// picture: the picture is drawn again after it, and the screen shows what it showed before, frame by frame.
+TEST_F(StillPictureTest, AWarmUpWhileAPictureIsKeptLeavesTheScreenAsItWas)
+{
+	OrthoCamera("Camera");
+	Quad("Wall", {0.2f, 0.4f, 0.9f, 1.f}, {0, 0, 1}, 2.5f); // the whole view, its corners too
+	Quad("Box", {1.f, 0.f, 0.f, 1.f}, {0, 0, 0}, 0.4f);
+	ASSERT_TRUE(UntilStill(2));
+	const std::vector<uint8_t> before = pixels;
+	EXPECT_PRED3(Near, Pixel(1, 1), (Rgba{51, 102, 230, 255}), 1);
+	EXPECT_PRED3(Near, Pixel(1, 198), (Rgba{51, 102, 230, 255}), 1);
+	device->WarmUpShaders(*world, size);
+	for(int frame = 1; frame <= 3; ++frame)
+	{
+		Render();
+		EXPECT_EQ(gltest::PixelsApart(pixels, before, 0), 0) << "frame " << frame;
+		EXPECT_PRED3(Near, Pixel(1, 198), (Rgba{51, 102, 230, 255}), 1) << "frame " << frame;
+		EXPECT_PRED3(Near, Pixel(1, 1), (Rgba{51, 102, 230, 255}), 1) << "frame " << frame;
+	}
+	EXPECT_EQ(device->LastFrame().still, 2);
+}
+
 // The real game, seed 1, played to the end of its first stage: the start button, then whenever the board is ready
 // the longest chain of up to five tiles, until the stage ends and its outcome plays out (the cat and the room
 // react, the board hides). Every frame is drawn again with every mesh drawn and compared. Where a moving mesh
