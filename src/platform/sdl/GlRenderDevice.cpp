@@ -1475,11 +1475,23 @@ void GlRenderDevice::AddShownQuad(const glm::vec3 corners[4], const glm::vec2 uv
 		cutClearParts && texture && (state.blend == BlendMode::Alpha || state.blend == BlendMode::Max)
 		? coverage.Get(*texture)
 		: nullptr;
+	// A rectangle along the axes of its space, which the target's axes keep apart: its blocks below are cut with the
+	// quad's own coordinates along its edges, so they cover just the pixels along them that the quad covers.
+	static const glm::mat4 identity(1.f);
+	const glm::mat4 &toTarget = state.space == Space::Camera ? pass->View().viewProjection : identity;
+	const bool upright = corners[0].x == corners[3].x && corners[1].x == corners[2].x && corners[0].y == corners[1].y &&
+		corners[2].y == corners[3].y && corners[0].z == corners[1].z && corners[0].z == corners[2].z &&
+		corners[0].z == corners[3].z && toTarget[1][0] == 0.f && toTarget[0][1] == 0.f && toTarget[0][3] == 0.f &&
+		toTarget[1][3] == 0.f;
+	// Blending by alpha a fragment of alpha 1 leaves the source's colour and alpha exactly: the built-in textured
+	// program at full alpha draws the opaque cells of an upright quad so with blending off.
+	const bool unblended = grid && grid->anyOpaque && opaqueParts && upright && state.blend == BlendMode::Alpha &&
+		state.program == &programs.Builtin(BuiltinProgram::Textured) && state.tint.w == 1.f && color >> 24 == 255;
 	const glm::vec2 a = uvs[0], b = uvs[2];
 	const auto inside = [](glm::vec2 uv) { return uv.x >= 0.f && uv.y >= 0.f && uv.x <= 1.f && uv.y <= 1.f; };
 	const bool rectangle = uvs[1] == glm::vec2(b.x, a.y) && uvs[3] == glm::vec2(a.x, b.y) && a.x != b.x && a.y != b.y &&
 		inside(a) && inside(b);
-	if(!grid || grid->all || !rectangle)
+	if(!grid || (grid->all && !unblended) || !rectangle)
 	{
 		batch.AddQuad(corners, uvs, color);
 		return;
@@ -1501,46 +1513,101 @@ void GlRenderDevice::AddShownQuad(const glm::vec3 corners[4], const glm::vec2 uv
 	const int column1 = std::clamp(static_cast<int>(std::ceil(hi.x * w)) / k, 0, grid->columns - 1);
 	const int row0 = std::clamp(static_cast<int>(std::floor(lo.y * h)) / k, 0, grid->rows - 1);
 	const int row1 = std::clamp(static_cast<int>(std::ceil(hi.y * h)) / k, 0, grid->rows - 1);
-	int empty = 0;
+	// Each cell: 0 left out (nothing shows), 1 drawn blended, 2 drawn with blending off.
+	const auto kind = [&](int column, int row) {
+		return !grid->Shows(column, row) ? 0 : unblended && grid->Opaque(column, row) ? 2 : 1;
+	};
+	int saved = 0, left = 0;
 	for(int row = row0; row <= row1; ++row)
 		for(int column = column0; column <= column1; ++column)
-			empty += !grid->Shows(column, row);
-	if(empty * 4 < (row1 - row0 + 1) * (column1 - column0 + 1))
+		{
+			saved += kind(column, row) != 1;
+			left += kind(column, row) == 0;
+		}
+	if(saved * 4 < (row1 - row0 + 1) * (column1 - column0 + 1))
 	{
 		batch.AddQuad(corners, uvs, color);
 		return;
 	}
-	// One quad per cell that shows, its corners where the whole quad's edges or the cells' edges are: cells side by
-	// side share their corners exactly, so no pixel along their edge is drawn twice or left out.
+	// The cells are drawn in blocks: the columns (and rows) where some row (column) changes kind split the quad,
+	// and each block between splits is of one kind. Every block's corners are the whole quad's edges or the
+	// splits, shared exactly by the blocks beside it, so no pixel along their edges is drawn twice or left out.
+	splitsScratch[0].clear();
+	splitsScratch[1].clear();
+	std::vector<int> &columns = splitsScratch[0], &rows = splitsScratch[1];
+	columns.push_back(column0);
+	for(int column = column0 + 1; column <= column1; ++column)
+		for(int row = row0; row <= row1; ++row)
+			if(kind(column - 1, row) != kind(column, row))
+			{
+				columns.push_back(column);
+				break;
+			}
+	columns.push_back(column1 + 1);
+	rows.push_back(row0);
+	for(int row = row0 + 1; row <= row1; ++row)
+		for(int column = column0; column <= column1; ++column)
+			if(kind(column, row - 1) != kind(column, row))
+			{
+				rows.push_back(row);
+				break;
+			}
+	rows.push_back(row1 + 1);
 	const auto along = [](float edge, float from, float to) {
 		return std::clamp((edge - from) / (to - from), 0.f, 1.f);
 	};
+	const auto between = [](float from, float to, float at) {
+		return at <= 0.f ? from : at >= 1.f ? to : from + at * (to - from);
+	};
 	const auto point = [&](float s, float t) {
+		if(upright)
+			return glm::vec3(between(corners[0].x, corners[1].x, s), between(corners[0].y, corners[3].y, t),
+				corners[0].z);
 		return (1.f - t) * ((1.f - s) * corners[0] + s * corners[1]) + t * ((1.f - s) * corners[3] + s * corners[2]);
 	};
 	const auto uv = [&](float s, float t) { return glm::vec2((1.f - s) * a.x + s * b.x, (1.f - t) * a.y + t * b.y); };
-	// Where cell `index` starts and ends across the quad, in order; false when the quad shows none of it.
-	const auto span = [&](int index, float size, float from, float to, float &lo, float &hi) {
-		lo = along(static_cast<float>(index * k) / size, from, to);
-		hi = along(static_cast<float>((index + 1) * k) / size, from, to);
+	// Where cells `first` to `end` (exclusive) start and end across the quad, in order; false when the quad shows
+	// none of them.
+	const auto span = [&](int first, int end, float size, float from, float to, float &lo, float &hi) {
+		lo = along(static_cast<float>(first * k) / size, from, to);
+		hi = along(static_cast<float>(end * k) / size, from, to);
 		if(lo > hi)
 			std::swap(lo, hi);
 		return hi > lo;
 	};
-	++stats.cut;
-	for(int row = row0; row <= row1; ++row)
+	stats.cut += left > 0;
+	bool anyUnblended = false;
+	for(const int drawn : {1, 2})
 	{
-		float t0 = 0.f, t1 = 0.f;
-		if(!span(row, h, a.y, b.y, t0, t1))
-			continue;
-		for(int column = column0; column <= column1; ++column)
+		if(drawn == 2)
 		{
-			float s0 = 0.f, s1 = 0.f;
-			if(!grid->Shows(column, row) || !span(column, w, a.x, b.x, s0, s1))
+			if(!anyUnblended)
+				break;
+			// The opaque blocks are a piece of their own, after the blended ones (none of them overlap).
+			RunState opaque = state;
+			opaque.blend = BlendMode::Off;
+			pass->EndGeometry();
+			pass->BeginGeometry(opaque);
+			++stats.unblended;
+		}
+		for(size_t j = 0; j + 1 < rows.size(); ++j)
+		{
+			float t0 = 0.f, t1 = 0.f;
+			if(!span(rows[j], rows[j + 1], h, a.y, b.y, t0, t1))
 				continue;
-			const glm::vec3 cell[4] = {point(s0, t0), point(s1, t0), point(s1, t1), point(s0, t1)};
-			const glm::vec2 cellUV[4] = {uv(s0, t0), uv(s1, t0), uv(s1, t1), uv(s0, t1)};
-			batch.AddQuad(cell, cellUV, color);
+			for(size_t i = 0; i + 1 < columns.size(); ++i)
+			{
+				const int of = kind(columns[i], rows[j]);
+				float s0 = 0.f, s1 = 0.f;
+				if(of == 0 || !span(columns[i], columns[i + 1], w, a.x, b.x, s0, s1))
+					continue;
+				anyUnblended = anyUnblended || of == 2;
+				if(of != drawn)
+					continue;
+				const glm::vec3 block[4] = {point(s0, t0), point(s1, t0), point(s1, t1), point(s0, t1)};
+				const glm::vec2 blockUV[4] = {uv(s0, t0), uv(s1, t0), uv(s1, t1), uv(s0, t1)};
+				batch.AddQuad(block, blockUV, color);
+			}
 		}
 	}
 }

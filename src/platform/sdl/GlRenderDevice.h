@@ -165,6 +165,9 @@ public:
 	void WindowDrawnOver() { drawnOver = true; }
 	// Whether large blended quads leave out the parts where their texture is fully transparent (on by default).
 	void SetCutClearParts(bool on) { cutClearParts = on; }
+	// Whether such quads drawn with the built-in program at full alpha draw the parts where their texture is fully
+	// opaque with blending off (on by default). They show the same either way.
+	void SetOpaqueParts(bool on) { opaqueParts = on; }
 	// Whether an outline's rim and mask are bounded by where its silhouette's pictures are solid (on by default),
 	// not by its renderers' whole quads and boxes. The rim shows the same either way.
 	void SetTightRims(bool on) { tightRims = on; }
@@ -224,6 +227,7 @@ public:
 		int stillBuilds = 0;      // still pictures drawn anew
 		int stillInPlace = 0;     // of those, drawn again only where meshes joined or left
 		int cut = 0;              // quads drawn as only the parts of their texture that show
+		int unblended = 0;        // quads whose parts where their texture is opaque are drawn with blending off
 		bool kept = false;        // drawn into the kept frame
 		bool whole = false;       // the kept frame drawn whole (its first frame, or a change of the whole screen)
 		bool inWindow = false;    // the kept frame is the window's back buffer (GlWindowBuffer): drawn into, not copied
@@ -356,7 +360,9 @@ private:
 	void RecordOutline(eng::Outline &outline, const eng::Camera &camera);
 	void RecordUI(const eng::Camera *camera);
 	// Adds a quad of batched geometry (corners round it, drawn as triangles 0 1 2 and 0 2 3) of one colour over
-	// the texture, leaving out the parts of a large one where it would only blend fully transparent texels.
+	// the texture, leaving out the parts of a large one where it would only blend fully transparent texels. The
+	// parts where it draws only fully opaque texels at full alpha go last, with blending off: as a piece of their
+	// own, which the caller's EndGeometry closes.
 	void AddShownQuad(const glm::vec3 corners[4], const glm::vec2 uvs[4], uint32_t color, const eng::Texture *texture,
 		const RunState &state);
 	// The area in target pixels that four corners in the given space cover (0 when one is behind the camera).
@@ -466,6 +472,8 @@ private:
 	void WarmUpStep(eng::World &world);
 	bool stillPictures = true;
 	bool cutClearParts = true;
+	bool opaqueParts = true;
+	std::vector<int> splitsScratch[2]; // AddShownQuad: the columns and rows of cells where a cut quad is split
 	bool glyphsAhead = true;
 	bool tightRims = true;
 	bool keepRims = true;

@@ -53,9 +53,11 @@ void GlTextureCoverage::Build(const eng::Texture &texture, Grid &grid)
 	std::vector<int> columnBefore(static_cast<size_t>(w)), columnAfter(static_cast<size_t>(w));
 	for(int x = 0; x < w; ++x)
 		neighbours(x, w, columnBefore[static_cast<size_t>(x)], columnAfter[static_cast<size_t>(x)]);
-	const auto mark = [&](int column, int row) {
+	// Texels of alpha below 1 keep their cell, and the cells whose samples reach them, from being opaque.
+	std::vector<uint8_t> mixed(grid.shows.size(), 0);
+	const auto mark = [&](std::vector<uint8_t> &cells, int column, int row) {
 		if(column >= 0 && row >= 0)
-			grid.shows[static_cast<size_t>(row) * static_cast<size_t>(grid.columns) + static_cast<size_t>(column)] = 1;
+			cells[static_cast<size_t>(row) * static_cast<size_t>(grid.columns) + static_cast<size_t>(column)] = 1;
 	};
 	// The box of the texels above a quarter opacity, where a rim can find its silhouette.
 	grid.solid = {w, h, -1, -1};
@@ -68,24 +70,28 @@ void GlTextureCoverage::Build(const eng::Texture &texture, Grid &grid)
 		for(int x = 0; x < w; ++x)
 		{
 			const uint8_t alpha = row[static_cast<size_t>(x) * 4 + 3];
-			if(alpha == 0)
-				continue;
 			if(alpha > 63)
 				grid.solid = {std::min(grid.solid.x, x), std::min(grid.solid.y, y), std::max(grid.solid.z, x),
 					std::max(grid.solid.w, y)};
 			const int cellColumn = x / CellTexels, before = columnBefore[static_cast<size_t>(x)],
 					  after = columnAfter[static_cast<size_t>(x)];
 			for(const int r : {rowBefore, cellRow, rowAfter})
-			{
-				mark(before, r);
-				mark(cellColumn, r);
-				mark(after, r);
-			}
+				for(const int c : {before, cellColumn, after})
+				{
+					if(alpha != 0)
+						mark(grid.shows, c, r);
+					if(alpha != 255)
+						mark(mixed, c, r);
+				}
 		}
 	}
 	if(grid.solid.z < grid.solid.x)
 		grid.solid = {0, 0, -1, -1};
 	grid.all = std::all_of(grid.shows.begin(), grid.shows.end(), [](uint8_t s) { return s != 0; });
+	grid.opaque.resize(mixed.size());
+	for(size_t i = 0; i < mixed.size(); ++i)
+		grid.opaque[i] = grid.shows[i] != 0 && mixed[i] == 0;
+	grid.anyOpaque = std::find(grid.opaque.begin(), grid.opaque.end(), 1) != grid.opaque.end();
 }
 
 } // namespace sdl

@@ -3,7 +3,10 @@
 // sample there can read (its own, or a neighbour that linear filtering blends
 // in, across the edge for a repeating texture) is not fully transparent. A
 // quad drawn with alpha blending leaves the target exactly as it was wherever
-// it samples only texels of alpha 0, so those parts need not be drawn.
+// it samples only texels of alpha 0, so those parts need not be drawn. The
+// grid also marks the cells in which every texel a sample can read is fully
+// opaque: drawn there at full alpha, blending leaves exactly the source's
+// colour, so those parts can be drawn with blending off.
 //
 // Only 8-bit textures with a CPU copy and without mip maps (whose smaller
 // levels blend wider) have a grid; the grid is made again when the
@@ -26,8 +29,10 @@ public:
 
 	struct Grid {
 		int columns = 0, rows = 0;
-		std::vector<uint8_t> shows; // by row (bottom first, as the texture's rows), then column
-		bool all = true;            // every cell shows: nothing to leave out
+		std::vector<uint8_t> shows;  // by row (bottom first, as the texture's rows), then column
+		bool all = true;             // every cell shows: nothing to leave out
+		std::vector<uint8_t> opaque; // by cell as `shows`: every texel a sample there can read has alpha 1
+		bool anyOpaque = false;
 		// The box of the texels of alpha above a quarter (x0, y0, x1, y1, inclusive; none while x1 < x0): a
 		// sample beyond a texel of it reads less than a quarter.
 		glm::ivec4 solid{0, 0, -1, -1};
@@ -36,6 +41,10 @@ public:
 		bool Shows(int column, int row) const
 		{
 			return shows[static_cast<size_t>(row) * static_cast<size_t>(columns) + static_cast<size_t>(column)] != 0;
+		}
+		bool Opaque(int column, int row) const
+		{
+			return opaque[static_cast<size_t>(row) * static_cast<size_t>(columns) + static_cast<size_t>(column)] != 0;
 		}
 	};
 
