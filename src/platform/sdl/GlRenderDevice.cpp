@@ -38,6 +38,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <limits>
 #include <type_traits>
 #include <variant>
 
@@ -1475,17 +1476,9 @@ void GlRenderDevice::AddShownQuad(const glm::vec3 corners[4], const glm::vec2 uv
 		cutClearParts && texture && (state.blend == BlendMode::Alpha || state.blend == BlendMode::Max)
 		? coverage.Get(*texture)
 		: nullptr;
-	// A rectangle along the axes of its space, which the target's axes keep apart: its blocks below are cut with the
-	// quad's own coordinates along its edges, so they cover just the pixels along them that the quad covers.
-	static const glm::mat4 identity(1.f);
-	const glm::mat4 &toTarget = state.space == Space::Camera ? pass->View().viewProjection : identity;
-	const bool upright = corners[0].x == corners[3].x && corners[1].x == corners[2].x && corners[0].y == corners[1].y &&
-		corners[2].y == corners[3].y && corners[0].z == corners[1].z && corners[0].z == corners[2].z &&
-		corners[0].z == corners[3].z && toTarget[1][0] == 0.f && toTarget[0][1] == 0.f && toTarget[0][3] == 0.f &&
-		toTarget[1][3] == 0.f;
 	// Blending by alpha a fragment of alpha 1 leaves the source's colour and alpha exactly: the built-in textured
-	// program at full alpha draws the opaque cells of an upright quad so with blending off.
-	const bool unblended = grid && grid->anyOpaque && opaqueParts && upright && state.blend == BlendMode::Alpha &&
+	// program at full alpha can draw where its texture is opaque with blending off.
+	const bool unblended = grid && grid->anyOpaque && opaqueParts && state.blend == BlendMode::Alpha &&
 		state.program == &programs.Builtin(BuiltinProgram::Textured) && state.tint.w == 1.f && color >> 24 == 255;
 	const glm::vec2 a = uvs[0], b = uvs[2];
 	const auto inside = [](glm::vec2 uv) { return uv.x >= 0.f && uv.y >= 0.f && uv.x <= 1.f && uv.y <= 1.f; };
@@ -1513,103 +1506,117 @@ void GlRenderDevice::AddShownQuad(const glm::vec3 corners[4], const glm::vec2 uv
 	const int column1 = std::clamp(static_cast<int>(std::ceil(hi.x * w)) / k, 0, grid->columns - 1);
 	const int row0 = std::clamp(static_cast<int>(std::floor(lo.y * h)) / k, 0, grid->rows - 1);
 	const int row1 = std::clamp(static_cast<int>(std::ceil(hi.y * h)) / k, 0, grid->rows - 1);
-	// Each cell: 0 left out (nothing shows), 1 drawn blended, 2 drawn with blending off.
-	const auto kind = [&](int column, int row) {
-		return !grid->Shows(column, row) ? 0 : unblended && grid->Opaque(column, row) ? 2 : 1;
-	};
-	int saved = 0, left = 0;
+	int empty = 0;
 	for(int row = row0; row <= row1; ++row)
 		for(int column = column0; column <= column1; ++column)
-		{
-			saved += kind(column, row) != 1;
-			left += kind(column, row) == 0;
-		}
-	if(saved * 4 < (row1 - row0 + 1) * (column1 - column0 + 1))
+			empty += !grid->Shows(column, row);
+	if(empty * 4 < (row1 - row0 + 1) * (column1 - column0 + 1))
 	{
-		batch.AddQuad(corners, uvs, color);
+		if(!unblended || !AddOpaqueSplit(corners, uvs, color, *texture, *grid, state))
+			batch.AddQuad(corners, uvs, color);
 		return;
 	}
-	// The cells are drawn in blocks: the columns (and rows) where some row (column) changes kind split the quad,
-	// and each block between splits is of one kind. Every block's corners are the whole quad's edges or the
-	// splits, shared exactly by the blocks beside it, so no pixel along their edges is drawn twice or left out.
-	splitsScratch[0].clear();
-	splitsScratch[1].clear();
-	std::vector<int> &columns = splitsScratch[0], &rows = splitsScratch[1];
-	columns.push_back(column0);
-	for(int column = column0 + 1; column <= column1; ++column)
-		for(int row = row0; row <= row1; ++row)
-			if(kind(column - 1, row) != kind(column, row))
-			{
-				columns.push_back(column);
-				break;
-			}
-	columns.push_back(column1 + 1);
-	rows.push_back(row0);
-	for(int row = row0 + 1; row <= row1; ++row)
-		for(int column = column0; column <= column1; ++column)
-			if(kind(column, row - 1) != kind(column, row))
-			{
-				rows.push_back(row);
-				break;
-			}
-	rows.push_back(row1 + 1);
+	// One quad per cell that shows, its corners where the whole quad's edges or the cells' edges are: cells side by
+	// side share their corners exactly, so no pixel along their edge is drawn twice or left out.
 	const auto along = [](float edge, float from, float to) {
 		return std::clamp((edge - from) / (to - from), 0.f, 1.f);
 	};
-	const auto between = [](float from, float to, float at) {
-		return at <= 0.f ? from : at >= 1.f ? to : from + at * (to - from);
-	};
 	const auto point = [&](float s, float t) {
-		if(upright)
-			return glm::vec3(between(corners[0].x, corners[1].x, s), between(corners[0].y, corners[3].y, t),
-				corners[0].z);
 		return (1.f - t) * ((1.f - s) * corners[0] + s * corners[1]) + t * ((1.f - s) * corners[3] + s * corners[2]);
 	};
 	const auto uv = [&](float s, float t) { return glm::vec2((1.f - s) * a.x + s * b.x, (1.f - t) * a.y + t * b.y); };
-	// Where cells `first` to `end` (exclusive) start and end across the quad, in order; false when the quad shows
-	// none of them.
-	const auto span = [&](int first, int end, float size, float from, float to, float &lo, float &hi) {
-		lo = along(static_cast<float>(first * k) / size, from, to);
-		hi = along(static_cast<float>(end * k) / size, from, to);
+	// Where cell `index` starts and ends across the quad, in order; false when the quad shows none of it.
+	const auto span = [&](int index, float size, float from, float to, float &lo, float &hi) {
+		lo = along(static_cast<float>(index * k) / size, from, to);
+		hi = along(static_cast<float>((index + 1) * k) / size, from, to);
 		if(lo > hi)
 			std::swap(lo, hi);
 		return hi > lo;
 	};
-	stats.cut += left > 0;
-	bool anyUnblended = false;
-	for(const int drawn : {1, 2})
+	++stats.cut;
+	for(int row = row0; row <= row1; ++row)
 	{
-		if(drawn == 2)
+		float t0 = 0.f, t1 = 0.f;
+		if(!span(row, h, a.y, b.y, t0, t1))
+			continue;
+		for(int column = column0; column <= column1; ++column)
 		{
-			if(!anyUnblended)
-				break;
-			// The opaque blocks are a piece of their own, after the blended ones (none of them overlap).
-			RunState opaque = state;
-			opaque.blend = BlendMode::Off;
-			pass->EndGeometry();
-			pass->BeginGeometry(opaque);
-			++stats.unblended;
-		}
-		for(size_t j = 0; j + 1 < rows.size(); ++j)
-		{
-			float t0 = 0.f, t1 = 0.f;
-			if(!span(rows[j], rows[j + 1], h, a.y, b.y, t0, t1))
+			float s0 = 0.f, s1 = 0.f;
+			if(!grid->Shows(column, row) || !span(column, w, a.x, b.x, s0, s1))
 				continue;
-			for(size_t i = 0; i + 1 < columns.size(); ++i)
-			{
-				const int of = kind(columns[i], rows[j]);
-				float s0 = 0.f, s1 = 0.f;
-				if(of == 0 || !span(columns[i], columns[i + 1], w, a.x, b.x, s0, s1))
-					continue;
-				anyUnblended = anyUnblended || of == 2;
-				if(of != drawn)
-					continue;
-				const glm::vec3 block[4] = {point(s0, t0), point(s1, t0), point(s1, t1), point(s0, t1)};
-				const glm::vec2 blockUV[4] = {uv(s0, t0), uv(s1, t0), uv(s1, t1), uv(s0, t1)};
-				batch.AddQuad(block, blockUV, color);
-			}
+			const glm::vec3 cell[4] = {point(s0, t0), point(s1, t0), point(s1, t1), point(s0, t1)};
+			const glm::vec2 cellUV[4] = {uv(s0, t0), uv(s1, t0), uv(s1, t1), uv(s0, t1)};
+			batch.AddQuad(cell, cellUV, color);
 		}
 	}
+}
+
+bool GlRenderDevice::AddOpaqueSplit(const glm::vec3 corners[4], const glm::vec2 uvs[4], uint32_t color,
+	const eng::Texture &texture, const GlTextureCoverage::Grid &grid, const RunState &state)
+{
+	// A rectangle along the axes of its space, which the target's axes keep apart, so that it lies along the
+	// target's axes too.
+	static const glm::mat4 identity(1.f);
+	const glm::mat4 &toTarget = state.space == Space::Camera ? pass->View().viewProjection : identity;
+	if(!(corners[0].x == corners[3].x && corners[1].x == corners[2].x && corners[0].y == corners[1].y &&
+		   corners[2].y == corners[3].y && corners[0].z == corners[1].z && corners[0].z == corners[2].z &&
+		   corners[0].z == corners[3].z && toTarget[1][0] == 0.f && toTarget[0][1] == 0.f && toTarget[0][3] == 0.f &&
+		   toTarget[1][3] == 0.f) ||
+		grid.opaqueBox.z < grid.opaqueBox.x)
+		return false;
+	// The opaque box's texture coordinates, cut to the quad's, and where they lie on the target.
+	const glm::vec2 size(texture.width, texture.height), a = uvs[0], b = uvs[2];
+	const float k = static_cast<float>(GlTextureCoverage::CellTexels);
+	const glm::vec2 box0 = glm::vec2(grid.opaqueBox.x, grid.opaqueBox.y) * k / size;
+	const glm::vec2 box1 = glm::min(glm::vec2(grid.opaqueBox.z + 1, grid.opaqueBox.w + 1) * k, size) / size;
+	const glm::vec2 u0 = glm::max(box0, glm::min(a, b)), u1 = glm::min(box1, glm::max(a, b));
+	if(u1.x <= u0.x || u1.y <= u0.y)
+		return false;
+	const auto place = [&](glm::vec2 uv) {
+		const glm::vec2 st = (uv - a) / (b - a);
+		bool behind = false;
+		const glm::vec2 px = pass->TargetPixel({corners[0].x + st.x * (corners[1].x - corners[0].x),
+												   corners[0].y + st.y * (corners[3].y - corners[0].y), corners[0].z},
+			state.space, behind);
+		return behind ? glm::vec2(std::numeric_limits<float>::quiet_NaN()) : px;
+	};
+	const glm::vec2 p0 = place(u0), p1 = place(u1);
+	// The pixels whose middles lie well inside it (a pixel and a half, far beyond any rounding of the texture
+	// coordinates interpolated across the quad): each one's sample reads only opaque texels.
+	const glm::vec2 lo = glm::min(p0, p1), hi = glm::max(p0, p1);
+	const glm::ivec2 view = pass->View().size;
+	if(!(lo.x > -1e6f && hi.x < 1e6f && lo.y > -1e6f && hi.y < 1e6f))
+		return false;
+	glm::ivec4 inner{glm::max(glm::ivec2(glm::ceil(lo + 1.f)), glm::ivec2(0)),
+		glm::min(glm::ivec2(glm::floor(hi - 1.f)), view)};
+	const glm::ivec4 clip = state.clip.z < 0
+		? glm::ivec4(0, 0, view.x, view.y)
+		: glm::ivec4(state.clip.x, state.clip.y, state.clip.x + state.clip.z, state.clip.y + state.clip.w);
+	inner = {glm::max(glm::ivec2(inner), glm::ivec2(clip)),
+		glm::min(glm::ivec2(inner.z, inner.w), glm::ivec2(clip.z, clip.w))};
+	if(inner.z - inner.x < 16 || inner.w - inner.y < 16)
+		return false;
+	// The whole quad, drawn unblended inside that rectangle and blended in the four bands round it, each cut to
+	// its part by its clip: every pixel is drawn once, by the same triangles as the whole quad, so it shows the same.
+	const glm::ivec4 parts[5] = {inner, {clip.x, clip.y, clip.z, inner.y}, {clip.x, inner.w, clip.z, clip.w},
+		{clip.x, inner.y, inner.x, inner.w}, {inner.z, inner.y, clip.z, inner.w}};
+	pass->EndGeometry();
+	for(int i = 0; i < 5; ++i)
+	{
+		const glm::ivec4 &r = parts[i];
+		if(r.z <= r.x || r.w <= r.y)
+			continue;
+		RunState part = state;
+		part.clip = {r.x, r.y, r.z - r.x, r.w - r.y};
+		if(i == 0)
+			part.blend = BlendMode::Off;
+		pass->BeginGeometry(part);
+		pass->Batch().AddQuad(corners, uvs, color);
+		pass->EndGeometry();
+	}
+	pass->BeginGeometry(state); // closed, empty, by the caller
+	++stats.unblended;
+	return true;
 }
 
 float GlRenderDevice::TargetArea(const glm::vec3 corners[4], Space space) const

@@ -165,8 +165,8 @@ public:
 	void WindowDrawnOver() { drawnOver = true; }
 	// Whether large blended quads leave out the parts where their texture is fully transparent (on by default).
 	void SetCutClearParts(bool on) { cutClearParts = on; }
-	// Whether such quads drawn with the built-in program at full alpha draw the parts where their texture is fully
-	// opaque with blending off (on by default). They show the same either way.
+	// Whether large quads drawn with the built-in program at full alpha draw where their texture is fully opaque
+	// with blending off (on by default). They show the same either way.
 	void SetOpaqueParts(bool on) { opaqueParts = on; }
 	// Whether an outline's rim and mask are bounded by where its silhouette's pictures are solid (on by default),
 	// not by its renderers' whole quads and boxes. The rim shows the same either way.
@@ -227,7 +227,7 @@ public:
 		int stillBuilds = 0;      // still pictures drawn anew
 		int stillInPlace = 0;     // of those, drawn again only where meshes joined or left
 		int cut = 0;              // quads drawn as only the parts of their texture that show
-		int unblended = 0;        // quads whose parts where their texture is opaque are drawn with blending off
+		int unblended = 0;        // quads drawn with blending off where their texture is opaque (AddOpaqueSplit)
 		bool kept = false;        // drawn into the kept frame
 		bool whole = false;       // the kept frame drawn whole (its first frame, or a change of the whole screen)
 		bool inWindow = false;    // the kept frame is the window's back buffer (GlWindowBuffer): drawn into, not copied
@@ -360,11 +360,16 @@ private:
 	void RecordOutline(eng::Outline &outline, const eng::Camera &camera);
 	void RecordUI(const eng::Camera *camera);
 	// Adds a quad of batched geometry (corners round it, drawn as triangles 0 1 2 and 0 2 3) of one colour over
-	// the texture, leaving out the parts of a large one where it would only blend fully transparent texels. The
-	// parts where it draws only fully opaque texels at full alpha go last, with blending off: as a piece of their
-	// own, which the caller's EndGeometry closes.
+	// the texture, leaving out the parts of a large one where it would only blend fully transparent texels, or
+	// drawing the part of it where the texture is opaque with blending off (AddOpaqueSplit).
 	void AddShownQuad(const glm::vec3 corners[4], const glm::vec2 uvs[4], uint32_t color, const eng::Texture *texture,
 		const RunState &state);
+	// Adds a large quad drawn at full alpha as pieces of its own, each the whole quad cut by its clip: unblended over
+	// the pixels whose samples read only opaque texels (a rectangle), blended round it. The caller's open geometry
+	// is closed first, and an empty one of its state left open for it. False (nothing added) for a quad not along
+	// the target's axes or with no such rectangle worth it.
+	bool AddOpaqueSplit(const glm::vec3 corners[4], const glm::vec2 uvs[4], uint32_t color, const eng::Texture &texture,
+		const GlTextureCoverage::Grid &grid, const RunState &state);
 	// The area in target pixels that four corners in the given space cover (0 when one is behind the camera).
 	float TargetArea(const glm::vec3 corners[4], Space space) const;
 	// A UI mesh that is one quad of one colour over a rectangle of its texture, as corners in the model's space
@@ -473,7 +478,6 @@ private:
 	bool stillPictures = true;
 	bool cutClearParts = true;
 	bool opaqueParts = true;
-	std::vector<int> splitsScratch[2]; // AddShownQuad: the columns and rows of cells where a cut quad is split
 	bool glyphsAhead = true;
 	bool tightRims = true;
 	bool keepRims = true;

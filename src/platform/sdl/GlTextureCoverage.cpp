@@ -92,6 +92,34 @@ void GlTextureCoverage::Build(const eng::Texture &texture, Grid &grid)
 	for(size_t i = 0; i < mixed.size(); ++i)
 		grid.opaque[i] = grid.shows[i] != 0 && mixed[i] == 0;
 	grid.anyOpaque = std::find(grid.opaque.begin(), grid.opaque.end(), 1) != grid.opaque.end();
+	// The largest rectangle of opaque cells: row by row, each column's run of opaque cells up to that row, and the
+	// widest rectangle under those heights found with a stack of rising heights.
+	grid.opaqueBox = {0, 0, -1, -1};
+	std::vector<int> height(static_cast<size_t>(grid.columns) + 1, 0), rising;
+	int best = 0;
+	for(int row = 0; row < grid.rows; ++row)
+	{
+		for(int column = 0; column < grid.columns; ++column)
+			height[static_cast<size_t>(column)] =
+				grid.Opaque(column, row) ? height[static_cast<size_t>(column)] + 1 : 0;
+		rising.clear();
+		for(int column = 0; column <= grid.columns; ++column)
+		{
+			const int h = height[static_cast<size_t>(column)]; // the last is 0: every rectangle closes there
+			while(!rising.empty() && height[static_cast<size_t>(rising.back())] >= h)
+			{
+				const int top = height[static_cast<size_t>(rising.back())];
+				rising.pop_back();
+				const int first = rising.empty() ? 0 : rising.back() + 1;
+				if(top * (column - first) > best)
+				{
+					best = top * (column - first);
+					grid.opaqueBox = {first, row - top + 1, column - 1, row};
+				}
+			}
+			rising.push_back(column);
+		}
+	}
 }
 
 } // namespace sdl

@@ -5,8 +5,9 @@
 // quad drawn with alpha blending leaves the target exactly as it was wherever
 // it samples only texels of alpha 0, so those parts need not be drawn. The
 // grid also marks the cells in which every texel a sample can read is fully
-// opaque: drawn there at full alpha, blending leaves exactly the source's
-// colour, so those parts can be drawn with blending off.
+// opaque, and the largest rectangle of them: drawn there at full alpha,
+// blending leaves exactly the source's colour, so that part can be drawn with
+// blending off.
 //
 // Only 8-bit textures with a CPU copy and without mip maps (whose smaller
 // levels blend wider) have a grid; the grid is made again when the
@@ -33,6 +34,9 @@ public:
 		bool all = true;             // every cell shows: nothing to leave out
 		std::vector<uint8_t> opaque; // by cell as `shows`: every texel a sample there can read has alpha 1
 		bool anyOpaque = false;
+		// The largest rectangle of opaque cells (column0, row0, column1, row1, inclusive; none while column1 <
+		// column0): a sample anywhere over it reads only texels of alpha 1.
+		glm::ivec4 opaqueBox{0, 0, -1, -1};
 		// The box of the texels of alpha above a quarter (x0, y0, x1, y1, inclusive; none while x1 < x0): a
 		// sample beyond a texel of it reads less than a quarter.
 		glm::ivec4 solid{0, 0, -1, -1};

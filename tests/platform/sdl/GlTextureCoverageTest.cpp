@@ -211,13 +211,12 @@ TEST_P(GlOpaquePartsTest, OpaquePartsDrawnUnblendedLookAsTheWholeQuadBlended)
 }
 
 INSTANTIATE_TEST_SUITE_P(Quads, GlOpaquePartsTest,
-	::testing::Values(OpaqueCase{"facing", eng::TextureWrap::Clamp, 0.f, 1.f, 1, 2},
-		// Turned, the picture is drawn whole: blocks cut from it would not cover just the pixels along its edges that
-		// it covers (its transparent block is too little to cut).
+	::testing::Values(OpaqueCase{"facing", eng::TextureWrap::Clamp, 0.f, 1.f, 0, 2},
+		// Turned, the picture is drawn whole and blended (its transparent block is too little to cut).
 		OpaqueCase{"turned", eng::TextureWrap::Clamp, 30.f, 1.f, 0, 1},
 		// The band along the right and top edges blends, repeating, into the samples along the left and bottom.
-		OpaqueCase{"repeating", eng::TextureWrap::Repeat, 0.f, 1.f, 1, 2},
-		// Faded, the picture blends everywhere: only its transparent block could be left out, too little to cut.
+		OpaqueCase{"repeating", eng::TextureWrap::Repeat, 0.f, 1.f, 0, 2},
+		// Faded, the picture blends everywhere.
 		OpaqueCase{"faded", eng::TextureWrap::Clamp, 0.f, 0.6f, 0, 1}),
 	[](const auto &info) { return std::string(info.param.name); });
 
@@ -337,6 +336,8 @@ TEST(GlTextureCoverageGrid, MarksOpaqueOnlyTheCellsWhereEverySampleReadsOnlyOpaq
 		{17, 9, {{16, 8, 0}}},
 		{9, 17, {{0, 16, 200}, {8, 0, 0}}},
 		{40, 40, {{0, 20, 254}, {39, 0, 0}}},
+		{48, 24, {{20, 0, 0}, {20, 8, 0}, {20, 16, 0}}}, // a wall of cells between two rectangles, the right one larger
+		{24, 48, {{0, 12, 10}, {23, 30, 10}}},
 		{33, 18, {}},
 		{64, 40, {}},
 	};
@@ -364,6 +365,29 @@ TEST(GlTextureCoverageGrid, MarksOpaqueOnlyTheCellsWhereEverySampleReadsOnlyOpaq
 			for(size_t i = 0; i < shows.size(); ++i)
 				opaque[i] = shows[i] && !mixed[i];
 			EXPECT_EQ(grid->opaque, opaque);
+			// The opaque box: opaque cells only, and no rectangle of them larger (tried one by one).
+			const glm::ivec4 box = grid->opaqueBox;
+			const auto opaqueBetween = [&](int c0, int r0, int c1, int r1) {
+				for(int r = r0; r <= r1; ++r)
+					for(int col = c0; col <= c1; ++col)
+						if(!opaque[static_cast<size_t>(r * grid->columns + col)])
+							return false;
+				return true;
+			};
+			int largest = 0;
+			for(int r0 = 0; r0 < grid->rows; ++r0)
+				for(int r1 = r0; r1 < grid->rows; ++r1)
+					for(int c0 = 0; c0 < grid->columns; ++c0)
+						for(int c1 = c0; c1 < grid->columns; ++c1)
+							if(opaqueBetween(c0, r0, c1, r1))
+								largest = std::max(largest, (r1 - r0 + 1) * (c1 - c0 + 1));
+			const int area = box.z < box.x ? 0 : (box.z - box.x + 1) * (box.w - box.y + 1);
+			EXPECT_EQ(area, largest);
+			if(area > 0)
+			{
+				EXPECT_TRUE(box.x >= 0 && box.y >= 0 && box.z < grid->columns && box.w < grid->rows);
+				EXPECT_TRUE(opaqueBetween(box.x, box.y, box.z, box.w));
+			}
 			EXPECT_EQ(grid->anyOpaque, std::find(opaque.begin(), opaque.end(), 1) != opaque.end());
 			EXPECT_EQ(grid->shows, shows);
 		}
