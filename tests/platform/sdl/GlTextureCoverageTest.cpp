@@ -114,9 +114,10 @@ INSTANTIATE_TEST_SUITE_P(Quads, GlTextureCoverageTest,
 	[](const auto &info) { return std::string(info.param.name); });
 
 // A 64 × 64 picture, linearly filtered, opaque in shades of red and green but for a half-opaque band three texels
-// wide along its right and top edges, a fully transparent block in its bottom left corner (texels 0 to 23 both ways:
-// clamped, its four cells there show nothing) and one texel of alpha 0.7 at (31, 20), the last column of its cell,
-// which filtering blends into the cell to its right. Most of its cells hold only opaque texels.
+// wide along its right and top edges, a fully transparent block in its bottom left corner (texels 0 to 23 both ways)
+// and a column of alpha 0.7 at x = 30, two texels before the cells to its right, which hold only opaque texels (the
+// largest block of them, cells 4 to 6 across): samples there read no texel of the column, samples a texel further
+// left do.
 std::shared_ptr<eng::Picture> Tray(eng::TextureWrap wrap)
 {
 	auto texture = std::make_shared<eng::Texture>(64, 64);
@@ -132,7 +133,8 @@ std::shared_ptr<eng::Picture> Tray(eng::TextureWrap wrap)
 						: band ? 0.5f
 							   : 1.f});
 		}
-	texture->SetPixel(31, 20, {0.9f, 0.9f, 0.9f, 0.7f});
+	for(int y = 0; y < 64; ++y)
+		texture->SetPixel(30, y, {0.9f, 0.9f, 0.9f, 0.7f});
 	texture->MarkChanged();
 	auto picture = std::make_shared<eng::Picture>();
 	picture->texture = texture;
