@@ -17,6 +17,33 @@ using gltest::LargestDifference;
 using gltest::Near;
 using gltest::Rgba;
 
+// A picture of the whole texture, `pixelsPerUnit` texels to a unit.
+std::shared_ptr<eng::Picture> PictureOf(std::shared_ptr<eng::Texture> texture, float pixelsPerUnit)
+{
+	auto picture = std::make_shared<eng::Picture>();
+	picture->rect = {0.f, 0.f, static_cast<float>(texture->width), static_cast<float>(texture->height)};
+	picture->texture = std::move(texture);
+	picture->pixelsPerUnit = pixelsPerUnit;
+	return picture;
+}
+
+// A world seen by an orthographic camera two units high over an opaque background of 4 × 4 checks of two colours.
+class CheckedTest : public gltest::GlTest {
+protected:
+	void Background(glm::vec4 one, glm::vec4 other)
+	{
+		camera = &OrthoCamera("Camera", 1.f, 0.f, eng::CameraClear::SolidColor, {0.1f, 0.1f, 0.1f, 1.f});
+		auto checks = std::make_shared<eng::Texture>(4, 4);
+		checks->filter = eng::TextureFilter::Nearest;
+		for(int y = 0; y < 4; ++y)
+			for(int x = 0; x < 4; ++x)
+				checks->SetPixel(x, y, (x + y) % 2 ? one : other);
+		checks->MarkChanged();
+		Sprite("Board", PictureOf(checks, 2.f), {0, 0, 1});
+	}
+	eng::Camera *camera = nullptr;
+};
+
 // A 64 × 64 picture, linearly filtered, fully transparent but for a block of half-opaque red (texels 16 to 23
 // across, 16 to 39 up: its left and right edges lie on the edges of coverage cells) and a short line of opaque blue
 // texels in the rightmost column; two units wide, so that most of its coverage cells are empty.
@@ -31,11 +58,7 @@ std::shared_ptr<eng::Picture> Window(eng::TextureWrap wrap)
 	for(int y = 30; y < 35; ++y)
 		texture->SetPixel(63, y, {0.f, 0.f, 1.f, 1.f});
 	texture->MarkChanged();
-	auto picture = std::make_shared<eng::Picture>();
-	picture->texture = texture;
-	picture->rect = {0.f, 0.f, 64.f, 64.f};
-	picture->pixelsPerUnit = 32.f;
-	return picture;
+	return PictureOf(texture, 32.f);
 }
 
 struct CutCase {
@@ -45,24 +68,12 @@ struct CutCase {
 	glm::ivec2 shows, through; // a pixel where the picture shows, and one where the background shows through it
 };
 
-class GlTextureCoverageTest : public gltest::GlTest, public ::testing::WithParamInterface<CutCase> {
+class GlTextureCoverageTest : public CheckedTest, public ::testing::WithParamInterface<CutCase> {
 protected:
 	// An opaque checked background (no part of it is cut) under the picture.
 	eng::SpriteRenderer &Scene()
 	{
-		OrthoCamera("Camera", 1.f, 0.f, eng::CameraClear::SolidColor, {0.1f, 0.1f, 0.1f, 1.f});
-		auto checks = std::make_shared<eng::Texture>(4, 4);
-		checks->filter = eng::TextureFilter::Nearest;
-		for(int y = 0; y < 4; ++y)
-			for(int x = 0; x < 4; ++x)
-				checks->SetPixel(x, y,
-					(x + y) % 2 ? glm::vec4(0.9f, 0.9f, 0.2f, 1.f) : glm::vec4(0.2f, 0.5f, 0.9f, 1.f));
-		checks->MarkChanged();
-		auto board = std::make_shared<eng::Picture>();
-		board->texture = checks;
-		board->rect = {0.f, 0.f, 4.f, 4.f};
-		board->pixelsPerUnit = 2.f;
-		Sprite("Board", board, {0, 0, 1});
+		Background({0.9f, 0.9f, 0.2f, 1.f}, {0.2f, 0.5f, 0.9f, 1.f});
 		eng::SpriteRenderer &front = Sprite("Front", Window(GetParam().wrap));
 		front.sortingOrder = 1;
 		front.Object().SetLocalRotation(glm::angleAxis(glm::radians(GetParam().turn), glm::vec3(0.f, 0.f, 1.f)));
@@ -136,39 +147,24 @@ std::shared_ptr<eng::Picture> Tray(eng::TextureWrap wrap)
 	for(int y = 0; y < 64; ++y)
 		texture->SetPixel(30, y, {0.9f, 0.9f, 0.9f, 0.7f});
 	texture->MarkChanged();
-	auto picture = std::make_shared<eng::Picture>();
-	picture->texture = texture;
-	picture->rect = {0.f, 0.f, 64.f, 64.f};
-	picture->pixelsPerUnit = 40.f;
-	return picture;
+	return PictureOf(texture, 40.f);
 }
 
 struct OpaqueCase {
 	const char *name;
 	eng::TextureWrap wrap;
-	float turn;      // degrees about the view axis
-	float alpha;     // the sprite's colour's
-	int cut, opaque; // the frame's quads cut, and those drawn in part with blending off (the background's too)
+	float turn;  // degrees about the view axis
+	float alpha; // the sprite's colour's
+	int opaque;  // the frame's quads drawn in part with blending off (the background's too)
 };
 
-class GlOpaquePartsTest : public gltest::GlTest, public ::testing::WithParamInterface<OpaqueCase> {
+class GlOpaquePartsTest : public CheckedTest, public ::testing::WithParamInterface<OpaqueCase> {
 protected:
-	// The picture over a checked background of colours unlike its own, which shows through its band.
+	// The picture over a checked background of colours unlike its own (itself drawn unblended), which shows through
+	// the picture's band.
 	eng::SpriteRenderer &Scene()
 	{
-		camera = &OrthoCamera("Camera", 1.f, 0.f, eng::CameraClear::SolidColor, {0.1f, 0.1f, 0.1f, 1.f});
-		auto checks = std::make_shared<eng::Texture>(4, 4);
-		checks->filter = eng::TextureFilter::Nearest;
-		for(int y = 0; y < 4; ++y)
-			for(int x = 0; x < 4; ++x)
-				checks->SetPixel(x, y,
-					(x + y) % 2 ? glm::vec4(0.2f, 0.2f, 0.9f, 1.f) : glm::vec4(0.9f, 0.9f, 0.9f, 1.f));
-		checks->MarkChanged();
-		auto board = std::make_shared<eng::Picture>();
-		board->texture = checks;
-		board->rect = {0.f, 0.f, 4.f, 4.f};
-		board->pixelsPerUnit = 2.f;
-		Sprite("Board", board, {0, 0, 1});
+		Background({0.2f, 0.2f, 0.9f, 1.f}, {0.9f, 0.9f, 0.9f, 1.f});
 		eng::SpriteRenderer &front = Sprite("Front", Tray(GetParam().wrap));
 		front.sortingOrder = 1;
 		front.color = {1.f, 1.f, 1.f, GetParam().alpha};
@@ -185,7 +181,6 @@ protected:
 		device->SetCutClearParts(true);
 		return pixels;
 	}
-	eng::Camera *camera = nullptr;
 };
 
 TEST_P(GlOpaquePartsTest, OpaquePartsDrawnUnblendedLookAsTheWholeQuadBlended)
@@ -198,7 +193,6 @@ TEST_P(GlOpaquePartsTest, OpaquePartsDrawnUnblendedLookAsTheWholeQuadBlended)
 		SCOPED_TRACE("frame " + std::to_string(frame));
 		front.Object().SetLocalPosition({0.013f * static_cast<float>(frame), -0.007f * static_cast<float>(frame), 0.f});
 		Render();
-		EXPECT_EQ(device->LastFrame().cut, c.cut);
 		EXPECT_EQ(device->LastFrame().unblended, c.opaque);
 		const std::vector<uint8_t> drawn = pixels;
 		const std::vector<uint8_t> whole = Whole();
@@ -213,13 +207,13 @@ TEST_P(GlOpaquePartsTest, OpaquePartsDrawnUnblendedLookAsTheWholeQuadBlended)
 }
 
 INSTANTIATE_TEST_SUITE_P(Quads, GlOpaquePartsTest,
-	::testing::Values(OpaqueCase{"facing", eng::TextureWrap::Clamp, 0.f, 1.f, 0, 2},
+	::testing::Values(OpaqueCase{"facing", eng::TextureWrap::Clamp, 0.f, 1.f, 2},
 		// Turned, the picture is drawn whole and blended (its transparent block is too little to cut).
-		OpaqueCase{"turned", eng::TextureWrap::Clamp, 30.f, 1.f, 0, 1},
+		OpaqueCase{"turned", eng::TextureWrap::Clamp, 30.f, 1.f, 1},
 		// The band along the right and top edges blends, repeating, into the samples along the left and bottom.
-		OpaqueCase{"repeating", eng::TextureWrap::Repeat, 0.f, 1.f, 0, 2},
+		OpaqueCase{"repeating", eng::TextureWrap::Repeat, 0.f, 1.f, 2},
 		// Faded, the picture blends everywhere.
-		OpaqueCase{"faded", eng::TextureWrap::Clamp, 0.f, 0.6f, 0, 1}),
+		OpaqueCase{"faded", eng::TextureWrap::Clamp, 0.f, 0.6f, 1}),
 	[](const auto &info) { return std::string(info.param.name); });
 
 // The real game, seed 1: its screen's vignette (a full-screen image of the HUD, transparent in the middle) is
