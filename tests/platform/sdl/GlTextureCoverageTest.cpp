@@ -277,6 +277,21 @@ std::vector<uint8_t> CellsByTheRule(const eng::Texture &t, bool opaque = false)
 	return shows;
 }
 
+// A w × h texture, every byte of its texels `fill`.
+eng::Texture Alpha(int w, int h, eng::TextureWrap wrap, uint8_t fill)
+{
+	eng::Texture texture(w, h);
+	texture.wrap = wrap;
+	texture.pixels.assign(static_cast<size_t>(w * h) * 4, fill);
+	return texture;
+}
+
+std::string SizeAndWrap(int w, int h, eng::TextureWrap wrap)
+{
+	return std::to_string(w) + " x " + std::to_string(h) +
+		(wrap == eng::TextureWrap::Repeat ? ", repeating" : ", clamped");
+}
+
 TEST(GlTextureCoverageGrid, MarksEveryCellASampleCanReachAShowingTexelFrom)
 {
 	const struct {
@@ -300,11 +315,8 @@ TEST(GlTextureCoverageGrid, MarksEveryCellASampleCanReachAShowingTexelFrom)
 	for(const auto &c : cases)
 		for(const eng::TextureWrap wrap : {eng::TextureWrap::Clamp, eng::TextureWrap::Repeat})
 		{
-			SCOPED_TRACE(std::to_string(c.w) + " x " + std::to_string(c.h) +
-				(wrap == eng::TextureWrap::Repeat ? ", repeating" : ", clamped"));
-			eng::Texture texture(c.w, c.h);
-			texture.wrap = wrap;
-			texture.pixels.assign(static_cast<size_t>(c.w * c.h) * 4, 0);
+			SCOPED_TRACE(SizeAndWrap(c.w, c.h, wrap));
+			eng::Texture texture = Alpha(c.w, c.h, wrap, 0);
 			for(const glm::ivec2 &t : c.texels)
 				texture.pixels[static_cast<size_t>(t.y * c.w + t.x) * 4 + 3] = 1;
 			if(c.texels.empty())
@@ -342,11 +354,8 @@ TEST(GlTextureCoverageGrid, MarksOpaqueOnlyTheCellsWhereEverySampleReadsOnlyOpaq
 	for(const auto &c : cases)
 		for(const eng::TextureWrap wrap : {eng::TextureWrap::Clamp, eng::TextureWrap::Repeat})
 		{
-			SCOPED_TRACE(std::to_string(c.w) + " x " + std::to_string(c.h) +
-				(wrap == eng::TextureWrap::Repeat ? ", repeating" : ", clamped"));
-			eng::Texture texture(c.w, c.h);
-			texture.wrap = wrap;
-			texture.pixels.assign(static_cast<size_t>(c.w * c.h) * 4, 255);
+			SCOPED_TRACE(SizeAndWrap(c.w, c.h, wrap));
+			eng::Texture texture = Alpha(c.w, c.h, wrap, 255);
 			for(const glm::ivec3 &t : c.texels)
 				texture.pixels[static_cast<size_t>(t.y * c.w + t.x) * 4 + 3] = static_cast<uint8_t>(t.z);
 			if(c.texels.empty() && c.w > 1)
