@@ -2273,18 +2273,8 @@ bool GlRenderDevice::WarmUpPlayDraws(eng::World &value, glm::ivec2 size, size_t 
 				if(outlined)
 					draw(MaskState(texture, 1.f), texture, false, true);
 				const eng::Material *material = sprite->DrawMaterial(0);
-				if(material && material->shader)
-					continue;
-				RunState plain = PlainState(texture, glm::vec4(1.f));
-				draw(plain, texture, false, false);
-				// A large one may draw where its picture is opaque with blending off (AddOpaqueSplit).
-				const GlTextureCoverage::Grid *grid =
-					cutClearParts && opaqueParts && texture ? coverage.Get(*texture) : nullptr;
-				if(grid && grid->opaqueBox.z >= grid->opaqueBox.x)
-				{
-					plain.blend = BlendMode::Off;
-					draw(plain, texture, false, false);
-				}
+				if(!(material && material->shader))
+					draw(PlainState(texture, glm::vec4(1.f)), texture, false, false);
 			}
 			else if(const auto *renderer = dynamic_cast<const eng::Renderer *>(c.get()))
 			{

@@ -338,9 +338,9 @@ TEST(StillPictureGame, TheFramesAfterTheFirstBuildTheShadersOfTheGameAndItsTempl
 
 // After the shaders, the warm-up's frames draw once each draw state that play meets only later, a few a frame
 // (WarmUpPlayStatesPerFrame) and all before frame 16 (the board cannot be touched before that): the outline
-// masks of the tiles' sprites and meshes, the plain sprites (large opaque ones also unblended) and lines (also with
-// the depth test off), the sparkles' lit quads through the batch and the plain particle dots. They are the states
-// the whole warm-up before the first frame draws.
+// masks of the tiles' sprites and meshes, the plain sprites and lines (also with the depth test off), the
+// sparkles' lit quads through the batch and the plain particle dots. They are the states the whole warm-up before
+// the first frame draws.
 TEST(StillPictureGame, TheWarmUpDrawsTheStatesOfPlayOnce)
 {
 	// One window at a time: the whole warm-up's states are kept as what each names, not its pointers.
@@ -393,10 +393,6 @@ TEST(StillPictureGame, TheWarmUpDrawsTheStatesOfPlayOnce)
 	EXPECT_TRUE(has([&](const Key &k) { return k.mask && k.mesh && k.program == plain && !k.depthTest; }));
 	EXPECT_TRUE(
 		has([&](const Key &k) { return k.mask && !k.mesh && k.texture != 0 && k.blend == sdl::BlendMode::Max; }));
-	// A picture drawn unblended where it is opaque (the board's tray).
-	EXPECT_TRUE(has([&](const Key &k) {
-		return !k.mask && !k.mesh && k.program == plain && k.texture != 0 && k.blend == sdl::BlendMode::Off;
-	}));
 	// The white texture blended over the depth of the scene (lines).
 	EXPECT_TRUE(
 		has([&](const Key &k) { return !k.mask && !k.mesh && k.program == plain && k.texture == 0 && k.depthTest; }));
