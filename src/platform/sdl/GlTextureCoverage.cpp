@@ -54,7 +54,7 @@ void GlTextureCoverage::Build(const eng::Texture &texture, Grid &grid)
 	for(int x = 0; x < w; ++x)
 		neighbours(x, w, columnBefore[static_cast<size_t>(x)], columnAfter[static_cast<size_t>(x)]);
 	// Texels of alpha below 1 keep their cell, and the cells whose samples reach them, from being opaque.
-	std::vector<uint8_t> mixed(grid.shows.size(), 0);
+	mixed.assign(grid.shows.size(), 0);
 	const auto mark = [&](std::vector<uint8_t> &cells, int column, int row) {
 		if(column >= 0 && row >= 0)
 			cells[static_cast<size_t>(row) * static_cast<size_t>(grid.columns) + static_cast<size_t>(column)] = 1;
@@ -95,7 +95,7 @@ void GlTextureCoverage::Build(const eng::Texture &texture, Grid &grid)
 	// The largest rectangle of opaque cells: row by row, each column's run of opaque cells up to that row, and the
 	// widest rectangle under those heights found with a stack of rising heights.
 	grid.opaqueBox = {0, 0, -1, -1};
-	std::vector<int> height(static_cast<size_t>(grid.columns) + 1, 0), rising;
+	height.assign(static_cast<size_t>(grid.columns) + 1, 0);
 	int best = 0;
 	for(int row = 0; row < grid.rows; ++row)
 	{

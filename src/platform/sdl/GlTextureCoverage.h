@@ -57,9 +57,11 @@ public:
 	const Grid *Get(const eng::Texture &texture);
 
 private:
-	static void Build(const eng::Texture &texture, Grid &grid);
+	void Build(const eng::Texture &texture, Grid &grid);
 
 	std::unordered_map<uint64_t, Grid> grids; // by texture device id
+	std::vector<uint8_t> mixed;               // Build's scratch: cells that can read a texel of alpha below 1
+	std::vector<int> height, rising;          // Build's scratch: the search for the largest opaque rectangle
 	uint64_t frame = 0;
 };
 
