@@ -177,6 +177,8 @@ public:
 	bool ReadsPlace() const { return readsPlace; }
 	// Whether a run drawn into the target (not into an outline mask) writes depth.
 	bool WritesDepth() const;
+	// Where a point in a state's space lands on the target, in pixels as its clips and scissors count them.
+	glm::vec2 TargetPixel(const glm::vec3 &position, Space space, bool &behind) const;
 
 	// Uploads the batch, draws the outline masks into the mask and copies them, and then every other run into the
 	// view's target, in order.
@@ -232,9 +234,8 @@ private:
 	void KeepRims(const std::vector<glm::ivec4> &areas, const OutlineMask &mask, RimCoverage &rims);
 	// The index of the rim run of the mask that begins at `begin`; runs.size() when there is none.
 	size_t RimOf(size_t begin) const;
-	// Tracking: the signature of what a run state draws with; the target pixels of a point in a state's space.
+	// Tracking: the signature of what a run state draws with.
 	uint64_t StateSignature(const RunState &state, bool &changing);
-	glm::vec2 TargetPixel(const glm::vec3 &position, Space space, bool &behind) const;
 	void AddPiece(uint64_t signature, glm::vec2 lo, glm::vec2 hi, bool whole, bool changing, const RunState &state,
 		uint32_t first, uint32_t count);
 	// The target pixels that points spanning lo .. hi can touch (the whole target when `whole`), cut to the clip.

@@ -38,6 +38,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <limits>
 #include <type_traits>
 #include <variant>
 
@@ -1518,11 +1519,15 @@ void GlRenderDevice::AddShownQuad(const glm::vec3 corners[4], const glm::vec2 uv
 		cutClearParts && texture && (state.blend == BlendMode::Alpha || state.blend == BlendMode::Max)
 		? coverage.Get(*texture)
 		: nullptr;
+	// Blending by alpha a fragment of alpha 1 leaves the source's colour and alpha exactly: the built-in textured
+	// program at full alpha can draw where its texture is opaque with blending off.
+	const bool unblended = grid && grid->anyOpaque && opaqueParts && state.blend == BlendMode::Alpha &&
+		state.program == &programs.Builtin(BuiltinProgram::Textured) && state.tint.w == 1.f && color >> 24 == 255;
 	const glm::vec2 a = uvs[0], b = uvs[2];
 	const auto inside = [](glm::vec2 uv) { return uv.x >= 0.f && uv.y >= 0.f && uv.x <= 1.f && uv.y <= 1.f; };
 	const bool rectangle = uvs[1] == glm::vec2(b.x, a.y) && uvs[3] == glm::vec2(a.x, b.y) && a.x != b.x && a.y != b.y &&
 		inside(a) && inside(b);
-	if(!grid || grid->all || !rectangle)
+	if(!grid || (grid->all && !unblended) || !rectangle)
 	{
 		batch.AddQuad(corners, uvs, color);
 		return;
@@ -1550,7 +1555,8 @@ void GlRenderDevice::AddShownQuad(const glm::vec3 corners[4], const glm::vec2 uv
 			empty += !grid->Shows(column, row);
 	if(empty * 4 < (row1 - row0 + 1) * (column1 - column0 + 1))
 	{
-		batch.AddQuad(corners, uvs, color);
+		if(!unblended || !AddOpaqueSplit(corners, uvs, color, *texture, *grid, state))
+			batch.AddQuad(corners, uvs, color);
 		return;
 	}
 	// One quad per cell that shows, its corners where the whole quad's edges or the cells' edges are: cells side by
@@ -1586,6 +1592,74 @@ void GlRenderDevice::AddShownQuad(const glm::vec3 corners[4], const glm::vec2 uv
 			batch.AddQuad(cell, cellUV, color);
 		}
 	}
+}
+
+bool GlRenderDevice::AddOpaqueSplit(const glm::vec3 corners[4], const glm::vec2 uvs[4], uint32_t color,
+	const eng::Texture &texture, const GlTextureCoverage::Grid &grid, const RunState &state)
+{
+	// A rectangle along the axes of its space, which the target's axes keep apart, so that it lies along the
+	// target's axes too.
+	static const glm::mat4 identity(1.f);
+	const glm::mat4 &toTarget = state.space == Space::Camera ? pass->View().viewProjection : identity;
+	if(!(corners[0].x == corners[3].x && corners[1].x == corners[2].x && corners[0].y == corners[1].y &&
+		   corners[2].y == corners[3].y && corners[0].z == corners[1].z && corners[0].z == corners[2].z &&
+		   corners[0].z == corners[3].z && toTarget[1][0] == 0.f && toTarget[0][1] == 0.f && toTarget[0][3] == 0.f &&
+		   toTarget[1][3] == 0.f) ||
+		grid.opaqueBox.z < grid.opaqueBox.x)
+		return false;
+	// The opaque box's texture coordinates, cut to the quad's, and where they lie on the target.
+	const glm::vec2 size(texture.width, texture.height), a = uvs[0], b = uvs[2];
+	const float k = static_cast<float>(GlTextureCoverage::CellTexels);
+	const glm::vec2 box0 = glm::vec2(grid.opaqueBox.x, grid.opaqueBox.y) * k / size;
+	const glm::vec2 box1 = glm::min(glm::vec2(grid.opaqueBox.z + 1, grid.opaqueBox.w + 1) * k, size) / size;
+	const glm::vec2 u0 = glm::max(box0, glm::min(a, b)), u1 = glm::min(box1, glm::max(a, b));
+	if(u1.x <= u0.x || u1.y <= u0.y)
+		return false;
+	const auto place = [&](glm::vec2 uv) {
+		const glm::vec2 st = (uv - a) / (b - a);
+		bool behind = false;
+		const glm::vec2 px = pass->TargetPixel({corners[0].x + st.x * (corners[1].x - corners[0].x),
+												   corners[0].y + st.y * (corners[3].y - corners[0].y), corners[0].z},
+			state.space, behind);
+		return behind ? glm::vec2(std::numeric_limits<float>::quiet_NaN()) : px;
+	};
+	const glm::vec2 p0 = place(u0), p1 = place(u1);
+	// The pixels whose middles lie well inside it (a pixel and a half, far beyond any rounding of the texture
+	// coordinates interpolated across the quad): each one's sample reads only opaque texels.
+	const glm::vec2 lo = glm::min(p0, p1), hi = glm::max(p0, p1);
+	const glm::ivec2 view = pass->View().size;
+	if(!(lo.x > -1e6f && hi.x < 1e6f && lo.y > -1e6f && hi.y < 1e6f))
+		return false;
+	glm::ivec4 inner{glm::max(glm::ivec2(glm::ceil(lo + 1.f)), glm::ivec2(0)),
+		glm::min(glm::ivec2(glm::floor(hi - 1.f)), view)};
+	const glm::ivec4 clip = state.clip.z < 0
+		? glm::ivec4(0, 0, view.x, view.y)
+		: glm::ivec4(state.clip.x, state.clip.y, state.clip.x + state.clip.z, state.clip.y + state.clip.w);
+	inner = {glm::max(glm::ivec2(inner), glm::ivec2(clip)),
+		glm::min(glm::ivec2(inner.z, inner.w), glm::ivec2(clip.z, clip.w))};
+	if(inner.z - inner.x < 16 || inner.w - inner.y < 16)
+		return false;
+	// The whole quad, drawn unblended inside that rectangle and blended in the four bands round it, each cut to
+	// its part by its clip: every pixel is drawn once, by the same triangles as the whole quad, so it shows the same.
+	const glm::ivec4 parts[5] = {inner, {clip.x, clip.y, clip.z, inner.y}, {clip.x, inner.w, clip.z, clip.w},
+		{clip.x, inner.y, inner.x, inner.w}, {inner.z, inner.y, clip.z, inner.w}};
+	pass->EndGeometry();
+	for(int i = 0; i < 5; ++i)
+	{
+		const glm::ivec4 &r = parts[i];
+		if(r.z <= r.x || r.w <= r.y)
+			continue;
+		RunState part = state;
+		part.clip = {r.x, r.y, r.z - r.x, r.w - r.y};
+		if(i == 0)
+			part.blend = BlendMode::Off;
+		pass->BeginGeometry(part);
+		pass->Batch().AddQuad(corners, uvs, color);
+		pass->EndGeometry();
+	}
+	pass->BeginGeometry(state); // closed, empty, by the caller
+	++stats.unblended;
+	return true;
 }
 
 float GlRenderDevice::TargetArea(const glm::vec3 corners[4], Space space) const

@@ -167,6 +167,9 @@ public:
 	void WindowDrawnOver() { drawnOver = true; }
 	// Whether large blended quads leave out the parts where their texture is fully transparent (on by default).
 	void SetCutClearParts(bool on) { cutClearParts = on; }
+	// Whether large quads drawn with the built-in program at full alpha draw where their texture is fully opaque
+	// with blending off (on by default). They show the same either way.
+	void SetOpaqueParts(bool on) { opaqueParts = on; }
 	// Whether an outline's rim and mask are bounded by where its silhouette's pictures are solid (on by default),
 	// not by its renderers' whole quads and boxes. The rim shows the same either way.
 	void SetTightRims(bool on) { tightRims = on; }
@@ -226,6 +229,7 @@ public:
 		int stillBuilds = 0;      // still pictures drawn anew
 		int stillInPlace = 0;     // of those, drawn again only where meshes joined or left
 		int cut = 0;              // quads drawn as only the parts of their texture that show
+		int unblended = 0;        // quads drawn with blending off where their texture is opaque (AddOpaqueSplit)
 		bool kept = false;        // drawn into the kept frame
 		bool whole = false;       // the kept frame drawn whole (its first frame, or a change of the whole screen)
 		bool inWindow = false;    // the kept frame is the window's back buffer (GlWindowBuffer): drawn into, not copied
@@ -368,9 +372,16 @@ private:
 	void RecordOutline(eng::Outline &outline, const eng::Camera &camera);
 	void RecordUI(const eng::Camera *camera);
 	// Adds a quad of batched geometry (corners round it, drawn as triangles 0 1 2 and 0 2 3) of one colour over
-	// the texture, leaving out the parts of a large one where it would only blend fully transparent texels.
+	// the texture, leaving out the parts of a large one where it would only blend fully transparent texels, or
+	// drawing the part of it where the texture is opaque with blending off (AddOpaqueSplit).
 	void AddShownQuad(const glm::vec3 corners[4], const glm::vec2 uvs[4], uint32_t color, const eng::Texture *texture,
 		const RunState &state);
+	// Adds a large quad drawn at full alpha as pieces of its own, each the whole quad cut by its clip: unblended over
+	// the pixels whose samples read only opaque texels (a rectangle), blended round it. The caller's open geometry
+	// is closed first, and an empty one of its state left open for it. False (nothing added) for a quad not along
+	// the target's axes or with no such rectangle worth it.
+	bool AddOpaqueSplit(const glm::vec3 corners[4], const glm::vec2 uvs[4], uint32_t color, const eng::Texture &texture,
+		const GlTextureCoverage::Grid &grid, const RunState &state);
 	// The area in target pixels that four corners in the given space cover (0 when one is behind the camera).
 	float TargetArea(const glm::vec3 corners[4], Space space) const;
 	// A UI mesh that is one quad of one colour over a rectangle of its texture, as corners in the model's space
@@ -483,6 +494,7 @@ private:
 	void WarmUpStep(eng::World &world);
 	bool stillPictures = true;
 	bool cutClearParts = true;
+	bool opaqueParts = true;
 	bool glyphsAhead = true;
 	bool tightRims = true;
 	bool keepRims = true;
