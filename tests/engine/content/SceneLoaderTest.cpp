@@ -514,6 +514,26 @@ TEST_F(SceneLoaderTest, AnotherSceneLoadedAfterABuildLoadsAsItDoesAlone)
 	}
 }
 
+TEST_F(SceneLoaderTest, TheSameSceneLoadedIntoAnotherWorldThanItWasBuiltForLoadsThereAsItDoesAlone)
+{
+	WriteJournaledScene(content);
+	const Loaded alone = LoadInOneGo(content, "scenes/s.json");
+	ASSERT_TRUE(alone.ok);
+	Journal().clear();
+	eng::ContentLibrary library(content.Root());
+	eng::World builtFor, other;
+	library.BuildScene(builtFor, "scenes/s.json");
+	ASSERT_FALSE(builtFor.Roots().empty());
+	ASSERT_TRUE(library.LoadScene(other, "scenes/s.json")) << ::testing::PrintToString(ErrorTexts(library));
+	EXPECT_EQ(Journal(), alone.journal);
+	EXPECT_EQ(ErrorTexts(library), alone.errors);
+	EXPECT_EQ(eng::StateDump::Capture(other).dump(), alone.state);
+	// The world it was built for is left with nothing of it once its frame ends.
+	builtFor.Step(1 / 60.f);
+	EXPECT_TRUE(builtFor.Roots().empty());
+	EXPECT_EQ(builtFor.LayerIndex("Board"), -1);
+}
+
 TEST_F(SceneLoaderTest, DuplicateSiblingNamesNoPathNeedsAreAllowed)
 {
 	content.Write("scenes/s.json", R"({"objects": [{"name": "Tile"}, {"name": "Tile"}]})");
